@@ -1,0 +1,34 @@
+import { defineConfig } from "vitest/config";
+import react from "@vitejs/plugin-react";
+import tailwindcss from "@tailwindcss/vite";
+
+// Build-time settings shared with the core's build (CMake cache variables of the same names).
+const env = process.env;
+const defaults = {
+  VELMORAN_DEFAULT_API_BASE_URL: "https://api.velmoran.example",
+  VELMORAN_VERIFY_BASE_URL: "https://verify.velmoran.example",
+  VELMORAN_MAKER_WEBSITE_URL: "https://www.velmoran.example",
+};
+const setting = (name: keyof typeof defaults) => JSON.stringify(env[name] ?? defaults[name]);
+
+export default defineConfig({
+  plugins: [react(), tailwindcss()],
+  define: {
+    __DEFAULT_API_BASE_URL__: setting("VELMORAN_DEFAULT_API_BASE_URL"),
+    __VERIFY_BASE_URL__: setting("VELMORAN_VERIFY_BASE_URL"),
+    __MAKER_WEBSITE_URL__: setting("VELMORAN_MAKER_WEBSITE_URL"),
+  },
+  build: {
+    outDir: "dist",
+    emptyOutDir: true,
+    // One bundle, one stylesheet: the desktop host embeds every file of dist.
+    cssCodeSplit: false,
+    rollupOptions: { output: { inlineDynamicImports: true } },
+  },
+  test: {
+    environment: "jsdom",
+    include: ["**/*.test.{ts,tsx}"],
+    exclude: ["node_modules/**", "dist/**", "e2e/**"],
+    setupFiles: ["./vitest.setup.ts"],
+  },
+});
