@@ -1,0 +1,74 @@
+#pragma once
+// Compact JSON output. Records write their keys in field order with every key present; free
+// values (cloud request bodies, sync payload envelopes) go through write_sorted, which orders
+// the keys of every object by their bytes.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "json/value.h"
+
+namespace velmoran::json {
+
+// Shortest text that reads back to the same double, always with a fraction or an exponent
+// ("88.0", "0.1", "1e20").
+std::string format_float(double d);
+
+// Appends `text` as a JSON string: quote, backslash and control characters escaped, everything
+// else (Devanagari included) as its UTF-8 bytes.
+void append_quoted(std::string& out, std::string_view text);
+
+class Writer {
+public:
+    Writer() { out_.reserve(128); }
+
+    Writer& begin_object();
+    Writer& end_object();
+    Writer& begin_array();
+    Writer& end_array();
+    Writer& key(std::string_view name);
+
+    Writer& string(std::string_view text);
+    Writer& integer(int64_t number);
+    Writer& unsigned_integer(uint64_t number);
+    Writer& floating(double number);  // not finite: null
+    Writer& boolean(bool b);
+    Writer& null();
+
+    Writer& field(std::string_view name, std::string_view text) { return key(name).string(text); }
+    Writer& field(std::string_view name, const char* text) { return key(name).string(text); }
+    Writer& field(std::string_view name, const std::string& text) { return key(name).string(text); }
+    Writer& field(std::string_view name, int64_t number) { return key(name).integer(number); }
+    Writer& field(std::string_view name, uint64_t number) { return key(name).unsigned_integer(number); }
+    Writer& field(std::string_view name, double number) { return key(name).floating(number); }
+    Writer& field(std::string_view name, bool b) { return key(name).boolean(b); }
+    template <class T>
+    Writer& field(std::string_view name, const std::optional<T>& maybe) {
+        if (!maybe) return key(name).null();
+        return field(name, *maybe);
+    }
+
+    // Writes a value; objects keep their member order.
+    Writer& value(const Value& v);
+    // Writes a value with the keys of every object in ascending byte order.
+    Writer& sorted(const Value& v);
+
+    const std::string& text() const { return out_; }
+    std::string take() { return std::move(out_); }
+
+private:
+    void before_value();
+    Writer& write(const Value& v, bool sort_keys);
+
+    std::string out_;
+    std::vector<bool> first_;  // per open container: no element written yet
+    bool after_key_ = false;
+};
+
+// Compact text of a free value with byte-sorted keys.
+std::string to_sorted_text(const Value& v);
+
+}  // namespace velmoran::json

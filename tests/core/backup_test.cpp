@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <set>
+
+#include "db/database.h"
+#include "test_support.h"
+
+namespace velmoran::db {
+namespace {
+
+namespace fs = std::filesystem;
+using velmoran::testing::TempDir;
+
+std::set<std::string> names_in(const fs::path& dir) {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+    return names;
+}
+
+void touch(const fs::path& p) { std::ofstream(p) << "x"; }
+
+TEST(Backup, WritesACompleteCopyNamedByTheTime) {
+    TempDir tmp;
+    auto db = std::move(*Database::open(tmp.path()));
+    auto path = db->create_backup();
+    ASSERT_TRUE(path.ok()) << path.error();
+    const fs::path file(*path);
+    EXPECT_EQ(file.parent_path(), tmp.path() / "backups");
+    EXPECT_TRUE(std::regex_match(file.filename().string(),
+                                 std::regex(R"(velmoran-backup-\d{8}-\d{6}-\d{3}\.db)")));
+    EXPECT_EQ(file.filename().string().size(), 38u);
+    auto copy = Connection::open(*path, 5000);
+    ASSERT_TRUE(copy.ok());
+    EXPECT_EQ(*copy->query_integer("SELECT COUNT(*) FROM schema_migrations"), 3);
+    EXPECT_EQ(*copy->query_integer("SELECT COUNT(*) FROM student_profiles"), 1);
+    EXPECT_EQ(*copy->query_integer("SELECT COUNT(*) FROM keyboard_layouts"), 3);
+}
+
+TEST(Backup, KeepsTheFiveNewestAndLeavesOtherFilesAlone) {
+    TempDir tmp;
+    auto db = std::move(*Database::open(tmp.path()));
+    const fs::path dir = tmp.path() / "backups";
+    for (const char* old : {"velmoran-backup-20200101-000000-000.db", "velmoran-backup-20200101-000000-001.db",
+                            "velmoran-backup-20200101-000000-002.db", "velmoran-backup-20200101-000000-003.db",
+                            "velmoran-backup-20200101-000000-004.db", "velmoran-backup-20200101-000000-005.db"}) {
+        touch(dir / old);
+    }
+    // Neither of these counts: another case, another extension, and a folder named like a backup.
+    touch(dir / "VELMORAN-BACKUP-20000101-000000-000.db");
+    touch(dir / "velmoran-backup-20000101-000000-000.sqlite");
+    fs::create_directory(dir / "velmoran-backup-19990101-000000-000.db");
+
+    auto path = db->create_backup();
+    ASSERT_TRUE(path.ok()) << path.error();
+    const auto names = names_in(dir);
+    EXPECT_EQ(names.count("velmoran-backup-20200101-000000-000.db"), 0u);
+    EXPECT_EQ(names.count("velmoran-backup-20200101-000000-001.db"), 0u);
+    EXPECT_EQ(names.count("velmoran-backup-20200101-000000-002.db"), 1u);
+    EXPECT_EQ(names.count(fs::path(*path).filename().string()), 1u);
+    EXPECT_EQ(names.count("VELMORAN-BACKUP-20000101-000000-000.db"), 1u);
+    EXPECT_EQ(names.count("velmoran-backup-20000101-000000-000.sqlite"), 1u);
+    EXPECT_EQ(names.count("velmoran-backup-19990101-000000-000.db"), 1u);
+    EXPECT_EQ(names.size(), 5u + 3u);
+}
+
+TEST(Backup, NewBackupSurvivesWhenItsNameSortsFirst) {
+    // The clock was set back: every older backup sorts after the new one.
+    TempDir tmp;
+    auto db = std::move(*Database::open(tmp.path()));
+    const fs::path dir = tmp.path() / "backups";
+    for (int i = 0; i < 5; ++i) touch(dir / ("velmoran-backup-29990101-000000-00" + std::to_string(i) + ".db"));
+    auto path = db->create_backup();
+    ASSERT_TRUE(path.ok());
+    const auto names = names_in(dir);
+    EXPECT_EQ(names.size(), 5u);
+    EXPECT_EQ(names.count(fs::path(*path).filename().string()), 1u);
+    EXPECT_EQ(names.count("velmoran-backup-29990101-000000-000.db"), 0u);
+}
+
+TEST(Backup, MissingFolderFailsAndIsNotCreatedAgain) {
+    TempDir tmp;
+    auto db = std::move(*Database::open(tmp.path()));
+    fs::remove_all(tmp.path() / "backups");
+    auto path = db->create_backup();
+    ASSERT_FALSE(path.ok());
+    EXPECT_EQ(path.error().rfind("Failed to create SQLite backup: ", 0), 0u) << path.error();
+    EXPECT_FALSE(fs::exists(tmp.path() / "backups"));
+}
+
+TEST(Backup, PruneNeverDeletesTheFileJustWritten) {
+    TempDir tmp;
+    for (int i = 0; i < 8; ++i) touch(tmp.path() / ("velmoran-backup-2020010" + std::to_string(i) + ".db"));
+    const fs::path fresh = tmp.path() / "velmoran-backup-20200100.db";
+    prune_backups(tmp.path(), fresh, 5);
+    const auto names = names_in(tmp.path());
+    EXPECT_EQ(names.size(), 5u);
+    EXPECT_EQ(names.count("velmoran-backup-20200100.db"), 1u);
+    EXPECT_EQ(names.count("velmoran-backup-20200107.db"), 1u);
+}
+
+}  // namespace
+}  // namespace velmoran::db

@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <stdexcept>
+#include <thread>
+
+#include "db/database.h"
+#include "test_support.h"
+
+namespace velmoran::db {
+namespace {
+
+namespace fs = std::filesystem;
+using velmoran::testing::TempDir;
+
+std::unique_ptr<Database> open_ok(const fs::path& base) {
+    auto db = Database::open(base);
+    EXPECT_TRUE(db.ok()) << (db.ok() ? "" : db.error());
+    return db.ok() ? std::move(*db) : nullptr;
+}
+
+int64_t count(Database& db, const std::string& sql) {
+    auto guard = db.lock();
+    auto n = guard->conn().query_integer(sql);
+    EXPECT_TRUE(n.ok()) << sql << ": " << (n.ok() ? "" : n.error());
+    return n.ok() ? *n : -1;
+}
+
+void exec(Database& db, const std::string& sql) {
+    auto guard = db.lock();
+    auto s = guard->conn().execute_batch(sql);
+    ASSERT_TRUE(s.ok()) << sql << ": " << s.error();
+}
+
+// Raw access to a database file without the opening's steps.
+Connection raw_connection(const fs::path& base) {
+    auto conn = Connection::open((base / "data" / "velmoran.db").native(), 5000);
+    EXPECT_TRUE(conn.ok());
+    return std::move(*conn);
+}
+
+TEST(DatabaseOpen, FreshFolderGetsSchemaLayoutsAndGuest) {
+    TempDir tmp;
+    const fs::path base = tmp.path() / "not" / "yet";
+    auto db = open_ok(base);
+    ASSERT_TRUE(db);
+    EXPECT_TRUE(fs::is_directory(base / "data"));
+    EXPECT_TRUE(fs::is_directory(base / "backups"));
+    EXPECT_EQ(db->db_path(), base / "data" / "velmoran.db");
+
+    EXPECT_EQ(count(*db, "SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name != 'sqlite_sequence'"), 14);
+    EXPECT_EQ(count(*db, "SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND name LIKE 'idx_%'"), 4);
+    EXPECT_EQ(count(*db, "SELECT COUNT(*) FROM keyboard_layouts"), 3);
+    EXPECT_EQ(count(*db, "SELECT COUNT(*) FROM schema_migrations WHERE (version, name) IN "
+                         "(VALUES (1,'001_initial_schema'),(2,'002_student_contact'),(3,'003_student_address'))"),
+              3);
+    EXPECT_EQ(count(*db, "SELECT COUNT(*) FROM student_profiles WHERE display_name='Guest Student' AND "
+                         "preferred_language='en' AND target_wpm=35 AND is_active=1 AND user_id IS NULL AND "
+                         "avatar_key='default' AND email='' AND pin_code='' AND length(id)=36"),
+              1);
+    EXPECT_EQ(count(*db, "SELECT COUNT(*) FROM student_profiles"), 1);
+    EXPECT_EQ(count(*db, "SELECT COUNT(*) FROM sync_queue"), 0);
+    EXPECT_EQ(count(*db, "PRAGMA foreign_keys"), 1);
+    EXPECT_EQ(count(*db, "PRAGMA synchronous"), 2);  // FULL
+}
+
+TEST(DatabaseOpen, SecondStartChangesNothing) {
+    TempDir tmp;
+    std::string guest_id;
+    {
+        auto db = open_ok(tmp.path());
+        auto guard = db->lock();
+        auto stmt = guard->conn().prepare("SELECT id FROM student_profiles");
+        guest_id = *stmt->single_row()->text(0);
+    }
+    auto db = open_ok(tmp.path());
+    EXPECT_EQ(count(*db, "SELECT COUNT(*) FROM schema_migrations"), 3);
+    EXPECT_EQ(count(*db, "SELECT COUNT(*) FROM student_profiles"), 1);
+    auto guard = db->lock();
+    auto stmt = guard->conn().prepare("SELECT id FROM student_profiles");
+    EXPECT_EQ(*stmt->single_row()->text(0), guest_id);
+}
+
+TEST(DatabaseOpen, InterruptedOutboxItemsReturnToPending) {
+    TempDir tmp;
+    {
+        auto db = open_ok(tmp.path());
+        exec(*db,
+             "INSERT INTO sync_queue (entity_type, entity_id, operation, payload_json, idempotency_key, status, "
+             "retry_count, next_retry_at, last_error) VALUES "
+             "('practice_session','a','INSERT','{}','k1','IN_FLIGHT',2,'2026-01-01T00:00:00+00:00','boom'),"
+             "('practice_session','b','INSERT','{}','k2','FAILED',1,'2026-01-02T00:00:00+00:00','x'),"
+             "('practice_session','c','INSERT','{}','k3','SYNCED',0,NULL,NULL)");
+    }
+    auto db = open_ok(tmp.path());
+    EXPECT_EQ(count(*db, "SELECT COUNT(*) FROM sync_queue WHERE idempotency_key='k1' AND status='PENDING' AND "
+                         "retry_count=2 AND next_retry_at='2026-01-01T00:00:00+00:00' AND last_error='boom'"),
+              1);
+    EXPECT_EQ(count(*db, "SELECT COUNT(*) FROM sync_queue WHERE idempotency_key='k2' AND status='FAILED'"), 1);
+    EXPECT_EQ(count(*db, "SELECT COUNT(*) FROM sync_queue WHERE idempotency_key='k3' AND status='SYNCED'"), 1);
+}
+
+TEST(DatabaseOpen, DefaultProfileOnlyWhenNoneExists) {
+    TempDir tmp;
+    { auto db = open_ok(tmp.path()); exec(*db, "DELETE FROM student_profiles"); }
+    {
+        auto db = open_ok(tmp.path());
+        EXPECT_EQ(count(*db, "SELECT COUNT(*) FROM student_profiles WHERE display_name='Guest Student'"), 1);
+        exec(*db, "UPDATE student_profiles SET is_active=0");
+    }
+    auto db = open_ok(tmp.path());
+    EXPECT_EQ(count(*db, "SELECT COUNT(*) FROM student_profiles"), 1);
+    EXPECT_EQ(count(*db, "SELECT COUNT(*) FROM student_profiles WHERE is_active=1"), 0);
+}
+
+TEST(DatabaseOpen, MissingMigrationRecordRunsThatMigrationAlone) {
+    TempDir tmp;
+    { auto db = open_ok(tmp.path()); }
+    {
+        auto conn = raw_connection(tmp.path());
+        // Back to the schema of migration 1 with the record of 3 but not 2.
+        ASSERT_TRUE(conn.execute_batch("DELETE FROM schema_migrations WHERE version=2;"
+                                       "ALTER TABLE student_profiles DROP COLUMN email;"
+                                       "ALTER TABLE student_profiles DROP COLUMN mobile_no;")
+                        .ok());
+    }
+    auto db = open_ok(tmp.path());
+    EXPECT_EQ(count(*db, "SELECT COUNT(*) FROM schema_migrations"), 3);
+    EXPECT_EQ(count(*db, "SELECT COUNT(*) FROM student_profiles WHERE email='' AND mobile_no=''"), 1);
+}
+
+TEST(DatabaseOpen, MigrationFailureRollsBackAndNamesTheStep) {
+    TempDir tmp;
+    { auto db = open_ok(tmp.path()); }
+    {
+        auto conn = raw_connection(tmp.path());
+        ASSERT_TRUE(conn.execute_batch("DELETE FROM schema_migrations WHERE version=2;"
+                                       "ALTER TABLE student_profiles DROP COLUMN mobile_no;")
+                        .ok());
+    }
+    auto db = Database::open(tmp.path());
+    ASSERT_FALSE(db.ok());
+    EXPECT_EQ(db.error(), "Failed to apply migration 002: duplicate column name: email");
+    auto conn = raw_connection(tmp.path());
+    EXPECT_EQ(*conn.query_integer("SELECT COUNT(*) FROM pragma_table_info('student_profiles') "
+                                  "WHERE name IN ('email','mobile_no')"),
+              1);
+    EXPECT_EQ(*conn.query_integer("SELECT COUNT(*) FROM schema_migrations"), 2);
+}
+
+TEST(DatabaseOpen, FolderFailuresNameTheFolder) {
+    TempDir tmp;
+    std::ofstream(tmp.path() / "data") << "in the way";
+    auto db = Database::open(tmp.path());
+    ASSERT_FALSE(db.ok());
+    EXPECT_EQ(db.error().rfind("Failed to create data directory: ", 0), 0u) << db.error();
+    EXPECT_FALSE(fs::exists(tmp.path() / "backups"));
+
+    TempDir tmp2;
+    std::ofstream(tmp2.path() / "backups") << "in the way";
+    auto db2 = Database::open(tmp2.path());
+    ASSERT_FALSE(db2.ok());
+    EXPECT_EQ(db2.error().rfind("Failed to create backup directory: ", 0), 0u) << db2.error();
+}
+
+TEST(DatabaseOpen, UnreadableFileFailsToOpen) {
+    TempDir tmp;
+    fs::create_directories(tmp.path() / "data" / "velmoran.db");  // a folder where the file should be
+    auto db = Database::open(tmp.path());
+    ASSERT_FALSE(db.ok());
+    EXPECT_EQ(db.error().rfind("Failed to ", 0), 0u) << db.error();
+}
+
+TEST(DatabaseLock, AnExceptionInsideAStepPoisonsForGood) {
+    TempDir tmp;
+    auto db = open_ok(tmp.path());
+    try {
+        auto guard = db->lock();
+        ASSERT_TRUE(guard.ok());
+        throw std::runtime_error("fault inside a step");
+    } catch (const std::runtime_error&) {
+    }
+    for (int i = 0; i < 3; ++i) {
+        auto again = db->lock();
+        ASSERT_FALSE(again.ok());
+        EXPECT_EQ(again.error(), "Database mutex poisoned");
+    }
+    EXPECT_EQ(db->status().error(), "Database mutex poisoned");
+    EXPECT_EQ(db->create_backup().error(), "Database mutex poisoned");
+    // The mutex is free after each refusal: another thread gets the same answer without blocking.
+    std::thread other([&] { EXPECT_FALSE(db->lock().ok()); });
+    other.join();
+}
+
+TEST(DatabaseLock, AnErrorReturnDoesNotPoisonAndHoldersTakeTurns) {
+    TempDir tmp;
+    auto db = open_ok(tmp.path());
+    { auto guard = db->lock(); ASSERT_TRUE(guard.ok()); }
+    int counter = 0;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 1000; ++i) {
+                auto guard = db->lock();
+                ++counter;
+            }
+        });
+    }
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(counter, 4000);
+    EXPECT_TRUE(db->lock().ok());
+}
+
+TEST(DatabaseStatus, ReportsTheFreshDatabaseAndCountsUnsyncedItems) {
+    TempDir tmp;
+    auto db = open_ok(tmp.path());
+    auto s = db->status();
+    ASSERT_TRUE(s.ok()) << s.error();
+    EXPECT_EQ(s->journalMode, "wal");
+    EXPECT_EQ(s->schemaVersion, 3);
+    EXPECT_EQ(s->studentCount, 1);
+    EXPECT_EQ(s->layoutCount, 3);
+    EXPECT_EQ(s->pendingSyncCount, 0);
+    EXPECT_GT(s->fileSizeBytes, 0u);
+    EXPECT_EQ(s->dbPath, (tmp.path() / "data" / "velmoran.db").string());
+
+    exec(*db,
+         "INSERT INTO sync_queue (entity_type, entity_id, operation, payload_json, idempotency_key, status) VALUES "
+         "('x','1','INSERT','{}','a','PENDING'),('x','2','INSERT','{}','b','IN_FLIGHT'),"
+         "('x','3','INSERT','{}','c','FAILED'),('x','4','INSERT','{}','d','SYNCED')");
+    EXPECT_EQ(db->status()->pendingSyncCount, 3);
+
+    const std::regex form(
+        R"(\{"dbPath":".*velmoran\.db","journalMode":"wal","schemaVersion":3,"fileSizeBytes":\d+,)"
+        R"("studentCount":1,"layoutCount":3,"pendingSyncCount":3\})");
+    EXPECT_TRUE(std::regex_match(db->status()->to_reply_json(), form)) << db->status()->to_reply_json();
+}
+
+TEST(DatabaseStatus, FailingQueryNamesItsStep) {
+    TempDir tmp;
+    auto db = open_ok(tmp.path());
+    exec(*db, "DROP TABLE schema_migrations");
+    EXPECT_EQ(db->status().error(), "Failed to query schema_version: no such table: schema_migrations");
+}
+
+}  // namespace
+}  // namespace velmoran::db

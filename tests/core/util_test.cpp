@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <set>
+
+#include "util/time.h"
+#include "util/unicode.h"
+#include "util/uuid.h"
+
+namespace velmoran::util {
+namespace {
+
+TEST(Rfc3339, FractionHasTheFewestDigitsThatKeepTheNanoseconds) {
+    struct Case {
+        long nanos;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, "2026-03-01T09:05:07+00:00"},
+        {120000000, "2026-03-01T09:05:07.120+00:00"},
+        {123456000, "2026-03-01T09:05:07.123456+00:00"},
+        {123456789, "2026-03-01T09:05:07.123456789+00:00"},
+        {1000, "2026-03-01T09:05:07.000001+00:00"},
+        {1, "2026-03-01T09:05:07.000000001+00:00"},
+    };
+    for (const auto& c : cases) {
+        const timespec at{1772355907, c.nanos};
+        EXPECT_EQ(rfc3339_utc(at), c.text) << c.nanos;
+    }
+}
+
+TEST(Rfc3339, NowHasTheCoreForm) {
+    const std::regex form(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.(\d{3}|\d{6}|\d{9}))?\+00:00)");
+    EXPECT_TRUE(std::regex_match(rfc3339_utc_now(), form));
+}
+
+TEST(CompactMillis, CutsTheMilliseconds) {
+    EXPECT_EQ(compact_utc_millis(timespec{1772355907, 999999999}), "20260301-090507-999");
+    EXPECT_EQ(compact_utc_millis(timespec{1772355907, 5000000}), "20260301-090507-005");
+}
+
+TEST(Uuid, VersionFourLowerCaseAndFresh) {
+    const std::regex form("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
+    std::set<std::string> seen;
+    for (int i = 0; i < 200; ++i) {
+        const std::string id = new_uuid_v4();
+        ASSERT_TRUE(std::regex_match(id, form)) << id;
+        seen.insert(id);
+    }
+    EXPECT_EQ(seen.size(), 200u);
+}
+
+TEST(WhiteSpace, TrimAndSplitUseTheUnicodeSet) {
+    // NBSP, ideographic space, line separator, NEL; the zero-width space is not White_Space.
+    EXPECT_EQ(trim("\u00a0\u3000 a b\t\u2028\u0085"), "a b");
+    EXPECT_EQ(trim("\u200bx\u200b"), "\u200bx\u200b");
+    EXPECT_EQ(trim(" \n\t "), "");
+    EXPECT_EQ(trim("नमस्ते\u2003"), "नमस्ते");
+    const auto pieces = split_white_space("  one\u00a0two \u2009three\n");
+    ASSERT_EQ(pieces.size(), 3u);
+    EXPECT_EQ(pieces[0], "one");
+    EXPECT_EQ(pieces[1], "two");
+    EXPECT_EQ(pieces[2], "three");
+    EXPECT_TRUE(split_white_space(" \u3000 ").empty());
+}
+
+TEST(Utf8, DecodingRefusesWhatIsNotUtf8) {
+    EXPECT_TRUE(is_valid_utf8("क्ष abc"));
+    for (const char* bad : {"\xc0\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xe0\xa4", "\x80", "\xff"}) {
+        EXPECT_FALSE(is_valid_utf8(bad)) << bad;
+    }
+    EXPECT_EQ(to_valid_utf8("a\xffz"), "a\uFFFDz");
+    EXPECT_EQ(count_code_points("कि"), 2u);
+}
+
+}  // namespace
+}  // namespace velmoran::util
