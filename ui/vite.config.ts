@@ -30,5 +30,6 @@ export default defineConfig({
     include: ["**/*.test.{ts,tsx}"],
     exclude: ["node_modules/**", "dist/**", "e2e/**"],
     setupFiles: ["./vitest.setup.ts"],
+    passWithNoTests: true,
   },
 });

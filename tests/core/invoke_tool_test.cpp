@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <regex>
+
+#include "test_support.h"
+
+namespace velmoran {
+namespace {
+
+using velmoran::testing::TempDir;
+
+struct ToolRun {
+    int exit_code = -1;
+    std::string out;
+};
+
+std::string quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+ToolRun invoke(const std::vector<std::string>& args) {
+    const char* dir = std::getenv("VELMORAN_TEST_BIN_DIR");
+    std::string cmd = quote(std::string(dir ? dir : ".") + "/velmoran-invoke");
+    for (const auto& a : args) cmd += " " + quote(a);
+    cmd += " 2>&1";
+    ToolRun run;
+    FILE* pipe = popen(cmd.c_str(), "r");
+    if (pipe == nullptr) return run;
+    std::array<char, 4096> buf{};
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), pipe)) > 0) run.out.append(buf.data(), n);
+    const int status = pclose(pipe);
+    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+TEST(InvokeTool, RunsCommandsAgainstAFreshDataFolder) {
+    TempDir tmp;
+    const std::string dir = (tmp.path() / "fresh").string();
+
+    const ToolRun health = invoke({"--data-dir", dir, "app_health_check"});
+    EXPECT_EQ(health.exit_code, 0);
+    EXPECT_EQ(health.out.rfind(R"({"appName":"Velmoran Typing Tutor","version":"0.1.66")", 0), 0u) << health.out;
+
+    const ToolRun status = invoke({"--data-dir", dir, "db_status", "{}"});
+    EXPECT_EQ(status.exit_code, 0);
+    EXPECT_NE(status.out.find(R"("journalMode":"wal","schemaVersion":3)"), std::string::npos) << status.out;
+    EXPECT_NE(status.out.find(R"("studentCount":1,"layoutCount":3,"pendingSyncCount":0})"), std::string::npos);
+
+    const ToolRun backup = invoke({"--data-dir", dir, "create_db_backup"});
+    EXPECT_EQ(backup.exit_code, 0);
+    EXPECT_TRUE(std::regex_match(backup.out, std::regex(R"(".*/backups/velmoran-backup-[0-9-]{19}\.db"\n)")))
+        << backup.out;
+
+    const ToolRun refused = invoke({"--data-dir", dir, "open_external_url", R"({"url":"file:///etc/passwd"})"});
+    EXPECT_EQ(refused.exit_code, 1);
+    EXPECT_EQ(refused.out, "\"Only http/https URLs are allowed.\"\n");
+
+    const ToolRun unknown = invoke({"--data-dir", dir, "no_such_command"});
+    EXPECT_EQ(unknown.exit_code, 1);
+    EXPECT_EQ(unknown.out, "\"Command no_such_command not found\"\n");
+}
+
+TEST(InvokeTool, UsageAndOpeningFailuresExitTwo) {
+    EXPECT_EQ(invoke({}).exit_code, 2);
+    EXPECT_EQ(invoke({"--data-dir"}).exit_code, 2);
+    EXPECT_EQ(invoke({"a", "{}", "extra"}).exit_code, 2);
+
+    TempDir tmp;
+    std::ofstream(tmp.path() / "data") << "a file where the data folder belongs";
+    const ToolRun blocked = invoke({"--data-dir", tmp.path().string(), "db_status"});
+    EXPECT_EQ(blocked.exit_code, 2);
+    EXPECT_EQ(blocked.out.rfind("Failed to create data directory: ", 0), 0u) << blocked.out;
+}
+
+}  // namespace
+}  // namespace velmoran
