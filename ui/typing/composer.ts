@@ -42,7 +42,7 @@ const COMPOSE_TARGETS: Readonly<Record<string, readonly string[]>> = {
   [LETTER_U]: ["\u090A"],
 };
 
-// After a reph tail that holds "ा", these signs complete ो, ौ and ॉ.
+// After a reph tail that holds the aa sign, these signs complete the o, au and candra-o signs.
 const AA_COMPLETIONS: Readonly<Record<string, string>> = {
   "\u0947": "\u094B",
   "\u0948": "\u094C",
@@ -268,7 +268,7 @@ export class RemingtonComposer {
       this.pendingShortI = false;
       return this.commit(SHORT_I + SPACE, SPACE);
     }
-    // The consonant takes a rakar: hold it as a half form until the rakar (or a full र) comes.
+    // The consonant takes a rakar: hold it as a half form until the rakar (or a full ra) comes.
     if (la[0] === key && la[1] === VIRAMA && la[2] === RA) {
       this.pendingHalf = key + VIRAMA;
       return HOLD;

@@ -7,7 +7,7 @@ export const RAKAR = VIRAMA + RA;
 export const SHORT_I = "\u093F";
 export const AA_SIGN = "\u093E";
 
-/** The vowel signs that may follow a consonant under a reph (ॉ U+0949 is deliberately not one). */
+/** The vowel signs that may follow a consonant under a reph (U+0949 is deliberately not one). */
 export const REPH_TAIL_SIGNS: ReadonlySet<string> = new Set([
   "\u093E", "\u093F", "\u0940", "\u0941", "\u0942", "\u0943", "\u0947", "\u0948", "\u094B", "\u094C", "\u0945",
 ]);
