@@ -58,6 +58,8 @@ export class TypingEngine {
   private readonly pendingStates: readonly CharacterState[];
   private readonly typedStates: CharacterState[] = [];
   private matchedCount = 0;
+  // The last list handed out; never changed once built, so snapshots share it until a unit changes.
+  private characters: readonly CharacterState[] | null = null;
 
   constructor(config: TypingEngineConfig) {
     this.unitMode = config.unitMode ?? "grapheme";
@@ -177,7 +179,8 @@ export class TypingEngine {
   getSnapshot(now: number = Date.now()): TypingSnapshot {
     const elapsedMs = this.computeElapsedMs(now);
     const cursor = this.typedBuffer.length;
-    const characters = this.typedStates.concat(this.pendingStates.slice(cursor));
+    this.characters ??= Object.freeze(this.typedStates.concat(this.pendingStates.slice(cursor)));
+    const characters = this.characters;
     const remainingSec =
       this.timeLimitMs === null ? null : Math.max(0, Math.ceil((this.timeLimitMs - elapsedMs) / 1000));
     return {
@@ -212,6 +215,7 @@ export class TypingEngine {
     const expected = this.targetUnits[index];
     const matches = unit === expected;
     this.typedBuffer.push(unit);
+    this.characters = null;
     this.typedStates.push(Object.freeze({ index, expected, typed: unit, status: matches ? "correct" : "incorrect" }));
     if (matches) this.matchedCount += 1;
     return matches;
@@ -220,6 +224,7 @@ export class TypingEngine {
   /** Removes the last typed unit; true when it matched its target position. */
   private pop(): boolean {
     this.typedBuffer.pop();
+    this.characters = null;
     const state = this.typedStates.pop();
     const matched = state?.status === "correct";
     if (matched) this.matchedCount -= 1;
