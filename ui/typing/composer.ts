@@ -1,6 +1,17 @@
 // Turns the key outputs of the typewriter layouts (typed in typewriter order) into Unicode
 // Devanagari in logical order, holding keystrokes whose meaning depends on what follows.
-import { AA_SIGN, RA, RAKAR, REPH, REPH_TAIL_SIGNS, SHORT_I, VIRAMA, isConsonant, isHalfForm } from "./devanagari";
+import {
+  AA_SIGN,
+  RA,
+  RAKAR,
+  REPH,
+  REPH_TAIL_SIGNS,
+  SHORT_I,
+  VIRAMA,
+  firstCodePoints,
+  isConsonant,
+  isHalfForm,
+} from "./devanagari";
 
 export interface ComposerResult {
   /** Text to enter now, or null when the key output is held. */
@@ -110,7 +121,8 @@ export class RemingtonComposer {
   }
 
   push(key: string, expected?: string | null, lookahead?: string | null): ComposerResult {
-    const la = lookahead ? Array.from(lookahead) : [];
+    // The rules read at most four characters ahead; never walk a longer text.
+    const la = lookahead ? firstCodePoints(lookahead, 5) : [];
     const e = expected ?? undefined;
 
     // A reph lies ahead: the syllable under it is typed first and held until the reph key.
