@@ -1,0 +1,118 @@
+import { describe, expect, it } from "vitest";
+import { RemingtonComposer } from "./composer";
+import { COMPOSER_EXAMPLES } from "./testing/hindiTexts";
+
+const A = "\u0905";
+const AA = "\u0906";
+const AA_SIGN = "\u093E";
+const I = "\u0907";
+const II = "\u0908";
+const U = "\u0909";
+const UU = "\u090A";
+const PHA = "\u092B";
+const KA = "\u0915";
+const KA_HALF = "\u0915\u094D";
+const KHA_HALF = "\u0916\u094D";
+const SHORT_I = "\u093F";
+const REPH = "\u0930\u094D";
+
+/** Applies results as the session view does: append, or replace the last code points. */
+function apply(entered: string, result: { commitText: string | null; backspaceUnits: number }): string {
+  if (result.commitText === null) return entered;
+  const kept = Array.from(entered);
+  kept.splice(kept.length - result.backspaceUnits, result.backspaceUnits);
+  return kept.join("") + result.commitText;
+}
+
+/** Pushes outputs with the expected text at the cursor, as a typing run would. */
+function typeWithExpected(expected: string, keys: readonly string[]) {
+  const composer = new RemingtonComposer();
+  const target = Array.from(expected);
+  let entered = "";
+  const results: (string | null)[] = [];
+  for (const key of keys) {
+    const cursor = Array.from(entered).length;
+    const result = composer.push(key, target[cursor] ?? "", target.slice(cursor, cursor + 5).join(""));
+    results.push(result.commitText);
+    entered = apply(entered, result);
+  }
+  return { results, entered, composer };
+}
+
+function typeBlind(keys: readonly string[]) {
+  const composer = new RemingtonComposer();
+  return keys.map((key) => composer.push(key));
+}
+
+describe("RemingtonComposer", () => {
+  it.each(COMPOSER_EXAMPLES)("types $expected", ({ expected, keys, results, entered }) => {
+    const run = typeWithExpected(expected, keys);
+    expect(run.results).toEqual(results);
+    expect(run.entered).toBe(entered);
+    expect(run.composer.hasPendingPrefix()).toBe(false);
+  });
+
+  it.each([
+    ["letter a then the aa sign upgrades in place", [A, AA_SIGN], [[A, 0], [AA, 1]]],
+    ["the reph then the aa sign becomes the full ra", [REPH, AA_SIGN], [[REPH, 0], ["\u0930", 2]]],
+    ["letter u then pha does not upgrade", [U, PHA], [[U, 0], [PHA, 0]]],
+    ["letter i then the reph upgrades to letter ii", [I, REPH], [[I, 0], [II, 1]]],
+  ])("without expected text: %s", (_name, keys, want) => {
+    expect(typeBlind(keys).map((r) => [r.commitText, r.backspaceUnits])).toEqual(want);
+  });
+
+  it.each([
+    ["two short i keys: the second enters the sign alone", [SHORT_I, SHORT_I], [null, SHORT_I]],
+    ["a short i then a space", [SHORT_I, " "], [null, SHORT_I + " "]],
+    ["a short i with a half form, then a space", [SHORT_I, KA_HALF, " "], [null, null, KA_HALF + SHORT_I + " "]],
+    ["two half forms: the first is entered when the second comes", [KA_HALF, KHA_HALF], [null, KA_HALF]],
+    ["a half form then a short i", [KA_HALF, SHORT_I, KA], [null, KA_HALF, KA + SHORT_I]],
+  ])("%s", (_name, keys, want) => {
+    expect(typeBlind(keys).map((r) => r.commitText)).toEqual(want);
+  });
+
+  it("enters a held vowel together with an output that does not compose with it", () => {
+    const composer = new RemingtonComposer();
+    expect(composer.push(A, AA, AA).commitText).toBeNull();
+    expect(composer.push(KA, AA, AA)).toEqual({ commitText: A + KA, backspaceUnits: 0 });
+  });
+
+  it("upgrades letter u with pha in place only when letter uu is expected", () => {
+    const composer = new RemingtonComposer();
+    expect(composer.push(U).commitText).toBe(U);
+    expect(composer.push(PHA, UU, UU)).toEqual({ commitText: UU, backspaceUnits: 1 });
+  });
+
+  it("composes letter i and the reph when letter ii is expected", () => {
+    const composer = new RemingtonComposer();
+    expect(composer.push(I, II, II).commitText).toBeNull();
+    expect(composer.getPendingCompose()).toBe(I);
+    expect(composer.push(REPH, II, II)).toEqual({ commitText: II, backspaceUnits: 0 });
+  });
+
+  it("clear drops held keys; clearLast stops the next upgrade", () => {
+    const composer = new RemingtonComposer();
+    composer.push(SHORT_I);
+    composer.push(KA_HALF);
+    expect(composer.hasPendingShortI()).toBe(true);
+    expect(composer.getPendingHalf()).toBe(KA_HALF);
+    composer.clear();
+    expect(composer.hasPendingPrefix()).toBe(false);
+    composer.push(A);
+    composer.clearLast();
+    expect(composer.push(AA_SIGN)).toEqual({ commitText: AA_SIGN, backspaceUnits: 0 });
+  });
+
+  it.each([
+    [A, AA, true],
+    [AA, "\u0913", true],
+    [AA_SIGN, "\u094B", true],
+    [AA_SIGN, AA_SIGN, false],
+    [I, II, true],
+    [KA, KA, false],
+    [A, "", false],
+    [A, undefined, false],
+  ])("shouldBufferCompose(%j, %j) is %s", (key, expected, want) => {
+    expect(RemingtonComposer.shouldBufferCompose(key, expected)).toBe(want);
+  });
+});

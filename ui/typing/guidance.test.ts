@@ -1,0 +1,139 @@
+import { describe, expect, it } from "vitest";
+import { RemingtonComposer } from "./composer";
+import { TypingEngine } from "./engine";
+import { expectedAhead, keyHint, remingtonNextKeyChar } from "./guidance";
+import { applyHomeRowMode } from "./homeRow";
+import { englishKeyHint } from "./keyboard";
+import { keyToText, lookupAltCode, type LayoutId } from "./layouts";
+import { HI, WALK_WORDS } from "./testing/hindiTexts";
+
+const SHORT_I = "\u093F";
+const AA_SIGN = "\u093E";
+const VIRAMA = "\u094D";
+const REPH = "\u0930\u094D";
+const RAKAR = "\u094D\u0930";
+const A = "\u0905";
+const AA = "\u0906";
+const E_SIGN = "\u0947";
+
+describe("remingtonNextKeyChar", () => {
+  type Pending = { tail?: string; shortI?: boolean; half?: string; compose?: string };
+  const next = (lookahead: string, p: Pending = {}) =>
+    remingtonNextKeyChar(lookahead, p.tail ?? "", p.shortI ?? false, p.half ?? "", p.compose ?? "");
+
+  it.each<[string, string, Pending, string | null]>([
+    ["short i comes before its consonant", HI.ki, {}, SHORT_I],
+    ["then the consonant", HI.ki, { shortI: true }, "\u0915"],
+    ["a reph ahead: the consonant under it first", HI.rma, {}, "\u092E"],
+    ["then the reph", HI.rma, { tail: "\u092E" }, REPH],
+    ["a vowel built from keys is asked for whole", HI.o, {}, HI.o],
+    ["with its first stroke held", HI.o, { compose: A }, AA_SIGN],
+    ["with two strokes held", HI.o, { compose: AA }, E_SIGN],
+    ["a cluster with rakar and short i: the i", HI.priya, {}, SHORT_I],
+    ["then the half form", HI.priya, { shortI: true }, "\u092A" + VIRAMA],
+    ["then ra", HI.priya, { shortI: true, half: "\u092A" + VIRAMA }, "\u0930"],
+    ["three consonants take their short i first", HI.stri, {}, SHORT_I],
+    ["then the first half form", HI.stri, { shortI: true }, "\u0938" + VIRAMA],
+    ["then the second", HI.stri, { shortI: true, half: "\u0938" + VIRAMA }, "\u0924" + VIRAMA],
+    ["letters without a key are asked for whole", HI.khaa, {}, "\u0916"],
+    ["and completed with the aa sign", HI.khaa, { half: "\u0916" + VIRAMA }, AA_SIGN],
+    ["a listed conjunct is one output", HI.kssamaa, {}, HI.kssa],
+    ["a rakar at the cursor", RAKAR + "\u092F", {}, RAKAR],
+    ["nothing left", "", {}, null],
+  ])("%s", (_name, lookahead, pending, want) => {
+    expect(next(lookahead, pending)).toBe(want);
+  });
+
+  it("reads only what it needs of a long look-ahead", () => {
+    const units = Array.from("x".repeat(100_000));
+    expect(expectedAhead(units, 10)).toBe("x".repeat(8));
+    expect(expectedAhead(units, 99_998, 5)).toBe("xx");
+  });
+});
+
+describe("keyHint", () => {
+  it.each<[string, LayoutId, string | null, Record<string, unknown> | null]>([
+    ["short i on a typewriter layout", "hi_remington_gail", SHORT_I, { code: "KeyF", finger: "L_INDEX", instruction: HI.hintShortIRemington }],
+    ["short i on Inscript", "hi_inscript", SHORT_I, { code: "KeyF", instruction: HI.hintShortIInscript }],
+    ["a compound vowel", "hi_remington_gail", HI.o, { code: "KeyV", needsShift: false, shiftCode: null, instruction: HI.hintO }],
+    ["a compound letter", "hi_krutidev_010", "\u0916", { code: "BracketLeft", finger: "R_PINKY", instruction: HI.hintKha }],
+    ["a compound that needs Shift", "hi_remington_gail", HI.kssa, { code: "BracketLeft", needsShift: true, shiftCode: "ShiftLeft" }],
+    ["a Shift output of the left hand", "hi_remington_gail", HI.danda, { code: "Digit1", needsShift: true, shiftCode: "ShiftRight", instruction: HI.hintDanda }],
+    ["the same output elsewhere on Kruti Dev", "hi_krutidev_010", HI.danda, { code: "KeyA", needsShift: true }],
+    ["the earlier of two keys", "hi_remington_gail", ",", { code: "Digit7", needsShift: true }],
+    ["an Alt output with a numpad code", "hi_remington_gail", "!", { code: "Digit1", needsAlt: true, altShortcut: "Alt+33", instruction: HI.hintBang }],
+    ["the same character as a Shift output", "hi_krutidev_010", "!", { code: "Digit1", needsShift: true, shiftCode: "ShiftRight" }],
+    ["a numpad code only", "hi_remington_gail", "+", { code: "AltLeft", finger: "THUMB", needsShift: false, shiftCode: null, needsAlt: true, altShortcut: "Alt+43", instruction: "Hold Alt + 43 (Numpad) for '+'" }],
+    ["no numpad codes on Inscript", "hi_inscript", "+", null],
+    ["Alt+Shift on Inscript", "hi_inscript", "\u0960", { code: "Equal", needsShift: true, shiftCode: "ShiftLeft", needsAlt: true, altShortcut: "Alt+Shift+=", instruction: "Hold Alt + Shift + = for '\u0960'" }],
+    ["an Alt output without a numpad code", "hi_inscript", "\u0958", { code: "KeyK", needsShift: false, altShortcut: "Alt+K", instruction: "Hold Alt + K for '\u0958'" }],
+    ["the space", "hi_inscript", " ", { code: "Space", finger: "THUMB", instruction: "Press 'Space' (Space) with Thumb" }],
+    ["no key for nya", "hi_remington_gail", HI.nya, null],
+    ["no key for nga", "hi_krutidev_010", HI.nga, null],
+    ["an empty output", "hi_inscript", "", null],
+    ["no output", "hi_inscript", null, null],
+  ])("%s", (_name, layout, output, want) => {
+    const hint = keyHint(layout, output);
+    if (want === null) expect(hint).toBeNull();
+    else expect(hint).toMatchObject({ expectedChar: output, ...want });
+  });
+
+  it("hands English to the English hint", () => {
+    expect(keyHint("en_qwerty", "A")).toEqual(englishKeyHint("A"));
+  });
+});
+
+/** Types a word on a typewriter layout by pressing exactly the key that each hint names. */
+function typeByHints(layout: LayoutId, word: string) {
+  const engine = new TypingEngine({ targetText: word, unitMode: "codepoint" });
+  const composer = new RemingtonComposer();
+  const asked: string[] = [];
+  for (let step = 0; step < 30 && engine.getSnapshot(0).phase !== "completed"; step++) {
+    const cursor = engine.cursor;
+    const output = remingtonNextKeyChar(
+      expectedAhead(engine.targetUnits, cursor),
+      composer.getPendingRephTail(),
+      composer.hasPendingShortI(),
+      composer.getPendingHalf(),
+      composer.getPendingCompose(),
+    );
+    const hint = applyHomeRowMode(keyHint(layout, output), "shifted_gk");
+    if (output === null || hint === null) throw new Error(`no hint at step ${step} for ${output}`);
+    asked.push(output);
+    const result =
+      hint.code === "AltLeft"
+        ? composer.push(lookupAltCode(hint.altShortcut!.slice("Alt+".length))!)
+        : keyToText(layout, hint.code, hint.needsShift, "", composer, hint.needsAlt ?? false,
+            engine.targetUnits[cursor], expectedAhead(engine.targetUnits, cursor, 5));
+    const text = result.commitText;
+    if (text === null) continue;
+    if (result.backspaceUnits > 0) engine.replaceTailAndInput(result.backspaceUnits, text, 0);
+    else if (text === REPH) engine.inputRemingtonReph(0);
+    else if (text === RAKAR) engine.inputRemingtonRakar(0);
+    else engine.inputChar(text, 0);
+  }
+  return { engine, composer, asked };
+}
+
+describe("following the hints", () => {
+  it.each(WALK_WORDS.flatMap((word) => [["hi_remington_gail", word], ["hi_krutidev_010", word]] as [LayoutId, string][]))(
+    "on %s types %s",
+    (layout, word) => {
+      const { engine, composer } = typeByHints(layout, word);
+      const s = engine.getSnapshot(0);
+      expect(engine.typedText).toBe(word);
+      expect(s.phase).toBe("completed");
+      expect(s.metrics).toMatchObject({ uncorrectedErrors: 0, keystrokeAccuracy: 100 });
+      expect(composer.hasPendingPrefix()).toBe(false);
+    },
+  );
+
+  it("asks for the outputs in typewriter order", () => {
+    expect(typeByHints("hi_remington_gail", HI.karyalay).asked).toEqual([
+      "\u0915", AA_SIGN, "\u092F", AA_SIGN, REPH, "\u0932", "\u092F",
+    ]);
+    expect(typeByHints("hi_remington_gail", HI.stri).asked).toEqual([
+      SHORT_I, "\u0938" + VIRAMA, "\u0924" + VIRAMA, "\u0930",
+    ]);
+  });
+});

@@ -1,0 +1,235 @@
+// Which key to press next on the Hindi layouts: the layout output to produce next in typewriter
+// order, and the key hint that produces it.
+import { altCodeFor } from "./altCodes";
+import { REPH, RAKAR, REPH_TAIL_SIGNS, SHORT_I, VIRAMA, RA, firstCodePoints, isConsonant } from "./devanagari";
+import {
+  FINGER_NAMES,
+  englishKeyHint,
+  keyByCode,
+  shiftCodeFor,
+  shiftSideName,
+  type FingerId,
+  type KeyHint,
+} from "./keyboard";
+import { getLayoutTable, isTypewriterLayout } from "./layouts";
+import type { LayoutId } from "./layoutIds";
+
+export interface CompoundHint {
+  output: string;
+  code: string;
+  finger: FingerId;
+  needsShift: boolean;
+  instruction: string;
+}
+
+export const REMINGTON_HALF_FORMS: readonly string[] = [
+  "म्", "त्", "ज्", "ल्", "न्", "प्", "व्", "च्", "ख्", "क्ष्", "क्", "थ्", "भ्", "स्", "य्", "श्", "ष्", "ग्", "ब्", "ण्", "ध्", "घ्",
+];
+
+export const REMINGTON_COMPOUND_HINTS: readonly CompoundHint[] = [
+  { output: "ो", code: "KeyK", finger: "R_MIDDLE", needsShift: false, instruction: "Press 'ा' (K) then 'े' (S) -> ो" },
+  { output: "ौ", code: "KeyK", finger: "R_MIDDLE", needsShift: false, instruction: "Press 'ा' (K) then Shift+'ै' (S) -> ौ" },
+  { output: "ॉ", code: "KeyK", finger: "R_MIDDLE", needsShift: false, instruction: "Press 'ा' (K) then Shift+'ॅ' (W) -> ॉ" },
+  { output: "आ", code: "KeyV", finger: "L_INDEX", needsShift: false, instruction: "Press 'अ' (V) then 'ा' (K) -> आ" },
+  { output: "ओ", code: "KeyV", finger: "L_INDEX", needsShift: false, instruction: "Press 'अ' (V) + 'ा' (K) + 'े' (S) -> ओ" },
+  { output: "औ", code: "KeyV", finger: "L_INDEX", needsShift: false, instruction: "Press 'अ' (V) + 'ा' (K) + Shift+'ै' (S) -> औ" },
+  { output: "ऑ", code: "KeyV", finger: "L_INDEX", needsShift: false, instruction: "Press 'अ' (V) + 'ा' (K) + Shift+'ॅ' (W) -> ऑ" },
+  { output: "ऐ", code: "Comma", finger: "R_MIDDLE", needsShift: false, instruction: "Press 'ए' (,) then 'े' (S) -> ऐ" },
+  { output: "ई", code: "KeyB", finger: "L_INDEX", needsShift: false, instruction: "Press 'इ' (B) then Shift+'र्' (Z) -> ई" },
+  { output: "ऊ", code: "KeyM", finger: "R_INDEX", needsShift: false, instruction: "Press 'उ' (M) then Shift+'फ' (Q) or 'ू' (W) -> ऊ" },
+  { output: "थ", code: "KeyF", finger: "L_INDEX", needsShift: true, instruction: "Hold Right Shift + 'थ्' (F) then 'ा' (K) -> थ" },
+  { output: "भ", code: "KeyH", finger: "R_INDEX", needsShift: true, instruction: "Hold Left Shift + 'भ्' (H) then 'ा' (K) -> भ" },
+  { output: "ष", code: "Quote", finger: "R_PINKY", needsShift: true, instruction: "Hold Left Shift + 'ष्' (') then 'ा' (K) -> ष" },
+  { output: "घ", code: "Slash", finger: "R_PINKY", needsShift: true, instruction: "Hold Left Shift + 'घ्' (/) then 'ा' (K) -> घ" },
+  { output: "ख", code: "BracketLeft", finger: "R_PINKY", needsShift: false, instruction: "Press 'ख्' ([) then 'ा' (K) -> ख" },
+  { output: "क्ष", code: "BracketLeft", finger: "R_PINKY", needsShift: true, instruction: "Hold Left Shift + 'क्ष्' ([) then 'ा' (K) -> क्ष" },
+  { output: "श", code: "Quote", finger: "R_PINKY", needsShift: false, instruction: "Press 'श्' (') then 'ा' (K) -> श" },
+  { output: "ण", code: "Period", finger: "R_RING", needsShift: false, instruction: "Press 'ण्' (.) then 'ा' (K) -> ण" },
+  { output: "ध", code: "Slash", finger: "R_PINKY", needsShift: false, instruction: "Press 'ध्' (/) then 'ा' (K) -> ध" },
+];
+
+// Conjuncts that the typewriter layouts type as one unit.
+const CONJUNCTS: readonly string[] = ["क्ष", "ज्ञ", "श्र", "द्ध", "द्व", "द्य", "त्र"];
+
+/** The longest look-ahead that the next-key rules read. */
+export const LOOKAHEAD_UNITS = 8;
+
+/**
+ * The expected units from the cursor on, joined; reads at most `count` units so that a hint never
+ * walks the whole target.
+ */
+export function expectedAhead(targetUnits: readonly string[], cursor: number, count: number = LOOKAHEAD_UNITS): string {
+  let text = "";
+  const end = Math.min(targetUnits.length, cursor + count);
+  for (let i = Math.max(0, cursor); i < end; i++) text += targetUnits[i];
+  return text;
+}
+
+// Held compose text, and the output that continues it towards each expected character.
+const COMPOSE_NEXT: Readonly<Record<string, Readonly<Record<string, string>>>> = {
+  "\u0905": { "\u0906": "\u093E", "\u0913": "\u093E", "\u0914": "\u093E", "\u0911": "\u093E" },
+  "\u0906": { "\u0913": "\u0947", "\u0914": "\u0948", "\u0911": "\u0945" },
+  "\u093E": { "\u094B": "\u0947", "\u094C": "\u0948", "\u0949": "\u0945" },
+  "\u090F": { "\u0910": "\u0947" },
+  "\u0907": { "\u0908": REPH },
+  "\u0909": { "\u090A": "\u0942" },
+};
+
+const KSSA = "\u0915\u094D\u0937";
+const KSSA_HALF = KSSA + VIRAMA;
+
+/** After a held half form whose letter is `letterLength` code points long and matches R: what comes next. */
+function afterHalf(r: readonly string[], letterLength: number): string | null {
+  if (r[letterLength] !== VIRAMA) return "\u093E";
+  const next = r[letterLength + 1] ?? "";
+  if (r[letterLength + 2] === VIRAMA && REMINGTON_HALF_FORMS.includes(next + VIRAMA)) return next + VIRAMA;
+  return next === "" ? null : next;
+}
+
+export function remingtonNextKeyChar(
+  lookahead: string,
+  pendingRephTail: string,
+  pendingShortI: boolean,
+  pendingHalf: string = "",
+  pendingCompose: string = "",
+): string | null {
+  const l = firstCodePoints(lookahead, LOOKAHEAD_UNITS);
+  if (l.length === 0) return null;
+  const rephAhead = l.length >= 3 && l[0] === RA && l[1] === VIRAMA && isConsonant(l[2]);
+
+  if (pendingCompose !== "") {
+    const target = pendingRephTail !== "" && rephAhead ? l[3] : l[0];
+    const next = target === undefined ? undefined : COMPOSE_NEXT[pendingCompose]?.[target];
+    if (next !== undefined) return next;
+  }
+
+  if (pendingHalf !== "") {
+    const r = rephAhead ? l.slice(2) : l;
+    if (pendingHalf === KSSA_HALF && r.slice(0, 3).join("") === KSSA) return afterHalf(r, 3);
+    if (r[0] === pendingHalf.slice(0, -VIRAMA.length)) return afterHalf(r, 1);
+  }
+
+  if (rephAhead) {
+    const consonant = l[2];
+    const sign = l[3] ?? "";
+    if (pendingRephTail !== "") return pendingRephTail === consonant && REPH_TAIL_SIGNS.has(sign) ? sign : REPH;
+    return sign === SHORT_I && !pendingShortI ? SHORT_I : consonant;
+  }
+
+  const first3 = l.slice(0, 3).join("");
+  const beginsWithConjunct = CONJUNCTS.includes(first3) && l[3] !== VIRAMA;
+  if (!pendingShortI && pendingHalf === "") {
+    if (beginsWithConjunct && l[3] === SHORT_I) return SHORT_I;
+    // The short i of a letter, or of a cluster of two or three consonants, is typed first.
+    if (
+      isConsonant(l[0]) &&
+      (l[1] === SHORT_I ||
+        (l[1] === VIRAMA && isConsonant(l[2]) && l[3] === SHORT_I) ||
+        (l[1] === VIRAMA && isConsonant(l[2]) && l[3] === VIRAMA && isConsonant(l[4]) && l[5] === SHORT_I))
+    ) {
+      return SHORT_I;
+    }
+  }
+
+  if (beginsWithConjunct) return first3;
+  if (pendingHalf === "" && isConsonant(l[0]) && l[1] === VIRAMA && REMINGTON_HALF_FORMS.includes(l[0] + VIRAMA)) {
+    return l[0] + VIRAMA;
+  }
+  if (l.length >= 2 && l[0] === VIRAMA && l[1] === RA) return RAKAR;
+  return l[0];
+}
+
+export function keyHint(layoutId: LayoutId, output: string | null | undefined): KeyHint | null {
+  if (!output) return null;
+  if (layoutId === "en_qwerty") return englishKeyHint(output);
+  const table = getLayoutTable(layoutId);
+  if (table === null) return null;
+  const typewriter = isTypewriterLayout(layoutId);
+
+  for (const [code, mapping] of Object.entries(table)) {
+    const key = keyByCode(code);
+    if (key === undefined) continue;
+    const name = FINGER_NAMES[key.finger];
+    if (mapping.normal === output) {
+      const shown = output === " " ? "Space" : output;
+      const suffix = typewriter && output === SHORT_I ? " (type BEFORE consonant)" : "";
+      return {
+        code,
+        expectedChar: output,
+        needsShift: false,
+        shiftCode: null,
+        finger: key.finger,
+        instruction: `Press '${shown}' (${key.label}) with ${name}${suffix}`,
+      };
+    }
+    if (mapping.shift === output) {
+      const shiftCode = shiftCodeFor(key.finger);
+      return {
+        code,
+        expectedChar: output,
+        needsShift: true,
+        shiftCode,
+        finger: key.finger,
+        instruction: `Hold ${shiftSideName(shiftCode)} + Press '${output}' (${key.label}) with ${name}`,
+      };
+    }
+  }
+
+  if (typewriter) {
+    const compound = REMINGTON_COMPOUND_HINTS.find((entry) => entry.output === output);
+    if (compound) {
+      return {
+        code: compound.code,
+        expectedChar: output,
+        needsShift: compound.needsShift,
+        shiftCode: compound.needsShift ? shiftCodeFor(compound.finger) : null,
+        finger: compound.finger,
+        instruction: compound.instruction,
+      };
+    }
+  }
+
+  const numpad = typewriter ? altCodeFor(output) : null;
+  for (const [code, mapping] of Object.entries(table)) {
+    const key = keyByCode(code);
+    if (key === undefined) continue;
+    if (mapping.alt === output) {
+      return {
+        code,
+        expectedChar: output,
+        needsShift: false,
+        shiftCode: null,
+        needsAlt: true,
+        altShortcut: numpad !== null ? `Alt+${numpad}` : `Alt+${key.label}`,
+        finger: key.finger,
+        instruction: `Hold ${numpad !== null ? `Alt + ${numpad} (Numpad) or ` : ""}Alt + ${key.label} for '${output}'`,
+      };
+    }
+    if (mapping.altShift === output) {
+      return {
+        code,
+        expectedChar: output,
+        needsShift: true,
+        shiftCode: shiftCodeFor(key.finger),
+        needsAlt: true,
+        altShortcut: `Alt+Shift+${key.label}`,
+        finger: key.finger,
+        instruction: `Hold Alt + Shift + ${key.label} for '${output}'`,
+      };
+    }
+  }
+
+  if (numpad !== null) {
+    return {
+      code: "AltLeft",
+      expectedChar: output,
+      needsShift: false,
+      shiftCode: null,
+      needsAlt: true,
+      altShortcut: `Alt+${numpad}`,
+      finger: "THUMB",
+      instruction: `Hold Alt + ${numpad} (Numpad) for '${output}'`,
+    };
+  }
+  return null;
+}
