@@ -350,6 +350,34 @@ describe("App inside the shell", () => {
     await expect(onDelete("p2")).rejects.toBe("Cannot delete the last remaining student profile.");
   });
 
+  it("resets progress through the core: the new summary and cleared stores, or nothing changed on failure", async () => {
+    let resetFails = true;
+    let reads = 0;
+    installShell({
+      app_health_check: {},
+      list_student_profiles: [profile("p1", "Asha", true)],
+      cloud_auth_status: AUTH_OUT,
+      check_app_updates: NO_UPDATE,
+      get_student_progress_summary: () => summary(++reads === 99 ? 0 : 40),
+      reset_student_progress: () => {
+        if (resetFails) throw "Failed to clear practice_sessions: disk I/O error";
+        reads = 98;
+        return null;
+      },
+    });
+    localStorage.setItem("velmoran_key_stats_v1", '{"a":{"hits":1,"errors":0}}');
+    render(<App />);
+    await userEvent.click(nav("Progress Tracking"));
+    await waitFor(() => expect((captured.props.progress.summary as { avgNetWpm: number }).avgNetWpm).toBe(40));
+    const reset = () => (captured.props.progress.onResetProgress as () => Promise<void>)();
+    await expect(reset()).rejects.toBe("Failed to clear practice_sessions: disk I/O error");
+    expect(localStorage.getItem("velmoran_key_stats_v1")).not.toBeNull();
+    resetFails = false;
+    await act(() => reset());
+    expect((captured.props.progress.summary as { avgNetWpm: number }).avgNetWpm).toBe(0);
+    expect(localStorage.getItem("velmoran_key_stats_v1")).toBeNull();
+  });
+
   it("installs a signed update from the banner and shows a failure so it can be retried", async () => {
     const install = vi.fn().mockRejectedValue("signature mismatch");
     updater.checkSignedUpdate.mockResolvedValue({ version: "0.3.0", body: "Notes <b>bold</b>", downloadAndInstall: install });

@@ -316,6 +316,42 @@ async function runChecks(context, baseUrl) {
     await page.close();
   });
 
+  await check("stylesheet rules: compact typing sizes below 850px high, Hindi font, selectable inputs", async () => {
+    const { page } = await openPreview(context, baseUrl);
+    const probe = () =>
+      page.evaluate(() => {
+        let host = document.getElementById("style-probe");
+        if (!host) {
+          host = document.createElement("div");
+          host.id = "style-probe";
+          host.innerHTML =
+            '<div class="typing-workspace"><div class="typing-prompt-box font-hindi">क</div>' +
+            '<div class="typing-keyboard-key h-12">a</div></div><input id="probe-input">';
+          document.body.append(host);
+        }
+        const box = host.querySelector(".typing-prompt-box");
+        const key = host.querySelector(".typing-keyboard-key");
+        return {
+          box: getComputedStyle(box).height,
+          key: getComputedStyle(key).height,
+          font: getComputedStyle(box).fontFamily,
+          input: getComputedStyle(host.querySelector("input")).userSelect,
+        };
+      });
+    const compact = await probe();
+    expectEqual(
+      [compact.box, Math.round(parseFloat(compact.key) * 10) / 10],
+      ["102px", 34.4],
+      "compact sizes at 800px high (2.15rem keys)",
+    );
+    expect(compact.font.startsWith("Mangal"), `font-hindi family ${compact.font}`);
+    expectEqual(compact.input, "text", "input text selection");
+    await page.setViewportSize({ width: 1200, height: 900 });
+    const tall = await probe();
+    expectEqual(tall.key, "48px", "key height at 900px high");
+    await page.close();
+  });
+
   await check("inside the shell: core data, profile switch and the update banner", async () => {
     const page = await context.newPage();
     const notes = '<img src=x onerror="window.__injected=1">Faster lessons';
