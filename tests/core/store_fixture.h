@@ -44,10 +44,10 @@ protected:
         return n.ok() ? *n : -1;
     }
 
-    // The first column of the first row, "<null>" for NULL.
+    // The one column of the first row as text, "<null>" for NULL or no row.
     std::string text(const std::string& sql) {
         auto guard = db_->lock();
-        auto stmt = guard->conn().prepare(sql);
+        auto stmt = guard->conn().prepare("SELECT CAST((" + sql + ") AS TEXT)");
         EXPECT_TRUE(stmt.ok()) << sql;
         if (!stmt.ok()) return {};
         auto row = stmt->single_row();
