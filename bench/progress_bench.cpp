@@ -52,8 +52,10 @@ void add_student(const Connection& conn, const std::string& id) {
 // `sessions` practice sessions, `tests` results and a few lesson rows for one student.
 void add_records(const Connection& conn, const std::string& student, int sessions, int tests) {
     auto practice = conn.prepare(
-        "INSERT INTO practice_sessions (id, student_id, layout_id, started_at, duration_sec, gross_wpm, net_wpm, "
-        "accuracy, keystrokes_total, errors_uncorrected) VALUES (?1, ?2, 'layout-en-qwerty', ?3, 60, 40, ?4, ?5, "
+        "INSERT INTO practice_sessions (id, student_id, layout_id, started_at, duration_sec, gross_wpm, "
+        "net_wpm, "
+        "accuracy, keystrokes_total, errors_uncorrected) VALUES (?1, ?2, 'layout-en-qwerty', ?3, 60, 40, ?4, "
+        "?5, "
         "300, 2)");
     check(practice.ok(), "prepare practice");
     for (int i = 0; i < sessions; ++i) {
@@ -75,8 +77,8 @@ void add_records(const Connection& conn, const std::string& student, int session
     check(result.ok(), "prepare result");
     for (int i = 0; i < tests; ++i) {
         char completed[40];
-        std::snprintf(completed, sizeof completed, "2025-%02d-%02dT%02d:%02d:30.5+00:00", 1 + i % 12, 1 + i % 28,
-                      i / 60 % 24, i % 60);
+        std::snprintf(completed, sizeof completed, "2025-%02d-%02dT%02d:%02d:30.5+00:00", 1 + i % 12,
+                      1 + i % 28, i / 60 % 24, i % 60);
         result->bind(1, student + "-t" + std::to_string(i))
             .bind(2, student)
             .bind(3, completed)
@@ -100,7 +102,8 @@ std::unique_ptr<BenchDb> make_db(bool crowded) {
     auto guard = bench->db->lock();
     const Connection& conn = guard->conn();
     run(conn, "BEGIN");
-    run(conn, "INSERT INTO courses (id, code, title, language, layout_code) VALUES ('c', 'c', 'C', 'en', 'en')");
+    run(conn,
+        "INSERT INTO courses (id, code, title, language, layout_code) VALUES ('c', 'c', 'C', 'en', 'en')");
     for (int i = 0; i < 64; ++i) {
         run(conn, "INSERT INTO lessons (id, course_id, title, content_text) VALUES ('l" + std::to_string(i) +
                       "', 'c', 'L', 'x')");
@@ -108,8 +111,9 @@ std::unique_ptr<BenchDb> make_db(bool crowded) {
     add_student(conn, kStudent);
     add_records(conn, kStudent, 200, 40);
     for (int i = 0; i < 20; ++i) {
-        run(conn, "INSERT INTO lesson_progress (id, student_id, lesson_id, status) VALUES ('lp" + std::to_string(i) +
-                      "', '" + kStudent + "', 'l" + std::to_string(i) + "', 'completed')");
+        run(conn, "INSERT INTO lesson_progress (id, student_id, lesson_id, status) VALUES ('lp" +
+                      std::to_string(i) + "', '" + kStudent + "', 'l" + std::to_string(i) +
+                      "', 'completed')");
     }
     if (crowded) {
         for (int s = 0; s < 50; ++s) {
@@ -117,9 +121,9 @@ std::unique_ptr<BenchDb> make_db(bool crowded) {
             add_student(conn, other);
             add_records(conn, other, 2000, 400);
             for (int l = 0; l < 32; ++l) {
-                run(conn, "INSERT INTO lesson_progress (id, student_id, lesson_id, status) VALUES ('" + other + "-lp" +
-                              std::to_string(l) + "', '" + other + "', 'l" + std::to_string(l) + "', '" +
-                              (l % 2 ? "completed" : "in_progress") + "')");
+                run(conn, "INSERT INTO lesson_progress (id, student_id, lesson_id, status) VALUES ('" +
+                              other + "-lp" + std::to_string(l) + "', '" + other + "', 'l" +
+                              std::to_string(l) + "', '" + (l % 2 ? "completed" : "in_progress") + "')");
             }
         }
     }

@@ -9,7 +9,8 @@ Status seed_builtin_passages(const db::Connection& conn) {
     for (const BuiltinPassageRow& row : kBuiltinPassages) {
         const std::string failure = "Failed to seed passage " + std::string(row.id) + ": ";
         auto stmt = conn.prepare(
-            "INSERT INTO passages (id, title, language, category, difficulty, content_text, word_count, version) "
+            "INSERT INTO passages (id, title, language, category, difficulty, content_text, word_count, "
+            "version) "
             "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, 1) ON CONFLICT(id) DO NOTHING");
         if (!stmt) return fail(failure + stmt.error());
         stmt->bind(1, row.id)

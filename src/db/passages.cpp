@@ -24,7 +24,9 @@ std::string Passage::to_reply_json() const {
     return w.take();
 }
 
-int64_t count_words(std::string_view text) { return static_cast<int64_t>(util::split_white_space(text).size()); }
+int64_t count_words(std::string_view text) {
+    return static_cast<int64_t>(util::split_white_space(text).size());
+}
 
 Result<Passage> map_passage_row(const db::Row& row) {
     Passage p;

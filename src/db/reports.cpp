@@ -49,13 +49,14 @@ Result<PracticeAggregate> aggregate_practice(const db::Connection& conn, const s
 
 Result<TestAggregate> aggregate_tests(const db::Connection& conn, const std::string& student_id) {
     db::Statement stmt;
-    VEL_ASSIGN_OR_RETURN(db::Row row,
-                         single_student_row(conn, stmt,
-                                            "SELECT COUNT(*), COALESCE(SUM(CASE WHEN passed = 1 THEN 1 ELSE 0 END), 0), "
-                                            "COALESCE(SUM(duration_sec), 0), COALESCE(SUM(net_wpm), 0.0), "
-                                            "COALESCE(SUM(accuracy), 0.0), COALESCE(MAX(net_wpm), 0.0) "
-                                            "FROM typing_test_results WHERE student_id = ?1",
-                                            student_id));
+    VEL_ASSIGN_OR_RETURN(
+        db::Row row,
+        single_student_row(conn, stmt,
+                           "SELECT COUNT(*), COALESCE(SUM(CASE WHEN passed = 1 THEN 1 ELSE 0 END), 0), "
+                           "COALESCE(SUM(duration_sec), 0), COALESCE(SUM(net_wpm), 0.0), "
+                           "COALESCE(SUM(accuracy), 0.0), COALESCE(MAX(net_wpm), 0.0) "
+                           "FROM typing_test_results WHERE student_id = ?1",
+                           student_id));
     TestAggregate a;
     VEL_ASSIGN_OR_RETURN(a.count, row.integer(0));
     VEL_ASSIGN_OR_RETURN(a.passed, row.integer(1));
@@ -70,7 +71,8 @@ Result<double> best_practice_wpm(const db::Connection& conn, const std::string& 
     db::Statement stmt;
     VEL_ASSIGN_OR_RETURN(
         db::Row row,
-        single_student_row(conn, stmt, "SELECT COALESCE(MAX(net_wpm), 0.0) FROM practice_sessions WHERE student_id = ?1;",
+        single_student_row(conn, stmt,
+                           "SELECT COALESCE(MAX(net_wpm), 0.0) FROM practice_sessions WHERE student_id = ?1;",
                            student_id));
     return row.real(0);
 }
@@ -83,7 +85,8 @@ Result<std::vector<TrendRow>> read_trend(const db::Connection& conn, const std::
         auto has_row = stmt->step();
         if (!has_row) return fail("Failed to map trend point: " + has_row.error());
         if (!*has_row) break;
-        VEL_ASSIGN_OR_RETURN(TrendRow row, context(map_trend_row(stmt->row()), "Failed to map trend point: "));
+        VEL_ASSIGN_OR_RETURN(TrendRow row,
+                             context(map_trend_row(stmt->row()), "Failed to map trend point: "));
         rows.push_back(std::move(row));
     }
     return rows;
@@ -147,14 +150,15 @@ Result<int64_t> count_completed_lessons(const db::Connection& conn, const std::s
 }
 
 Result<db::Statement> prepare_trend_query(const db::Connection& conn, const std::string& student_id) {
-    VEL_ASSIGN_OR_RETURN(db::Statement stmt,
-                         conn.prepare("SELECT net_wpm, accuracy, recorded_at, source FROM ("
-                                      "SELECT net_wpm, accuracy, started_at AS recorded_at, 'practice' AS source "
-                                      "FROM practice_sessions WHERE student_id = ?1 "
-                                      "UNION ALL "
-                                      "SELECT net_wpm, accuracy, completed_at AS recorded_at, 'test' AS source "
-                                      "FROM typing_test_results WHERE student_id = ?1"
-                                      ") ORDER BY recorded_at DESC LIMIT 10"));
+    VEL_ASSIGN_OR_RETURN(
+        db::Statement stmt,
+        conn.prepare("SELECT net_wpm, accuracy, recorded_at, source FROM ("
+                     "SELECT net_wpm, accuracy, started_at AS recorded_at, 'practice' AS source "
+                     "FROM practice_sessions WHERE student_id = ?1 "
+                     "UNION ALL "
+                     "SELECT net_wpm, accuracy, completed_at AS recorded_at, 'test' AS source "
+                     "FROM typing_test_results WHERE student_id = ?1"
+                     ") ORDER BY recorded_at DESC LIMIT 10"));
     stmt.bind(1, student_id);
     return stmt;
 }
@@ -183,10 +187,10 @@ Result<ProgressSummary> get_progress_summary(db::Database& db, const std::string
     VEL_ASSIGN_OR_RETURN(db::Database::Guard guard, db.lock());
     const db::Connection& conn = guard.conn();
 
-    VEL_ASSIGN_OR_RETURN(PracticeAggregate practice,
-                         context(aggregate_practice(conn, student_id), "Failed to aggregate practice_sessions: "));
-    VEL_ASSIGN_OR_RETURN(TestAggregate tests,
-                         context(aggregate_tests(conn, student_id), "Failed to aggregate typing_test_results: "));
+    VEL_ASSIGN_OR_RETURN(PracticeAggregate practice, context(aggregate_practice(conn, student_id),
+                                                             "Failed to aggregate practice_sessions: "));
+    VEL_ASSIGN_OR_RETURN(TestAggregate tests, context(aggregate_tests(conn, student_id),
+                                                      "Failed to aggregate typing_test_results: "));
     VEL_ASSIGN_OR_RETURN(double best_practice,
                          context(best_practice_wpm(conn, student_id), "Failed to query best session wpm: "));
 

@@ -13,16 +13,20 @@ namespace velmoran::tests_repo {
 namespace {
 
 constexpr std::string_view kSelectResult =
-    "SELECT id, student_id, passage_id, layout_id, started_at, completed_at, duration_sec, gross_wpm, net_wpm, "
+    "SELECT id, student_id, passage_id, layout_id, started_at, completed_at, duration_sec, gross_wpm, "
+    "net_wpm, "
     "cpm, accuracy, chars_correct, chars_incorrect, backspace_count, passed, certificate_code, sync_status "
     "FROM typing_test_results ";
 
 // A passage id that is not stored becomes NULL through the sub-select instead of failing the
 // foreign key, which would lose the whole result.
 constexpr std::string_view kInsertResult =
-    "INSERT INTO typing_test_results (id, student_id, test_id, passage_id, layout_id, started_at, completed_at, "
-    "duration_sec, gross_wpm, net_wpm, cpm, accuracy, chars_correct, chars_incorrect, backspace_count, passed, "
-    "certificate_code, sync_status) VALUES (?1, ?2, NULL, (SELECT id FROM passages WHERE id = ?3), ?4, ?5, ?6, "
+    "INSERT INTO typing_test_results (id, student_id, test_id, passage_id, layout_id, started_at, "
+    "completed_at, "
+    "duration_sec, gross_wpm, net_wpm, cpm, accuracy, chars_correct, chars_incorrect, backspace_count, "
+    "passed, "
+    "certificate_code, sync_status) VALUES (?1, ?2, NULL, (SELECT id FROM passages WHERE id = ?3), ?4, ?5, "
+    "?6, "
     "?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, 'pending')";
 
 int current_utc_year() {
@@ -32,8 +36,9 @@ int current_utc_year() {
     return parts.tm_year + 1900;
 }
 
-Result<TypingTestResult> insert_and_read_back(const db::Connection& conn, const SaveTypingTestResultInput& input,
-                                              const std::string& id, const std::string& completed_at,
+Result<TypingTestResult> insert_and_read_back(const db::Connection& conn,
+                                              const SaveTypingTestResultInput& input, const std::string& id,
+                                              const std::string& completed_at,
                                               const std::optional<std::string>& code) {
     auto insert = conn.prepare(kInsertResult);
     if (!insert) return fail("Failed to insert typing_test_result: " + insert.error());
@@ -67,20 +72,15 @@ Result<TypingTestResult> insert_and_read_back(const db::Connection& conn, const 
 
 const json::Record<SaveTypingTestResultInput>& SaveTypingTestResultInput::json_record() {
     using T = SaveTypingTestResultInput;
-    static const json::Record<T> r{"SaveTypingTestResultInput",
-                                   {json::required("studentId", &T::studentId),
-                                    json::optional("passageId", &T::passageId),
-                                    json::required("layoutId", &T::layoutId),
-                                    json::required("startedAt", &T::startedAt),
-                                    json::required("durationSec", &T::durationSec),
-                                    json::required("grossWpm", &T::grossWpm),
-                                    json::required("netWpm", &T::netWpm),
-                                    json::required("cpm", &T::cpm),
-                                    json::required("accuracy", &T::accuracy),
-                                    json::required("charsCorrect", &T::charsCorrect),
-                                    json::required("charsIncorrect", &T::charsIncorrect),
-                                    json::required("backspaceCount", &T::backspaceCount),
-                                    json::required("passed", &T::passed)}};
+    static const json::Record<T> r{
+        "SaveTypingTestResultInput",
+        {json::required("studentId", &T::studentId), json::optional("passageId", &T::passageId),
+         json::required("layoutId", &T::layoutId), json::required("startedAt", &T::startedAt),
+         json::required("durationSec", &T::durationSec), json::required("grossWpm", &T::grossWpm),
+         json::required("netWpm", &T::netWpm), json::required("cpm", &T::cpm),
+         json::required("accuracy", &T::accuracy), json::required("charsCorrect", &T::charsCorrect),
+         json::required("charsIncorrect", &T::charsIncorrect),
+         json::required("backspaceCount", &T::backspaceCount), json::required("passed", &T::passed)}};
     return r;
 }
 
@@ -161,7 +161,8 @@ Result<TypingTestResult> save_result(db::Database& db, const SaveTypingTestResul
     return stored;
 }
 
-Result<std::vector<TypingTestResult>> list_results(db::Database& db, const std::string& student_id, int64_t limit) {
+Result<std::vector<TypingTestResult>> list_results(db::Database& db, const std::string& student_id,
+                                                   int64_t limit) {
     const int64_t clamped = std::clamp<int64_t>(limit, 1, 100);
     VEL_ASSIGN_OR_RETURN(db::Database::Guard guard, db.lock());
     auto stmt = guard.conn().prepare(std::string(kSelectResult) +
@@ -174,7 +175,8 @@ Result<std::vector<TypingTestResult>> list_results(db::Database& db, const std::
         auto has_row = stmt->step();
         if (!has_row) return fail("Failed to map typing_test_result: " + has_row.error());
         if (!*has_row) break;
-        VEL_ASSIGN_OR_RETURN(TypingTestResult r, context(map_result_row(stmt->row()), "Failed to map typing_test_result: "));
+        VEL_ASSIGN_OR_RETURN(TypingTestResult r,
+                             context(map_result_row(stmt->row()), "Failed to map typing_test_result: "));
         results.push_back(std::move(r));
     }
     return results;

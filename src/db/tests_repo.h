@@ -71,6 +71,7 @@ Result<TypingTestResult> map_result_row(const db::Row& row);
 Result<TypingTestResult> save_result(db::Database& db, const SaveTypingTestResultInput& input);
 
 // Newest first; the limit is clamped to 1..100.
-Result<std::vector<TypingTestResult>> list_results(db::Database& db, const std::string& student_id, int64_t limit);
+Result<std::vector<TypingTestResult>> list_results(db::Database& db, const std::string& student_id,
+                                                   int64_t limit);
 
 }  // namespace velmoran::tests_repo

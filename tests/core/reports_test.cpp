@@ -1,9 +1,10 @@
+#include "db/reports.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "db/reports.h"
 #include "store_fixture.h"
 
 namespace velmoran::reports {
@@ -12,36 +13,42 @@ namespace {
 using velmoran::testing::StoreTest;
 
 class Progress : public StoreTest {
-protected:
+  protected:
     void SetUp() override {
         StoreTest::SetUp();
-        exec("INSERT INTO courses (id, code, title, language, layout_code) VALUES "
-             "('c-en', 'c_en', 'English', 'en', 'en_qwerty'), ('c-hi', 'c_hi', 'Hindi', 'hi', 'hi_inscript');"
-             "INSERT INTO lessons (id, course_id, title, content_text) VALUES "
-             "('l1', 'c-en', 'One', 'asdf'), ('l2', 'c-en', 'Two', 'jkl;'), ('l3', 'c-hi', 'Three', 'x');");
+        exec(
+            "INSERT INTO courses (id, code, title, language, layout_code) VALUES "
+            "('c-en', 'c_en', 'English', 'en', 'en_qwerty'), ('c-hi', 'c_hi', 'Hindi', 'hi', 'hi_inscript');"
+            "INSERT INTO lessons (id, course_id, title, content_text) VALUES "
+            "('l1', 'c-en', 'One', 'asdf'), ('l2', 'c-en', 'Two', 'jkl;'), ('l3', 'c-hi', 'Three', 'x');");
         add_student("other");
     }
 
     void practice(const std::string& started_at, double net, double accuracy, int duration = 60,
                   const std::string& student = "") {
-        exec("INSERT INTO practice_sessions (id, student_id, layout_id, started_at, duration_sec, gross_wpm, "
-             "net_wpm, accuracy, keystrokes_total, errors_uncorrected) VALUES (lower(hex(randomblob(16))), '" +
-             who(student) + "', 'layout-en-qwerty', '" + started_at + "', " + std::to_string(duration) + ", 0, " +
-             number(net) + ", " + number(accuracy) + ", 0, 0)");
+        exec(
+            "INSERT INTO practice_sessions (id, student_id, layout_id, started_at, duration_sec, gross_wpm, "
+            "net_wpm, accuracy, keystrokes_total, errors_uncorrected) VALUES (lower(hex(randomblob(16))), '" +
+            who(student) + "', 'layout-en-qwerty', '" + started_at + "', " + std::to_string(duration) +
+            ", 0, " + number(net) + ", " + number(accuracy) + ", 0, 0)");
     }
 
     void test(const std::string& completed_at, double net, double accuracy, bool passed, int duration = 300,
               const std::string& student = "") {
-        exec("INSERT INTO typing_test_results (id, student_id, layout_id, started_at, completed_at, duration_sec, "
-             "gross_wpm, net_wpm, cpm, accuracy, chars_correct, chars_incorrect, passed) VALUES "
-             "(lower(hex(randomblob(16))), '" + who(student) + "', 'layout-en-qwerty', 's', '" + completed_at +
-             "', " + std::to_string(duration) + ", 0, " + number(net) + ", 0, " + number(accuracy) + ", 0, 0, " +
-             (passed ? "1" : "0") + ")");
+        exec(
+            "INSERT INTO typing_test_results (id, student_id, layout_id, started_at, completed_at, "
+            "duration_sec, "
+            "gross_wpm, net_wpm, cpm, accuracy, chars_correct, chars_incorrect, passed) VALUES "
+            "(lower(hex(randomblob(16))), '" +
+            who(student) + "', 'layout-en-qwerty', 's', '" + completed_at + "', " + std::to_string(duration) +
+            ", 0, " + number(net) + ", 0, " + number(accuracy) + ", 0, 0, " + (passed ? "1" : "0") + ")");
     }
 
     void lesson(const std::string& lesson_id, const std::string& status, const std::string& student = "") {
-        exec("INSERT INTO lesson_progress (id, student_id, lesson_id, status) VALUES (lower(hex(randomblob(16))), '" +
-             who(student) + "', '" + lesson_id + "', '" + status + "')");
+        exec(
+            "INSERT INTO lesson_progress (id, student_id, lesson_id, status) VALUES "
+            "(lower(hex(randomblob(16))), '" +
+            who(student) + "', '" + lesson_id + "', '" + status + "')");
     }
 
     ProgressSummary summary(const std::string& student = "") {
@@ -60,7 +67,8 @@ protected:
     int64_t rows_of(const std::string& student) {
         const std::string where = " WHERE student_id = '" + student + "'";
         return count("SELECT (SELECT COUNT(*) FROM lesson_progress" + where + ") + (SELECT COUNT(*) FROM " +
-                     "practice_sessions" + where + ") + (SELECT COUNT(*) FROM typing_test_results" + where + ")");
+                     "practice_sessions" + where + ") + (SELECT COUNT(*) FROM typing_test_results" + where +
+                     ")");
     }
 };
 
@@ -69,9 +77,10 @@ TEST_F(Progress, StudentWithoutRecordsGetsAnEmptySummary) {
     for (const std::string& id : {guest(), std::string("no-such-student")}) {
         auto reply = call("get_student_progress_summary", R"({"studentId":")" + id + R"("})");
         ASSERT_TRUE(reply.ok) << reply.body;
-        EXPECT_EQ(reply.body,
-                  R"({"avgNetWpm":0.0,"bestNetWpm":0.0,"avgAccuracy":0.0,"totalPracticeSeconds":0,)"
-                  R"("lessonsCompleted":0,"totalLessons":3,"testsPassed":0,"totalTests":0,"recentTrend":[]})");
+        EXPECT_EQ(
+            reply.body,
+            R"({"avgNetWpm":0.0,"bestNetWpm":0.0,"avgAccuracy":0.0,"totalPracticeSeconds":0,)"
+            R"("lessonsCompleted":0,"totalLessons":3,"testsPassed":0,"totalTests":0,"recentTrend":[]})");
     }
 }
 
@@ -86,8 +95,8 @@ TEST_F(Progress, EveryRunWeighsTheSameAndFailedTestsCountEverywhereButPassed) {
     test("2026-01-05T10:00:00+00:00", 99, 100, true, 60, "other");
 
     ProgressSummary s = summary();
-    EXPECT_EQ(s.avgNetWpm, 25.0);     // (20 + 30 + 40 + 10) / 4, not the mean of the two means
-    EXPECT_EQ(s.avgAccuracy, 88.0);   // (90 + 95 + 97 + 70) / 4
+    EXPECT_EQ(s.avgNetWpm, 25.0);    // (20 + 30 + 40 + 10) / 4, not the mean of the two means
+    EXPECT_EQ(s.avgAccuracy, 88.0);  // (90 + 95 + 97 + 70) / 4
     EXPECT_EQ(s.bestNetWpm, 40.0);
     EXPECT_EQ(s.totalPracticeSeconds, 1080);
     EXPECT_EQ(s.lessonsCompleted, 1);
@@ -147,8 +156,9 @@ TEST_F(Progress, TrendHoldsTheTenNewestRunsOldestFirst) {
         EXPECT_EQ(trend[i].label, "#" + std::to_string(i + 1));
         seen.push_back(trend[i].source + ":" + std::to_string(static_cast<int>(trend[i].netWpm)));
     }
-    EXPECT_EQ(seen, (std::vector<std::string>{"test:105", "practice:6", "practice:7", "practice:8", "practice:9",
-                                              "practice:10", "practice:11", "test:111", "practice:12", "test:113"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"test:105", "practice:6", "practice:7", "practice:8",
+                                              "practice:9", "practice:10", "practice:11", "test:111",
+                                              "practice:12", "test:113"}));
     EXPECT_EQ(trend[0].recordedAt, "2026-01-05T12:00:00+00:00");
     EXPECT_EQ(trend[0].accuracy, 95.0);
     EXPECT_EQ(trend[9].recordedAt, "2026-01-13T00:00:00+00:00");
@@ -164,8 +174,9 @@ TEST_F(Progress, ResetClearsOnlyTheStudentsRecords) {
     lesson("l1", "completed");
     practice("2026-01-01T00:00:00Z", 20, 90, 60, "other");
     lesson("l1", "completed", "other");
-    exec("INSERT INTO sync_queue (entity_type, entity_id, operation, payload_json, idempotency_key) "
-         "VALUES ('typing_test_result', 'r1', 'INSERT', '{}', 'k1')");
+    exec(
+        "INSERT INTO sync_queue (entity_type, entity_id, operation, payload_json, idempotency_key) "
+        "VALUES ('typing_test_result', 'r1', 'INSERT', '{}', 'k1')");
 
     auto reply = call("reset_student_progress", R"({"studentId":")" + guest() + R"("})");
     ASSERT_TRUE(reply.ok) << reply.body;

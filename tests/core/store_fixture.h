@@ -14,7 +14,7 @@
 namespace velmoran::testing {
 
 class StoreTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { reopen(); }
 
     // Closes and opens the same folder again, as a restart of the app would.

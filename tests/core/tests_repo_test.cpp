@@ -1,3 +1,5 @@
+#include "db/tests_repo.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -6,7 +8,6 @@
 #include <limits>
 #include <regex>
 
-#include "db/tests_repo.h"
 #include "json/parse.h"
 #include "store_fixture.h"
 
@@ -37,7 +38,7 @@ int utc_year() {
 }
 
 class TestResults : public StoreTest {
-protected:
+  protected:
     SaveTypingTestResultInput input() const {
         SaveTypingTestResultInput in;
         in.studentId = guest();
@@ -51,10 +52,12 @@ protected:
 
     // A stored result with a chosen completion time, for listing order and limits.
     void add_result(const std::string& id, const std::string& completed_at, const std::string& student = "") {
-        exec("INSERT INTO typing_test_results (id, student_id, layout_id, started_at, completed_at, duration_sec, "
-             "gross_wpm, net_wpm, cpm, accuracy, chars_correct, chars_incorrect) VALUES ('" + id + "', '" +
-             (student.empty() ? guest() : student) + "', 'layout-en-qwerty', 's', '" + completed_at +
-             "', 60, 1, 1, 1, 1, 1, 1)");
+        exec(
+            "INSERT INTO typing_test_results (id, student_id, layout_id, started_at, completed_at, "
+            "duration_sec, "
+            "gross_wpm, net_wpm, cpm, accuracy, chars_correct, chars_incorrect) VALUES ('" +
+            id + "', '" + (student.empty() ? guest() : student) + "', 'layout-en-qwerty', 's', '" +
+            completed_at + "', 60, 1, 1, 1, 1, 1, 1)");
     }
 
     std::vector<std::string> listed_ids(const std::string& args) {
@@ -67,26 +70,29 @@ protected:
 };
 
 TEST_F(TestResults, PassedSaveGetsCertificateAndOutboxRowWithTheReplyAsPayload) {
-    auto reply = call("save_typing_test_result", input_json(guest(), R"(,"passageId":"passage-en-office")", true));
+    auto reply =
+        call("save_typing_test_result", input_json(guest(), R"(,"passageId":"passage-en-office")", true));
     ASSERT_TRUE(reply.ok) << reply.body;
     json::Value v = parse(reply.body);
 
     std::vector<std::string> keys;
     for (const auto& m : v.members) keys.push_back(m.key);
-    EXPECT_EQ(keys, (std::vector<std::string>{"id", "studentId", "passageId", "layoutId", "startedAt", "completedAt",
-                                              "durationSec", "grossWpm", "netWpm", "cpm", "accuracy", "charsCorrect",
-                                              "charsIncorrect", "backspaceCount", "passed", "certificateCode",
-                                              "syncStatus"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"id", "studentId", "passageId", "layoutId", "startedAt",
+                                              "completedAt", "durationSec", "grossWpm", "netWpm", "cpm",
+                                              "accuracy", "charsCorrect", "charsIncorrect", "backspaceCount",
+                                              "passed", "certificateCode", "syncStatus"}));
     const std::string id = v.find("id")->string;
-    EXPECT_TRUE(std::regex_match(id, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")));
+    EXPECT_TRUE(std::regex_match(
+        id, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")));
     std::string group = id.substr(0, 8);
     for (char& c : group) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     EXPECT_EQ(v.find("certificateCode")->string, "VLR-" + std::to_string(utc_year()) + "-" + group);
     EXPECT_EQ(v.find("certificateCode")->string.size(), 17u);
     EXPECT_EQ(v.find("passageId")->string, "passage-en-office");
     EXPECT_EQ(v.find("startedAt")->string, "2026-03-01T09:15:02.123Z");
-    EXPECT_TRUE(std::regex_match(v.find("completedAt")->string,
-                                 std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d{3}|\.\d{6}|\.\d{9})?\+00:00)")));
+    EXPECT_TRUE(
+        std::regex_match(v.find("completedAt")->string,
+                         std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d{3}|\.\d{6}|\.\d{9})?\+00:00)")));
     EXPECT_EQ(v.find("netWpm")->number, 41.25);
     EXPECT_TRUE(v.find("passed")->boolean);
     EXPECT_EQ(v.find("syncStatus")->string, "pending");
@@ -96,10 +102,11 @@ TEST_F(TestResults, PassedSaveGetsCertificateAndOutboxRowWithTheReplyAsPayload) 
                     v.find("certificateCode")->string + "' AND sync_status = 'pending'"),
               1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM sync_queue"), 1);
-    EXPECT_EQ(text("SELECT entity_type || '|' || entity_id || '|' || operation || '|' || status || '|' || "
-                   "retry_count || '|' || coalesce(next_retry_at, 'none') || '|' || coalesce(last_error, 'none') "
-                   "FROM sync_queue"),
-              "typing_test_result|" + id + "|INSERT|PENDING|0|none|none");
+    EXPECT_EQ(
+        text("SELECT entity_type || '|' || entity_id || '|' || operation || '|' || status || '|' || "
+             "retry_count || '|' || coalesce(next_retry_at, 'none') || '|' || coalesce(last_error, 'none') "
+             "FROM sync_queue"),
+        "typing_test_result|" + id + "|INSERT|PENDING|0|none|none");
     EXPECT_EQ(text("SELECT payload_json FROM sync_queue"), reply.body);
     const std::string key = text("SELECT idempotency_key FROM sync_queue");
     EXPECT_NE(key, id);
@@ -135,9 +142,10 @@ TEST_F(TestResults, PassageIdAndPassFlagAreStoredAsGiven) {
         EXPECT_EQ(v.find("certificateCode")->is_null(), !c.passed);
         EXPECT_EQ(text("SELECT passage_id FROM typing_test_results WHERE id = '" + id + "'"),
                   c.stored_passage ? c.stored_passage : "<null>");
-        EXPECT_EQ(text("SELECT passed || coalesce(certificate_code, '-') FROM typing_test_results WHERE id = '" +
-                       id + "'"),
-                  c.passed ? "1" + v.find("certificateCode")->string : "0-");
+        EXPECT_EQ(
+            text("SELECT passed || coalesce(certificate_code, '-') FROM typing_test_results WHERE id = '" +
+                 id + "'"),
+            c.passed ? "1" + v.find("certificateCode")->string : "0-");
         EXPECT_EQ(text("SELECT payload_json FROM sync_queue WHERE entity_id = '" + id + "'"), reply.body);
     }
 }
@@ -153,7 +161,8 @@ TEST_F(TestResults, RefusedSavesLeaveNoResultAndNoOutboxRow) {
          "Failed to insert typing_test_result: FOREIGN KEY constraint failed"},
         {"unknown layout", [](auto& in) { in.layoutId = "hi_krutidev_010"; },
          "Failed to insert typing_test_result: FOREIGN KEY constraint failed"},
-        {"speed that is not a number", [](auto& in) { in.grossWpm = std::numeric_limits<double>::quiet_NaN(); },
+        {"speed that is not a number",
+         [](auto& in) { in.grossWpm = std::numeric_limits<double>::quiet_NaN(); },
          "Failed to insert typing_test_result: NOT NULL constraint failed: typing_test_results.gross_wpm"},
         {"infinite accuracy", [](auto& in) { in.accuracy = std::numeric_limits<double>::infinity(); },
          "Failed to insert typing_test_result: NOT NULL constraint failed: typing_test_results.accuracy"},
@@ -172,7 +181,9 @@ TEST_F(TestResults, RefusedSavesLeaveNoResultAndNoOutboxRow) {
 }
 
 TEST_F(TestResults, FailedOutboxInsertRollsTheResultBack) {
-    exec("CREATE TRIGGER outbox_full BEFORE INSERT ON sync_queue BEGIN SELECT RAISE(ABORT, 'outbox full'); END;");
+    exec(
+        "CREATE TRIGGER outbox_full BEFORE INSERT ON sync_queue BEGIN SELECT RAISE(ABORT, 'outbox full'); "
+        "END;");
     auto saved = save_result(db(), input());
     ASSERT_FALSE(saved.ok());
     EXPECT_EQ(saved.error(), "Failed to enqueue typing_test_result sync: outbox full");
@@ -184,14 +195,16 @@ TEST_F(TestResults, FailedOutboxInsertRollsTheResultBack) {
 }
 
 TEST_F(TestResults, ArrayFormIsReadInMemberOrder) {
-    const std::string twelve = R"(["S",null,"layout-en-qwerty","2026-03-01T09:15:02Z",60,40,38,190,97,300,4,2])";
+    const std::string twelve =
+        R"(["S",null,"layout-en-qwerty","2026-03-01T09:15:02Z",60,40,38,190,97,300,4,2])";
     auto refused = call("save_typing_test_result", R"({"input":)" + twelve + "}");
     EXPECT_FALSE(refused.ok);
-    EXPECT_NE(refused.body.find("invalid length 12, expected struct SaveTypingTestResultInput with 13 elements"),
-              std::string::npos)
+    EXPECT_NE(
+        refused.body.find("invalid length 12, expected struct SaveTypingTestResultInput with 13 elements"),
+        std::string::npos)
         << refused.body;
-    auto longer = call("save_typing_test_result",
-                       R"({"input":)" + twelve.substr(0, twelve.size() - 1) + ",false,1]}");
+    auto longer =
+        call("save_typing_test_result", R"({"input":)" + twelve.substr(0, twelve.size() - 1) + ",false,1]}");
     EXPECT_NE(longer.body.find("expected fewer elements in array"), std::string::npos) << longer.body;
     EXPECT_EQ(count("SELECT COUNT(*) FROM typing_test_results"), 0);
 
@@ -223,8 +236,13 @@ TEST_F(TestResults, ListingIsNewestFirstAndClampsTheLimit) {
     }
     const std::string student = R"({"studentId":")" + guest() + "\"";
     const std::pair<std::string, size_t> limits[] = {
-        {"}", 20}, {R"(,"limit":null})", 20}, {R"(,"limit":0})", 1}, {R"(,"limit":-3})", 1},
-        {R"(,"limit":2})", 2}, {R"(,"limit":100})", 100}, {R"(,"limit":500})", 100},
+        {"}", 20},
+        {R"(,"limit":null})", 20},
+        {R"(,"limit":0})", 1},
+        {R"(,"limit":-3})", 1},
+        {R"(,"limit":2})", 2},
+        {R"(,"limit":100})", 100},
+        {R"(,"limit":500})", 100},
     };
     for (const auto& [limit, expected] : limits) {
         SCOPED_TRACE(limit);
@@ -249,7 +267,8 @@ TEST_F(TestResults, ListingShowsTheStoredSyncStatusAndFailsOnAnUnreadableRow) {
     exec("UPDATE typing_test_results SET duration_sec = 'long'");
     auto broken = list_results(db(), guest(), 10);
     ASSERT_FALSE(broken.ok());
-    EXPECT_EQ(broken.error(), "Failed to map typing_test_result: Invalid column type Text at index: 6, name: duration_sec");
+    EXPECT_EQ(broken.error(),
+              "Failed to map typing_test_result: Invalid column type Text at index: 6, name: duration_sec");
 }
 
 }  // namespace
