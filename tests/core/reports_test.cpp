@@ -57,6 +57,9 @@ class Progress : public StoreTest {
         return s.ok() ? *s : ProgressSummary{};
     }
 
+    // Every lesson of every course, built-in ones included, whatever the language.
+    int64_t all_lessons() { return count("SELECT COUNT(*) FROM lessons"); }
+
     std::string who(const std::string& student) const { return student.empty() ? guest() : student; }
     static std::string number(double d) {
         char buf[32];
@@ -77,10 +80,10 @@ TEST_F(Progress, StudentWithoutRecordsGetsAnEmptySummary) {
     for (const std::string& id : {guest(), std::string("no-such-student")}) {
         auto reply = call("get_student_progress_summary", R"({"studentId":")" + id + R"("})");
         ASSERT_TRUE(reply.ok) << reply.body;
-        EXPECT_EQ(
-            reply.body,
-            R"({"avgNetWpm":0.0,"bestNetWpm":0.0,"avgAccuracy":0.0,"totalPracticeSeconds":0,)"
-            R"("lessonsCompleted":0,"totalLessons":3,"testsPassed":0,"totalTests":0,"recentTrend":[]})");
+        EXPECT_EQ(reply.body,
+                  R"({"avgNetWpm":0.0,"bestNetWpm":0.0,"avgAccuracy":0.0,"totalPracticeSeconds":0,)"
+                  R"("lessonsCompleted":0,"totalLessons":)" +
+                      std::to_string(all_lessons()) + R"(,"testsPassed":0,"totalTests":0,"recentTrend":[]})");
     }
 }
 
@@ -100,7 +103,7 @@ TEST_F(Progress, EveryRunWeighsTheSameAndFailedTestsCountEverywhereButPassed) {
     EXPECT_EQ(s.bestNetWpm, 40.0);
     EXPECT_EQ(s.totalPracticeSeconds, 1080);
     EXPECT_EQ(s.lessonsCompleted, 1);
-    EXPECT_EQ(s.totalLessons, 3);
+    EXPECT_EQ(s.totalLessons, all_lessons());
     EXPECT_EQ(s.testsPassed, 1);
     EXPECT_EQ(s.totalTests, 2);
     ASSERT_EQ(s.recentTrend.size(), 4u);
@@ -178,16 +181,17 @@ TEST_F(Progress, ResetClearsOnlyTheStudentsRecords) {
         "INSERT INTO sync_queue (entity_type, entity_id, operation, payload_json, idempotency_key) "
         "VALUES ('typing_test_result', 'r1', 'INSERT', '{}', 'k1')");
 
+    const int64_t lessons_before = all_lessons();
     auto reply = call("reset_student_progress", R"({"studentId":")" + guest() + R"("})");
     ASSERT_TRUE(reply.ok) << reply.body;
     EXPECT_EQ(reply.body, "null");
     EXPECT_EQ(rows_of(guest()), 0);
     EXPECT_EQ(rows_of("other"), 2);
     EXPECT_EQ(count("SELECT COUNT(*) FROM student_profiles"), 2);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM lessons"), 3);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM lessons"), lessons_before);
     EXPECT_EQ(text("SELECT status FROM sync_queue"), "PENDING");
     EXPECT_EQ(count("SELECT COUNT(*) FROM sync_queue"), 1);
-    EXPECT_EQ(summary().totalLessons, 3);
+    EXPECT_EQ(summary().totalLessons, lessons_before);
 
     auto unknown = call("reset_student_progress", R"({"studentId":"nobody"})");
     EXPECT_TRUE(unknown.ok);
