@@ -20,4 +20,11 @@ Result<std::string> db_status(const Invocation& in);
 Result<std::string> create_db_backup(const Invocation& in);
 Result<std::string> open_external_url(const Invocation& in);
 
+// Typing tests, passages and progress reports (commands/test_commands.cpp).
+Result<std::string> list_passages(const Invocation& in);
+Result<std::string> save_typing_test_result(const Invocation& in);
+Result<std::string> list_typing_test_results(const Invocation& in);
+Result<std::string> get_student_progress_summary(const Invocation& in);
+Result<std::string> reset_student_progress(const Invocation& in);
+
 }  // namespace velmoran::commands
