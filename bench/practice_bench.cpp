@@ -22,10 +22,11 @@ using velmoran::commands::dispatch;
 using velmoran::db::Database;
 
 class Scratch {
-public:
+  public:
     Scratch() {
         const char* base = std::getenv("VELMORAN_BENCH_DIR");
-        std::string pattern = ((base != nullptr ? fs::path(base) : fs::temp_directory_path()) / "velmoran-bench-XXXXXX");
+        std::string pattern =
+            ((base != nullptr ? fs::path(base) : fs::temp_directory_path()) / "velmoran-bench-XXXXXX");
         if (mkdtemp(pattern.data()) == nullptr) std::abort();
         path_ = pattern;
         auto opened = Database::open(path_);
@@ -48,7 +49,7 @@ public:
     AppContext& app() { return app_; }
     const std::string& student() const { return student_; }
 
-private:
+  private:
     fs::path path_;
     std::unique_ptr<Database> db_;
     AppContext app_;
@@ -63,7 +64,8 @@ std::string save_args(const std::string& student) {
 }
 
 constexpr const char* kInsertRun =
-    "INSERT INTO practice_sessions (id, student_id, lesson_id, layout_id, started_at, duration_sec, gross_wpm, "
+    "INSERT INTO practice_sessions (id, student_id, lesson_id, layout_id, started_at, duration_sec, "
+    "gross_wpm, "
     "net_wpm, accuracy, keystrokes_total, errors_uncorrected, errors_corrected, sync_status) "
     "VALUES (?1, ?2, NULL, 'layout-en-qwerty', ?3, 60, 41.5, 40.0, 97.25, 220, 1, 3, 'pending')";
 
@@ -93,7 +95,8 @@ void BM_BareInsertCommit(benchmark::State& state) {
         sqlite3_bind_text(insert, 3, "2026-03-01T10:00:00Z", -1, SQLITE_STATIC);
         if (sqlite3_step(insert) != SQLITE_DONE) state.SkipWithError(sqlite3_errmsg(raw));
         sqlite3_reset(insert);
-        if (sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) state.SkipWithError("commit");
+        if (sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+            state.SkipWithError("commit");
     }
     sqlite3_finalize(insert);
 }

@@ -52,28 +52,32 @@ Status seed_lessons(const db::Connection& conn, const char* sql, const BuiltinLe
 }  // namespace
 
 Status seed_builtin_courses(const db::Connection& conn) {
-    VEL_TRY(context(run_plain(conn,
-                              "INSERT OR IGNORE INTO courses (id, code, title, language, layout_code, sort_order, "
-                              "version) VALUES ('course-en-foundation', 'en_foundation', "
-                              "'English Touch Typing Foundation', 'en', 'en_qwerty', 1, 1);"),
-                    "Failed to seed English course: "));
-    VEL_TRY(seed_lessons(conn,
-                         "INSERT INTO lessons (id, course_id, title, lesson_type, target_keys_json, content_text, "
-                         "min_accuracy, min_wpm, sort_order) "
-                         "VALUES (?1, 'course-en-foundation', ?2, ?3, ?4, ?5, ?6, ?7, ?8) "
-                         "ON CONFLICT(id) DO NOTHING;",
-                         kEnFoundationLessons));
-    VEL_TRY(context(run_plain(conn,
-                              "INSERT OR IGNORE INTO courses (id, code, title, language, layout_code, sort_order, "
-                              "version) VALUES ('course-hi-foundation', 'hi_foundation', "
-                              "'Hindi Unicode (Mangal) Foundation', 'hi', 'hi_inscript', 2, 1);"),
-                    "Failed to seed Hindi course: "));
-    VEL_TRY(seed_lessons(conn,
-                         "INSERT INTO lessons (id, course_id, title, lesson_type, target_keys_json, content_text, "
-                         "min_accuracy, min_wpm, sort_order) "
-                         "VALUES (?1, 'course-hi-foundation', ?2, ?3, ?4, ?5, ?6, ?7, ?8) "
-                         "ON CONFLICT(id) DO NOTHING;",
-                         kHiFoundationLessons));
+    VEL_TRY(context(
+        run_plain(conn,
+                  "INSERT OR IGNORE INTO courses (id, code, title, language, layout_code, sort_order, "
+                  "version) VALUES ('course-en-foundation', 'en_foundation', "
+                  "'English Touch Typing Foundation', 'en', 'en_qwerty', 1, 1);"),
+        "Failed to seed English course: "));
+    VEL_TRY(seed_lessons(
+        conn,
+        "INSERT INTO lessons (id, course_id, title, lesson_type, target_keys_json, content_text, "
+        "min_accuracy, min_wpm, sort_order) "
+        "VALUES (?1, 'course-en-foundation', ?2, ?3, ?4, ?5, ?6, ?7, ?8) "
+        "ON CONFLICT(id) DO NOTHING;",
+        kEnFoundationLessons));
+    VEL_TRY(context(
+        run_plain(conn,
+                  "INSERT OR IGNORE INTO courses (id, code, title, language, layout_code, sort_order, "
+                  "version) VALUES ('course-hi-foundation', 'hi_foundation', "
+                  "'Hindi Unicode (Mangal) Foundation', 'hi', 'hi_inscript', 2, 1);"),
+        "Failed to seed Hindi course: "));
+    VEL_TRY(seed_lessons(
+        conn,
+        "INSERT INTO lessons (id, course_id, title, lesson_type, target_keys_json, content_text, "
+        "min_accuracy, min_wpm, sort_order) "
+        "VALUES (?1, 'course-hi-foundation', ?2, ?3, ?4, ?5, ?6, ?7, ?8) "
+        "ON CONFLICT(id) DO NOTHING;",
+        kHiFoundationLessons));
     return {};
 }
 

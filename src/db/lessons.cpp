@@ -37,8 +37,8 @@ struct NewProgress {
 
 // The attempt rule: both thresholds inclusive; a completed lesson stays completed, the first
 // completion time stays, and the best values never fall.
-NewProgress next_progress(const LessonWithProgress& current, const RecordLessonAttemptInput& attempt, bool passed,
-                          const std::string& now) {
+NewProgress next_progress(const LessonWithProgress& current, const RecordLessonAttemptInput& attempt,
+                          bool passed, const std::string& now) {
     NewProgress next;
     next.status = passed || current.status == "completed" ? "completed" : "in_progress";
     next.bestWpm = std::max(current.bestWpm, attempt.netWpm);
@@ -52,16 +52,17 @@ NewProgress next_progress(const LessonWithProgress& current, const RecordLessonA
     return next;
 }
 
-Status upsert_progress(const db::Connection& conn, const RecordLessonAttemptInput& attempt, const NewProgress& next,
-                       const std::string& now) {
+Status upsert_progress(const db::Connection& conn, const RecordLessonAttemptInput& attempt,
+                       const NewProgress& next, const std::string& now) {
     VEL_ASSIGN_OR_RETURN(
         db::Statement stmt,
-        conn.prepare("INSERT INTO lesson_progress (id, student_id, lesson_id, status, best_wpm, best_accuracy, "
-                     "attempts_count, completed_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9) "
-                     "ON CONFLICT(student_id, lesson_id) DO UPDATE SET status = excluded.status, "
-                     "best_wpm = excluded.best_wpm, best_accuracy = excluded.best_accuracy, "
-                     "attempts_count = excluded.attempts_count, updated_at = excluded.updated_at, "
-                     "completed_at = COALESCE(lesson_progress.completed_at, excluded.completed_at);"));
+        conn.prepare(
+            "INSERT INTO lesson_progress (id, student_id, lesson_id, status, best_wpm, best_accuracy, "
+            "attempts_count, completed_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9) "
+            "ON CONFLICT(student_id, lesson_id) DO UPDATE SET status = excluded.status, "
+            "best_wpm = excluded.best_wpm, best_accuracy = excluded.best_accuracy, "
+            "attempts_count = excluded.attempts_count, updated_at = excluded.updated_at, "
+            "completed_at = COALESCE(lesson_progress.completed_at, excluded.completed_at);"));
     stmt.bind(1, util::new_uuid_v4())
         .bind(2, attempt.studentId)
         .bind(3, attempt.lessonId)
@@ -141,18 +142,15 @@ std::string LessonAttemptResult::to_reply_json() const {
 
 const json::Record<RecordLessonAttemptInput>& RecordLessonAttemptInput::json_record() {
     using T = RecordLessonAttemptInput;
-    static const json::Record<T> r{"RecordLessonAttemptInput",
-                                   {json::required("studentId", &T::studentId),
-                                    json::required("lessonId", &T::lessonId),
-                                    json::required("layoutId", &T::layoutId),
-                                    json::required("startedAt", &T::startedAt),
-                                    json::required("durationSec", &T::durationSec),
-                                    json::required("grossWpm", &T::grossWpm),
-                                    json::required("netWpm", &T::netWpm),
-                                    json::required("accuracy", &T::accuracy),
-                                    json::required("keystrokesTotal", &T::keystrokesTotal),
-                                    json::required("errorsUncorrected", &T::errorsUncorrected),
-                                    json::required("errorsCorrected", &T::errorsCorrected)}};
+    static const json::Record<T> r{
+        "RecordLessonAttemptInput",
+        {json::required("studentId", &T::studentId), json::required("lessonId", &T::lessonId),
+         json::required("layoutId", &T::layoutId), json::required("startedAt", &T::startedAt),
+         json::required("durationSec", &T::durationSec), json::required("grossWpm", &T::grossWpm),
+         json::required("netWpm", &T::netWpm), json::required("accuracy", &T::accuracy),
+         json::required("keystrokesTotal", &T::keystrokesTotal),
+         json::required("errorsUncorrected", &T::errorsUncorrected),
+         json::required("errorsCorrected", &T::errorsCorrected)}};
     return r;
 }
 
@@ -199,9 +197,11 @@ Result<LessonWithProgress> get_lesson_for_student(const db::Connection& conn, st
 
 std::string progress_payload_json(const LessonWithProgress& lesson) { return lesson.to_reply_json(); }
 
-Result<std::vector<LessonWithProgress>> list_lessons_for_student(db::Database& db, std::string_view student_id) {
+Result<std::vector<LessonWithProgress>> list_lessons_for_student(db::Database& db,
+                                                                 std::string_view student_id) {
     VEL_ASSIGN_OR_RETURN(auto guard, db.lock());
-    auto stmt = guard.conn().prepare(std::string(kLessonQuery) + " ORDER BY c.sort_order ASC, l.sort_order ASC;");
+    auto stmt =
+        guard.conn().prepare(std::string(kLessonQuery) + " ORDER BY c.sort_order ASC, l.sort_order ASC;");
     if (!stmt) return fail("Failed to prepare list_lessons_with_progress: " + stmt.error());
     stmt->bind(1, student_id);
     std::vector<LessonWithProgress> lessons;
@@ -223,13 +223,15 @@ Result<LessonAttemptResult> record_attempt(db::Database& db, const RecordLessonA
     const db::Connection& conn = guard.conn();
     VEL_ASSIGN_OR_RETURN(db::Transaction tx, context(db::Transaction::begin(conn),
                                                      "Failed to begin record_lesson_attempt transaction: "));
-    VEL_ASSIGN_OR_RETURN(LessonWithProgress current, get_lesson_for_student(conn, input.studentId, input.lessonId));
+    VEL_ASSIGN_OR_RETURN(LessonWithProgress current,
+                         get_lesson_for_student(conn, input.studentId, input.lessonId));
     const bool passed =
         input.netWpm >= static_cast<double>(current.minWpm) && input.accuracy >= current.minAccuracy;
     const NewProgress next = next_progress(current, input, passed, now);
     VEL_TRY(context(upsert_progress(conn, input, next, now), "Failed to upsert lesson_progress: "));
     VEL_TRY(context(insert_attempt_run(conn, input), "Failed to insert lesson practice session: "));
-    VEL_ASSIGN_OR_RETURN(LessonWithProgress stored, get_lesson_for_student(conn, input.studentId, input.lessonId));
+    VEL_ASSIGN_OR_RETURN(LessonWithProgress stored,
+                         get_lesson_for_student(conn, input.studentId, input.lessonId));
     const std::string payload = progress_payload_json(stored);
     const std::string entity_id = input.studentId + ":" + input.lessonId;
     VEL_TRY(context(db::enqueue_sync_event(conn, {"lesson_progress", entity_id, "UPSERT", payload}),

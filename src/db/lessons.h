@@ -68,7 +68,8 @@ std::vector<std::string> parse_target_keys(std::string_view stored);
 
 // Every lesson of every course, by course order then lesson order, with the student's progress
 // (the not-started defaults where the student has no row).
-Result<std::vector<LessonWithProgress>> list_lessons_for_student(db::Database& db, std::string_view student_id);
+Result<std::vector<LessonWithProgress>> list_lessons_for_student(db::Database& db,
+                                                                 std::string_view student_id);
 Result<LessonAttemptResult> record_attempt(db::Database& db, const RecordLessonAttemptInput& input);
 
 // Inner steps, run while the caller holds the lock.

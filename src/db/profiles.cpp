@@ -50,42 +50,34 @@ std::string StudentProfile::to_reply_json() const {
 
 const json::Record<CreateProfileInput>& CreateProfileInput::json_record() {
     using T = CreateProfileInput;
-    static const json::Record<T> r{"CreateProfileInput",
-                                   {json::required("displayName", &T::displayName),
-                                    json::optional("email", &T::email),
-                                    json::optional("mobileNo", &T::mobileNo),
-                                    json::optional("country", &T::country),
-                                    json::optional("state", &T::state),
-                                    json::optional("district", &T::district),
-                                    json::optional("city", &T::city),
-                                    json::optional("pinCode", &T::pinCode),
-                                    json::required("preferredLanguage", &T::preferredLanguage),
-                                    json::required("targetWpm", &T::targetWpm),
-                                    json::optional("avatarKey", &T::avatarKey),
-                                    json::optional("makeActive", &T::makeActive)}};
+    static const json::Record<T> r{
+        "CreateProfileInput",
+        {json::required("displayName", &T::displayName), json::optional("email", &T::email),
+         json::optional("mobileNo", &T::mobileNo), json::optional("country", &T::country),
+         json::optional("state", &T::state), json::optional("district", &T::district),
+         json::optional("city", &T::city), json::optional("pinCode", &T::pinCode),
+         json::required("preferredLanguage", &T::preferredLanguage),
+         json::required("targetWpm", &T::targetWpm), json::optional("avatarKey", &T::avatarKey),
+         json::optional("makeActive", &T::makeActive)}};
     return r;
 }
 
 const json::Record<UpdateProfileInput>& UpdateProfileInput::json_record() {
     using T = UpdateProfileInput;
-    static const json::Record<T> r{"UpdateProfileInput",
-                                   {json::required("id", &T::id),
-                                    json::required("displayName", &T::displayName),
-                                    json::optional("email", &T::email),
-                                    json::optional("mobileNo", &T::mobileNo),
-                                    json::optional("country", &T::country),
-                                    json::optional("state", &T::state),
-                                    json::optional("district", &T::district),
-                                    json::optional("city", &T::city),
-                                    json::optional("pinCode", &T::pinCode),
-                                    json::required("preferredLanguage", &T::preferredLanguage),
-                                    json::required("targetWpm", &T::targetWpm),
-                                    json::optional("avatarKey", &T::avatarKey)}};
+    static const json::Record<T> r{
+        "UpdateProfileInput",
+        {json::required("id", &T::id), json::required("displayName", &T::displayName),
+         json::optional("email", &T::email), json::optional("mobileNo", &T::mobileNo),
+         json::optional("country", &T::country), json::optional("state", &T::state),
+         json::optional("district", &T::district), json::optional("city", &T::city),
+         json::optional("pinCode", &T::pinCode), json::required("preferredLanguage", &T::preferredLanguage),
+         json::required("targetWpm", &T::targetWpm), json::optional("avatarKey", &T::avatarKey)}};
     return r;
 }
 
 Result<ValidatedProfileFields> validate_profile_fields(std::string_view display_name,
-                                                       std::string_view preferred_language, int64_t target_wpm) {
+                                                       std::string_view preferred_language,
+                                                       int64_t target_wpm) {
     const std::string_view name = util::trim(display_name);
     const size_t length = util::count_code_points(name);
     if (length < 1 || length > 60) return fail(kNameRule);
@@ -142,7 +134,8 @@ Result<std::string> oldest_profile_id(const db::Connection& conn) {
     return row.text(0);
 }
 
-Status enqueue_profile_sync(const db::Connection& conn, const StudentProfile& profile, std::string_view operation) {
+Status enqueue_profile_sync(const db::Connection& conn, const StudentProfile& profile,
+                            std::string_view operation) {
     const std::string payload = profile.to_reply_json();
     return context(db::enqueue_sync_event(conn, {"student_profile", profile.id, operation, payload}),
                    "Failed to enqueue profile sync event: ");
@@ -165,8 +158,9 @@ Result<std::vector<StudentProfile>> list_profiles(db::Database& db) {
 }
 
 Result<StudentProfile> create_profile(db::Database& db, const CreateProfileInput& input) {
-    VEL_ASSIGN_OR_RETURN(ValidatedProfileFields fields,
-                         validate_profile_fields(input.displayName, input.preferredLanguage, input.targetWpm));
+    VEL_ASSIGN_OR_RETURN(
+        ValidatedProfileFields fields,
+        validate_profile_fields(input.displayName, input.preferredLanguage, input.targetWpm));
     const std::string avatar = input.avatarKey.value_or("default");
     const std::string none;
     const bool make_active = input.makeActive.value_or(true);
@@ -175,15 +169,16 @@ Result<StudentProfile> create_profile(db::Database& db, const CreateProfileInput
 
     VEL_ASSIGN_OR_RETURN(auto guard, db.lock());
     const db::Connection& conn = guard.conn();
-    VEL_ASSIGN_OR_RETURN(db::Transaction tx,
-                         context(db::Transaction::begin(conn), "Failed to begin create_profile transaction: "));
+    VEL_ASSIGN_OR_RETURN(db::Transaction tx, context(db::Transaction::begin(conn),
+                                                     "Failed to begin create_profile transaction: "));
     if (make_active) {
         VEL_TRY(context(run_statement(conn, "UPDATE student_profiles SET is_active = 0;"),
                         "Failed to clear active profile flag: "));
     }
     {
         auto stmt = conn.prepare(
-            "INSERT INTO student_profiles (id, display_name, email, mobile_no, country, state, district, city, "
+            "INSERT INTO student_profiles (id, display_name, email, mobile_no, country, state, district, "
+            "city, "
             "pin_code, avatar_key, preferred_language, target_wpm, is_active, created_at, updated_at) "
             "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?14);");
         if (!stmt) return fail("Failed to insert student profile: " + stmt.error());
@@ -210,18 +205,20 @@ Result<StudentProfile> create_profile(db::Database& db, const CreateProfileInput
 }
 
 Result<StudentProfile> update_profile(db::Database& db, const UpdateProfileInput& input) {
-    VEL_ASSIGN_OR_RETURN(ValidatedProfileFields fields,
-                         validate_profile_fields(input.displayName, input.preferredLanguage, input.targetWpm));
+    VEL_ASSIGN_OR_RETURN(
+        ValidatedProfileFields fields,
+        validate_profile_fields(input.displayName, input.preferredLanguage, input.targetWpm));
     const std::string now = util::rfc3339_utc_now();
 
     VEL_ASSIGN_OR_RETURN(auto guard, db.lock());
     const db::Connection& conn = guard.conn();
-    VEL_ASSIGN_OR_RETURN(db::Transaction tx,
-                         context(db::Transaction::begin(conn), "Failed to begin update_profile transaction: "));
+    VEL_ASSIGN_OR_RETURN(db::Transaction tx, context(db::Transaction::begin(conn),
+                                                     "Failed to begin update_profile transaction: "));
     VEL_ASSIGN_OR_RETURN(StudentProfile current, get_profile(conn, input.id));
     {
         auto stmt = conn.prepare(
-            "UPDATE student_profiles SET display_name = ?1, email = ?2, mobile_no = ?3, country = ?4, state = ?5, "
+            "UPDATE student_profiles SET display_name = ?1, email = ?2, mobile_no = ?3, country = ?4, state "
+            "= ?5, "
             "district = ?6, city = ?7, pin_code = ?8, avatar_key = ?9, preferred_language = ?10, "
             "target_wpm = ?11, updated_at = ?12 WHERE id = ?13;");
         if (!stmt) return fail("Failed to update student profile: " + stmt.error());
@@ -249,8 +246,8 @@ Result<StudentProfile> update_profile(db::Database& db, const UpdateProfileInput
 Result<StudentProfile> set_active_profile(db::Database& db, std::string_view profile_id) {
     VEL_ASSIGN_OR_RETURN(auto guard, db.lock());
     const db::Connection& conn = guard.conn();
-    VEL_ASSIGN_OR_RETURN(db::Transaction tx,
-                         context(db::Transaction::begin(conn), "Failed to begin set_active_profile transaction: "));
+    VEL_ASSIGN_OR_RETURN(db::Transaction tx, context(db::Transaction::begin(conn),
+                                                     "Failed to begin set_active_profile transaction: "));
     VEL_TRY(get_profile(conn, profile_id));
     VEL_TRY(context(run_statement(conn, "UPDATE student_profiles SET is_active = 0;"),
                     "Failed to clear active profile: "));
@@ -268,8 +265,8 @@ Result<StudentProfile> set_active_profile(db::Database& db, std::string_view pro
 Status delete_profile(db::Database& db, std::string_view profile_id) {
     VEL_ASSIGN_OR_RETURN(auto guard, db.lock());
     const db::Connection& conn = guard.conn();
-    VEL_ASSIGN_OR_RETURN(db::Transaction tx,
-                         context(db::Transaction::begin(conn), "Failed to begin delete_profile transaction: "));
+    VEL_ASSIGN_OR_RETURN(db::Transaction tx, context(db::Transaction::begin(conn),
+                                                     "Failed to begin delete_profile transaction: "));
     VEL_ASSIGN_OR_RETURN(int64_t count, context(conn.query_integer("SELECT COUNT(*) FROM student_profiles;"),
                                                 "Failed to count profiles: "));
     if (count < 2) return fail(kLastProfile);

@@ -86,7 +86,8 @@ inline constexpr const char* kLastProfile = "Cannot delete the last remaining st
 
 // The rules in order; the first one broken gives its message.
 Result<ValidatedProfileFields> validate_profile_fields(std::string_view display_name,
-                                                       std::string_view preferred_language, int64_t target_wpm);
+                                                       std::string_view preferred_language,
+                                                       int64_t target_wpm);
 
 // Active profile first, then by display name in byte order.
 Result<std::vector<StudentProfile>> list_profiles(db::Database& db);
@@ -100,6 +101,7 @@ Status delete_profile(db::Database& db, std::string_view profile_id);
 Result<StudentProfile> get_profile(const db::Connection& conn, std::string_view profile_id);
 Result<StudentProfile> map_profile_row(const db::Row& row);
 Result<std::string> oldest_profile_id(const db::Connection& conn);
-Status enqueue_profile_sync(const db::Connection& conn, const StudentProfile& profile, std::string_view operation);
+Status enqueue_profile_sync(const db::Connection& conn, const StudentProfile& profile,
+                            std::string_view operation);
 
 }  // namespace velmoran::profiles

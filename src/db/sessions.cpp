@@ -47,18 +47,15 @@ std::string PracticeSession::to_reply_json() const {
 
 const json::Record<SavePracticeSessionInput>& SavePracticeSessionInput::json_record() {
     using T = SavePracticeSessionInput;
-    static const json::Record<T> r{"SavePracticeSessionInput",
-                                   {json::required("studentId", &T::studentId),
-                                    json::optional("lessonId", &T::lessonId),
-                                    json::required("layoutId", &T::layoutId),
-                                    json::required("startedAt", &T::startedAt),
-                                    json::required("durationSec", &T::durationSec),
-                                    json::required("grossWpm", &T::grossWpm),
-                                    json::required("netWpm", &T::netWpm),
-                                    json::required("accuracy", &T::accuracy),
-                                    json::required("keystrokesTotal", &T::keystrokesTotal),
-                                    json::required("errorsUncorrected", &T::errorsUncorrected),
-                                    json::required("errorsCorrected", &T::errorsCorrected)}};
+    static const json::Record<T> r{
+        "SavePracticeSessionInput",
+        {json::required("studentId", &T::studentId), json::optional("lessonId", &T::lessonId),
+         json::required("layoutId", &T::layoutId), json::required("startedAt", &T::startedAt),
+         json::required("durationSec", &T::durationSec), json::required("grossWpm", &T::grossWpm),
+         json::required("netWpm", &T::netWpm), json::required("accuracy", &T::accuracy),
+         json::required("keystrokesTotal", &T::keystrokesTotal),
+         json::required("errorsUncorrected", &T::errorsUncorrected),
+         json::required("errorsCorrected", &T::errorsCorrected)}};
     return r;
 }
 
@@ -97,7 +94,8 @@ Result<PracticeSession> save_session(db::Database& db, const SavePracticeSession
     {
         auto stmt = conn.prepare(
             "INSERT INTO practice_sessions (id, student_id, lesson_id, layout_id, started_at, duration_sec, "
-            "gross_wpm, net_wpm, accuracy, keystrokes_total, errors_uncorrected, errors_corrected, sync_status) "
+            "gross_wpm, net_wpm, accuracy, keystrokes_total, errors_uncorrected, errors_corrected, "
+            "sync_status) "
             "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, 'pending');");
         if (!stmt) return fail("Failed to insert practice session: " + stmt.error());
         stmt->bind(1, id)

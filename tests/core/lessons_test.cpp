@@ -17,25 +17,19 @@ TEST(TargetKeys, ParsedOrEmpty) {
         std::vector<std::string> keys;
     };
     const Case cases[] = {
-        {R"(["F","J"])", {"F", "J"}},
-        {"[]", {}},
-        {R"(["F", 1])", {}},
-        {"F J", {}},
-        {"null", {}},
-        {R"({"F":1})", {}},
-        {R"(["F"] x)", {}},
-        {" [\"F\"] \n", {"F"}},
-        {"", {}},
+        {R"(["F","J"])", {"F", "J"}}, {"[]", {}},         {R"(["F", 1])", {}},    {"F J", {}}, {"null", {}},
+        {R"({"F":1})", {}},           {R"(["F"] x)", {}}, {" [\"F\"] \n", {"F"}}, {"", {}},
     };
     for (const Case& c : cases) EXPECT_EQ(parse_target_keys(c.stored), c.keys) << c.stored;
 }
 
 class LessonStore : public StoreTest {
-protected:
+  protected:
     std::string attempt_args(double net_wpm, double accuracy, const std::string& lesson = "lesson-en-01",
-                             const std::string& student = "", const std::string& layout = "layout-en-qwerty") {
-        return R"({"input":{"studentId":")" + (student.empty() ? guest_id_ : student) + R"(","lessonId":")" + lesson +
-               R"(","layoutId":")" + layout +
+                             const std::string& student = "",
+                             const std::string& layout = "layout-en-qwerty") {
+        return R"({"input":{"studentId":")" + (student.empty() ? guest_id_ : student) + R"(","lessonId":")" +
+               lesson + R"(","layoutId":")" + layout +
                R"(","startedAt":"2026-03-01T10:00:00Z","durationSec":60,"grossWpm":40,"netWpm":)" +
                json::format_float(net_wpm) + R"(,"accuracy":)" + json::format_float(accuracy) +
                R"(,"keystrokesTotal":200,"errorsUncorrected":1,"errorsCorrected":2}})";
@@ -44,8 +38,10 @@ protected:
         return ok("record_lesson_attempt", attempt_args(net_wpm, accuracy, lesson));
     }
     std::string progress(const std::string& lesson = "lesson-en-01") {
-        return text("SELECT COALESCE((SELECT status || ' ' || best_wpm || ' ' || best_accuracy || ' ' || "
-                    "attempts_count FROM lesson_progress WHERE lesson_id = '" + lesson + "'), 'none')");
+        return text(
+            "SELECT COALESCE((SELECT status || ' ' || best_wpm || ' ' || best_accuracy || ' ' || "
+            "attempts_count FROM lesson_progress WHERE lesson_id = '" +
+            lesson + "'), 'none')");
     }
 };
 
@@ -56,7 +52,10 @@ TEST_F(LessonStore, TheAttemptRuleAtItsThresholds) {
         bool passed;
     };
     const Case cases[] = {
-        {30.0, 95.0, true}, {12.0, 88.0, true}, {11.99, 100.0, false}, {50.0, 87.99, false},
+        {30.0, 95.0, true},
+        {12.0, 88.0, true},
+        {11.99, 100.0, false},
+        {50.0, 87.99, false},
     };
     for (const Case& c : cases) {
         exec("DELETE FROM lesson_progress");
@@ -65,7 +64,8 @@ TEST_F(LessonStore, TheAttemptRuleAtItsThresholds) {
                   std::string::npos)
             << c.net_wpm << " " << c.accuracy << " " << reply;
         EXPECT_EQ(json_text_field(reply, "status"), c.passed ? "completed" : "in_progress");
-        EXPECT_EQ(count("SELECT COUNT(*) FROM lesson_progress WHERE completed_at IS NOT NULL"), c.passed ? 1 : 0);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM lesson_progress WHERE completed_at IS NOT NULL"),
+                  c.passed ? 1 : 0);
     }
 }
 
@@ -76,10 +76,9 @@ TEST_F(LessonStore, ProgressThroughASeriesOfAttempts) {
         const char* stored;  // status, bests, count
     };
     const Step steps[] = {
-        {-5.0, 40.0, false, "in_progress 0.0 40.0 1"},    // a negative speed leaves the 0.0 default
-        {10.0, 95.0, false, "in_progress 10.0 95.0 2"},
-        {30.0, 90.0, true, "completed 30.0 95.0 3"},
-        {5.0, 99.0, false, "completed 30.0 99.0 4"},      // a completed lesson never goes back
+        {-5.0, 40.0, false, "in_progress 0.0 40.0 1"},  // a negative speed leaves the 0.0 default
+        {10.0, 95.0, false, "in_progress 10.0 95.0 2"}, {30.0, 90.0, true, "completed 30.0 95.0 3"},
+        {5.0, 99.0, false, "completed 30.0 99.0 4"},  // a completed lesson never goes back
         {40.0, 89.0, true, "completed 40.0 99.0 5"},
     };
     std::string row_id, completed_at;
@@ -105,9 +104,11 @@ TEST_F(LessonStore, EachAttemptStoresARunAndQueuesThePayloadItReplies) {
         ASSERT_EQ(reply.rfind(prefix, 0), 0u);
         const std::string lesson = reply.substr(prefix.size(), reply.size() - prefix.size() - suffix.size());
         EXPECT_EQ(text("SELECT payload_json FROM sync_queue ORDER BY id DESC LIMIT 1"), lesson);
-        EXPECT_EQ(text("SELECT entity_type || ' ' || entity_id || ' ' || operation || ' ' || status FROM sync_queue "
-                       "ORDER BY id DESC LIMIT 1"),
-                  "lesson_progress " + guest_id_ + ":lesson-hi-28 UPSERT PENDING");
+        EXPECT_EQ(
+            text(
+                "SELECT entity_type || ' ' || entity_id || ' ' || operation || ' ' || status FROM sync_queue "
+                "ORDER BY id DESC LIMIT 1"),
+            "lesson_progress " + guest_id_ + ":lesson-hi-28 UPSERT PENDING");
     }
     EXPECT_EQ(count("SELECT COUNT(DISTINCT idempotency_key) FROM sync_queue"), 2);
     EXPECT_EQ(count("SELECT COUNT(*) FROM practice_sessions WHERE lesson_id = 'lesson-hi-28' AND "
@@ -122,7 +123,8 @@ TEST_F(LessonStore, ListingShowsOnlyThatStudentsProgress) {
     const std::string stranger = ok("list_lessons_with_progress", R"({"studentId":"nobody"})");
     auto lessons_of = [](const std::string& body) {
         std::vector<std::string> ids;
-        for (size_t at = body.find(R"({"id":")"); at != std::string::npos; at = body.find(R"({"id":")", at + 1)) {
+        for (size_t at = body.find(R"({"id":")"); at != std::string::npos;
+             at = body.find(R"({"id":")", at + 1)) {
             ids.push_back(json_text_field(body.substr(at), "id"));
         }
         return ids;
@@ -134,17 +136,22 @@ TEST_F(LessonStore, ListingShowsOnlyThatStudentsProgress) {
     EXPECT_EQ(ids[32], "lesson-hi-01");
     EXPECT_EQ(ids.back(), "lesson-hi-32");
     EXPECT_EQ(lessons_of(mine), ids);
-    const std::string untouched = R"("status":"not_started","bestWpm":0.0,"bestAccuracy":0.0,"attemptsCount":0,)"
-                                  R"("completedAt":null})";
+    const std::string untouched =
+        R"("status":"not_started","bestWpm":0.0,"bestAccuracy":0.0,"attemptsCount":0,)"
+        R"("completedAt":null})";
     size_t fresh = 0;
-    for (size_t at = stranger.find(untouched); at != std::string::npos; at = stranger.find(untouched, at + 1)) ++fresh;
+    for (size_t at = stranger.find(untouched); at != std::string::npos; at = stranger.find(untouched, at + 1))
+        ++fresh;
     EXPECT_EQ(fresh, 64u);
     fresh = 0;
-    for (size_t at = mine.find(untouched); at != std::string::npos; at = mine.find(untouched, at + 1)) ++fresh;
+    for (size_t at = mine.find(untouched); at != std::string::npos; at = mine.find(untouched, at + 1))
+        ++fresh;
     EXPECT_EQ(fresh, 63u);
-    EXPECT_NE(mine.find(R"("sortOrder":2,"status":"completed","bestWpm":30.0,"bestAccuracy":95.0,"attemptsCount":1,)"
-                        R"("completedAt":")"),
-              std::string::npos);
+    EXPECT_NE(
+        mine.find(
+            R"("sortOrder":2,"status":"completed","bestWpm":30.0,"bestAccuracy":95.0,"attemptsCount":1,)"
+            R"("completedAt":")"),
+        std::string::npos);
 }
 
 TEST_F(LessonStore, FailedAttemptsLeaveNothingBehind) {
@@ -162,8 +169,8 @@ TEST_F(LessonStore, FailedAttemptsLeaveNothingBehind) {
          "Failed to insert lesson practice session: FOREIGN KEY constraint failed"},
         {"BEFORE INSERT ON sync_queue BEGIN SELECT RAISE(ABORT, 'outbox refused'); END", attempt_args(30, 95),
          "Failed to enqueue lesson_progress sync: outbox refused"},
-        {"BEFORE INSERT ON practice_sessions BEGIN SELECT RAISE(ABORT, 'disk full'); END", attempt_args(30, 95),
-         "Failed to insert lesson practice session: disk full"},
+        {"BEFORE INSERT ON practice_sessions BEGIN SELECT RAISE(ABORT, 'disk full'); END",
+         attempt_args(30, 95), "Failed to insert lesson practice session: disk full"},
     };
     for (const Case& c : cases) {
         const std::string before = snapshot();
@@ -176,9 +183,10 @@ TEST_F(LessonStore, FailedAttemptsLeaveNothingBehind) {
 }
 
 TEST_F(LessonStore, ReaderErrorTexts) {
-    const std::string full = R"("studentId":"s","lessonId":"l","layoutId":"k","startedAt":"t","durationSec":1,)"
-                             R"("grossWpm":1,"netWpm":1,"accuracy":1,"keystrokesTotal":1,"errorsUncorrected":0,)"
-                             R"("errorsCorrected":0)";
+    const std::string full =
+        R"("studentId":"s","lessonId":"l","layoutId":"k","startedAt":"t","durationSec":1,)"
+        R"("grossWpm":1,"netWpm":1,"accuracy":1,"keystrokesTotal":1,"errorsUncorrected":0,)"
+        R"("errorsCorrected":0)";
     struct Case {
         std::string input;
         std::string reason;
@@ -221,20 +229,22 @@ TEST_F(LessonStore, UnreadableLessonRowsAreErrors) {
     EXPECT_EQ(error("record_lesson_attempt", attempt_args(30, 95, "lesson-en-05")),
               "Lesson not found: Invalid column type Text at index: 7, name: content_text");
     // Target keys never fail; a stored value out of the float range is written as null.
-    exec("UPDATE lessons SET content_text = 'x', target_keys_json = X'00', min_accuracy = 1e999 "
-         "WHERE id = 'lesson-en-05'");
+    exec(
+        "UPDATE lessons SET content_text = 'x', target_keys_json = X'00', min_accuracy = 1e999 "
+        "WHERE id = 'lesson-en-05'");
     const std::string body = ok("list_lessons_with_progress", R"({"studentId":"x"})");
     EXPECT_NE(body.find(R"("targetKeys":[],"contentText":"x","minAccuracy":null,)"), std::string::npos);
 }
 
 // Seeding runs at every opening of the database.
 class CourseSeeding : public ::testing::Test {
-protected:
+  protected:
     Result<std::unique_ptr<db::Database>> reopen() { return db::Database::open(tmp_.path()); }
     static std::string all_content(db::Database& db) {
         auto guard = db.lock();
         auto stmt = guard->conn().prepare(
-            "SELECT group_concat(id || title || lesson_type || target_keys_json || content_text || min_accuracy || "
+            "SELECT group_concat(id || title || lesson_type || target_keys_json || content_text || "
+            "min_accuracy || "
             "min_wpm || sort_order || course_id, '|') FROM (SELECT * FROM lessons ORDER BY id)");
         return *stmt->single_row()->text(0);
     }
@@ -250,8 +260,10 @@ TEST_F(CourseSeeding, AddsOnlyWhatIsMissing) {
         auto guard = (*db)->lock();
         const auto& conn = guard->conn();
         EXPECT_EQ(*conn.query_integer("SELECT COUNT(*) FROM courses"), 2);
-        EXPECT_EQ(*conn.query_integer("SELECT COUNT(*) FROM lessons WHERE course_id = 'course-en-foundation'"), 32);
-        EXPECT_EQ(*conn.query_integer("SELECT COUNT(*) FROM lessons WHERE course_id = 'course-hi-foundation'"), 32);
+        EXPECT_EQ(
+            *conn.query_integer("SELECT COUNT(*) FROM lessons WHERE course_id = 'course-en-foundation'"), 32);
+        EXPECT_EQ(
+            *conn.query_integer("SELECT COUNT(*) FROM lessons WHERE course_id = 'course-hi-foundation'"), 32);
         // A second run on the same connection finds every row.
         const int64_t changes = *conn.query_integer("SELECT total_changes()");
         ASSERT_TRUE(seed_builtin_courses(conn).ok());
@@ -262,24 +274,27 @@ TEST_F(CourseSeeding, AddsOnlyWhatIsMissing) {
         ASSERT_TRUE(db.ok());
         EXPECT_EQ(all_content(**db), original);
         auto guard = (*db)->lock();
-        ASSERT_TRUE(guard->conn()
-                        .execute_batch("UPDATE lessons SET title = 'Edited', min_wpm = 99 WHERE id = 'lesson-en-03';"
-                                       "UPDATE courses SET title = 'Downloaded' WHERE id = 'course-en-foundation';"
-                                       "DELETE FROM lessons WHERE id = 'lesson-hi-17';")
-                        .ok());
+        ASSERT_TRUE(
+            guard->conn()
+                .execute_batch("UPDATE lessons SET title = 'Edited', min_wpm = 99 WHERE id = 'lesson-en-03';"
+                               "UPDATE courses SET title = 'Downloaded' WHERE id = 'course-en-foundation';"
+                               "DELETE FROM lessons WHERE id = 'lesson-hi-17';")
+                .ok());
     }
     auto db = reopen();
     ASSERT_TRUE(db.ok());
     auto guard = (*db)->lock();
     const auto& conn = guard->conn();
     EXPECT_EQ(*conn.query_integer("SELECT COUNT(*) FROM lessons"), 64);
-    EXPECT_EQ(*conn.query_integer("SELECT COUNT(*) FROM lessons WHERE id = 'lesson-en-03' AND title = 'Edited' "
-                                  "AND min_wpm = 99"),
-              1);
+    EXPECT_EQ(
+        *conn.query_integer("SELECT COUNT(*) FROM lessons WHERE id = 'lesson-en-03' AND title = 'Edited' "
+                            "AND min_wpm = 99"),
+        1);
     EXPECT_EQ(*conn.query_integer("SELECT COUNT(*) FROM courses WHERE title = 'Downloaded'"), 1);
-    EXPECT_EQ(*conn.query_integer("SELECT COUNT(*) FROM lessons WHERE id = 'lesson-hi-17' AND min_wpm = 16 AND "
-                                  "sort_order = 17 AND course_id = 'course-hi-foundation'"),
-              1);
+    EXPECT_EQ(
+        *conn.query_integer("SELECT COUNT(*) FROM lessons WHERE id = 'lesson-hi-17' AND min_wpm = 16 AND "
+                            "sort_order = 17 AND course_id = 'course-hi-foundation'"),
+        1);
 }
 
 TEST_F(CourseSeeding, TheFirstFailingStatementStopsTheOpening) {
@@ -289,7 +304,8 @@ TEST_F(CourseSeeding, TheFirstFailingStatementStopsTheOpening) {
         int64_t english_lessons, hindi_lessons;
     };
     const Case cases[] = {
-        {"BEFORE INSERT ON courses WHEN NEW.id = 'course-hi-foundation' BEGIN SELECT RAISE(ABORT, 'no course'); END",
+        {"BEFORE INSERT ON courses WHEN NEW.id = 'course-hi-foundation' BEGIN SELECT RAISE(ABORT, 'no "
+         "course'); END",
          "Failed to seed Hindi course: no course", 32, 0},
         {"BEFORE INSERT ON lessons WHEN NEW.id = 'lesson-hi-05' BEGIN SELECT RAISE(ABORT, 'no lesson'); END",
          "Failed to seed lesson lesson-hi-05: no lesson", 32, 4},
@@ -301,9 +317,10 @@ TEST_F(CourseSeeding, TheFirstFailingStatementStopsTheOpening) {
             auto db = reopen();
             ASSERT_TRUE(db.ok());
             auto guard = (*db)->lock();
-            ASSERT_TRUE(guard->conn()
-                            .execute_batch(std::string("DELETE FROM courses; CREATE TRIGGER refuse ") + c.trigger)
-                            .ok());
+            ASSERT_TRUE(
+                guard->conn()
+                    .execute_batch(std::string("DELETE FROM courses; CREATE TRIGGER refuse ") + c.trigger)
+                    .ok());
         }
         auto failed = reopen();
         ASSERT_FALSE(failed.ok());
@@ -312,7 +329,8 @@ TEST_F(CourseSeeding, TheFirstFailingStatementStopsTheOpening) {
         ASSERT_TRUE(conn.ok());
         EXPECT_EQ(*conn->query_integer("SELECT COUNT(*) FROM lessons WHERE id LIKE 'lesson-en-%'"),
                   c.english_lessons);
-        EXPECT_EQ(*conn->query_integer("SELECT COUNT(*) FROM lessons WHERE id LIKE 'lesson-hi-%'"), c.hindi_lessons);
+        EXPECT_EQ(*conn->query_integer("SELECT COUNT(*) FROM lessons WHERE id LIKE 'lesson-hi-%'"),
+                  c.hindi_lessons);
         ASSERT_TRUE(conn->execute_batch("DROP TRIGGER refuse").ok());
     }
     auto db = reopen();

@@ -2,9 +2,9 @@
 // writing, committing or printing. Afterwards the file must be sound and every save that replied
 // must be stored together with its outbox row.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,7 +30,8 @@ struct ChildRun {
 };
 
 // Starts the runner, kills it after `delay` and reads what it printed before dying.
-ChildRun run_and_kill(const std::string& binary, const std::vector<std::string>& args, std::chrono::microseconds delay) {
+ChildRun run_and_kill(const std::string& binary, const std::vector<std::string>& args,
+                      std::chrono::microseconds delay) {
     int out[2];
     if (pipe(out) != 0) return {};
     posix_spawn_file_actions_t actions;
@@ -56,9 +57,11 @@ ChildRun run_and_kill(const std::string& binary, const std::vector<std::string>&
     int status = 0;
     waitpid(pid, &status, 0);
     char buffer[4096];
-    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) run.body.append(buffer, static_cast<size_t>(n));
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;)
+        run.body.append(buffer, static_cast<size_t>(n));
     close(out[0]);
-    run.replied = WIFEXITED(status) && WEXITSTATUS(status) == 0 && !run.body.empty() && run.body.back() == '\n';
+    run.replied =
+        WIFEXITED(status) && WEXITSTATUS(status) == 0 && !run.body.empty() && run.body.back() == '\n';
     if (run.replied) run.body.pop_back();
     return run;
 }
@@ -78,10 +81,11 @@ TEST(PracticeCrash, KilledSavesLeaveASoundFileAndEveryReplyStored) {
         auto stmt = guard->conn().prepare("SELECT id FROM student_profiles");
         student = *stmt->single_row()->text(0);
     }
-    const std::string args = R"({"input":{"studentId":")" + student +
-                             R"(","lessonId":null,"layoutId":"layout-en-qwerty","startedAt":"2026-03-01T10:00:00Z",)"
-                             R"("durationSec":60,"grossWpm":41.5,"netWpm":40,"accuracy":97.25,"keystrokesTotal":220,)"
-                             R"("errorsUncorrected":1,"errorsCorrected":3}})";
+    const std::string args =
+        R"({"input":{"studentId":")" + student +
+        R"(","lessonId":null,"layoutId":"layout-en-qwerty","startedAt":"2026-03-01T10:00:00Z",)"
+        R"("durationSec":60,"grossWpm":41.5,"netWpm":40,"accuracy":97.25,"keystrokesTotal":220,)"
+        R"("errorsUncorrected":1,"errorsCorrected":3}})";
 
     std::mt19937 random(std::random_device{}());
     std::uniform_int_distribution<int> delay_us(0, 40000);
@@ -89,8 +93,9 @@ TEST(PracticeCrash, KilledSavesLeaveASoundFileAndEveryReplyStored) {
     int killed = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
     for (int round = 0; round < 150 && std::chrono::steady_clock::now() < deadline; ++round) {
-        ChildRun run = run_and_kill(binary, {"--data-dir", tmp.path().string(), "save_practice_session", args},
-                               std::chrono::microseconds(delay_us(random)));
+        ChildRun run =
+            run_and_kill(binary, {"--data-dir", tmp.path().string(), "save_practice_session", args},
+                         std::chrono::microseconds(delay_us(random)));
         if (run.replied) {
             replies.push_back(std::move(run.body));
         } else {

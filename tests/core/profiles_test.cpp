@@ -57,14 +57,15 @@ TEST(ProfileValidation, RulesAndTheirOrder) {
 }
 
 class ProfileStore : public StoreTest {
-protected:
+  protected:
     std::string create(const std::string& input) {
         return ok("create_student_profile", R"({"input":)" + input + "}");
     }
     std::string create_named(const std::string& name, bool active = true) {
-        return json_text_field(create(R"({"displayName":")" + name + R"(","preferredLanguage":"en","targetWpm":30,)" +
-                                      R"("makeActive":)" + (active ? "true" : "false") + "}"),
-                               "id");
+        return json_text_field(
+            create(R"({"displayName":")" + name + R"(","preferredLanguage":"en","targetWpm":30,)" +
+                   R"("makeActive":)" + (active ? "true" : "false") + "}"),
+            "id");
     }
     std::string active_ids() {
         return text("SELECT COALESCE(group_concat(id), '') FROM student_profiles WHERE is_active = 1");
@@ -80,17 +81,21 @@ TEST_F(ProfileStore, ReaderErrorTextsForBothForms) {
     const Case cases[] = {
         {"create_student_profile", R"({"input":{}})", "missing field `displayName`"},
         {"update_student_profile", R"({"input":{}})", "missing field `id`"},
-        {"create_student_profile", R"({"input":{"display_name":"A","preferredLanguage":"en","targetWpm":30}})",
+        {"create_student_profile",
+         R"({"input":{"display_name":"A","preferredLanguage":"en","targetWpm":30}})",
          "missing field `displayName`"},
         {"create_student_profile", R"({"input":{"DisplayName":"A","preferredLanguage":"en","targetWpm":30}})",
          "missing field `displayName`"},
         {"create_student_profile", R"({"input":{"displayName":"A","preferredLanguage":"en"}})",
          "missing field `targetWpm`"},
-        {"create_student_profile", R"({"input":{"displayName":"A","preferredLanguage":"en","targetWpm":35.0}})",
+        {"create_student_profile",
+         R"({"input":{"displayName":"A","preferredLanguage":"en","targetWpm":35.0}})",
          "invalid type: floating point `35.0`, expected i64"},
-        {"create_student_profile", R"({"input":{"displayName":"A","preferredLanguage":"en","targetWpm":"35"}})",
+        {"create_student_profile",
+         R"({"input":{"displayName":"A","preferredLanguage":"en","targetWpm":"35"}})",
          "invalid type: string \"35\", expected i64"},
-        {"create_student_profile", R"({"input":{"displayName":"A","preferredLanguage":"en","targetWpm":null}})",
+        {"create_student_profile",
+         R"({"input":{"displayName":"A","preferredLanguage":"en","targetWpm":null}})",
          "invalid type: null, expected i64"},
         {"create_student_profile",
          R"({"input":{"displayName":"A","preferredLanguage":"en","targetWpm":9223372036854775808}})",
@@ -98,33 +103,36 @@ TEST_F(ProfileStore, ReaderErrorTextsForBothForms) {
         {"create_student_profile",
          R"({"input":{"displayName":"A","preferredLanguage":"en","targetWpm":30,"makeActive":1}})",
          "invalid type: integer `1`, expected a boolean"},
-        {"create_student_profile", R"({"input":{"displayName":null,"preferredLanguage":"en","targetWpm":30}})",
-         "invalid type: null, expected a string"},
         {"create_student_profile",
-         R"({"input":{"targetWpm":true,"displayName":7,"preferredLanguage":"en"}})",
+         R"({"input":{"displayName":null,"preferredLanguage":"en","targetWpm":30}})",
+         "invalid type: null, expected a string"},
+        {"create_student_profile", R"({"input":{"targetWpm":true,"displayName":7,"preferredLanguage":"en"}})",
          "invalid type: integer `7`, expected a string"},  // keys are visited in byte order
         {"create_student_profile", R"({"input":{"email":false,"targetWpm":30}})",
          "invalid type: boolean `false`, expected a string"},  // a bad value before a missing key
-        {"create_student_profile", R"({"input":null})", "invalid type: null, expected struct CreateProfileInput"},
+        {"create_student_profile", R"({"input":null})",
+         "invalid type: null, expected struct CreateProfileInput"},
         {"update_student_profile", R"({"input":"x"})",
          "invalid type: string \"x\", expected struct UpdateProfileInput"},
-        {"create_student_profile", R"({"input":5})", "invalid type: integer `5`, expected struct CreateProfileInput"},
+        {"create_student_profile", R"({"input":5})",
+         "invalid type: integer `5`, expected struct CreateProfileInput"},
         {"create_student_profile", R"({"input":[]})",
          "invalid length 0, expected struct CreateProfileInput with 12 elements"},
         {"create_student_profile", R"({"input":["A",null,null,null,null,null,null,null,"en",30,null]})",
          "invalid length 11, expected struct CreateProfileInput with 12 elements"},
         {"update_student_profile", R"({"input":["i","A",null,null,null,null,null,null,null,"en",30]})",
          "invalid length 11, expected struct UpdateProfileInput with 12 elements"},
-        {"create_student_profile", R"({"input":["A",null,null,null,null,null,null,null,"en",30,null,null,1]})",
+        {"create_student_profile",
+         R"({"input":["A",null,null,null,null,null,null,null,"en",30,null,null,1]})",
          "invalid length 13, expected fewer elements in array"},
         {"create_student_profile", R"({"input":["A",null,null,null,null,null,null,null,"en",30.5,null]})",
          "invalid type: floating point `30.5`, expected i64"},
-        {"create_student_profile", R"({})",
-         "command create_student_profile missing required key input"},
+        {"create_student_profile", R"({})", "command create_student_profile missing required key input"},
     };
     const std::string before = snapshot();
     for (const Case& c : cases) {
-        EXPECT_EQ(error(c.command, c.args), std::string("invalid args `input` for command `") + c.command + "`: " + c.reason)
+        EXPECT_EQ(error(c.command, c.args),
+                  std::string("invalid args `input` for command `") + c.command + "`: " + c.reason)
             << c.args;
     }
     EXPECT_EQ(error("set_active_student_profile", R"({"profileId":5})"),
@@ -138,8 +146,8 @@ TEST_F(ProfileStore, ReaderErrorTextsForBothForms) {
 
 TEST_F(ProfileStore, AcceptedFormsAndTheActiveFlagOfACreation) {
     // Minimal object: the new profile becomes the only active one.
-    const std::string a = json_text_field(create(R"({"displayName":"A","preferredLanguage":"en","targetWpm":30})"),
-                                          "id");
+    const std::string a =
+        json_text_field(create(R"({"displayName":"A","preferredLanguage":"en","targetWpm":30})"), "id");
     EXPECT_EQ(active_ids(), a);
     // makeActive null counts as not given.
     const std::string b = json_text_field(
@@ -149,15 +157,16 @@ TEST_F(ProfileStore, AcceptedFormsAndTheActiveFlagOfACreation) {
     const std::string c = create_named("C", false);
     EXPECT_EQ(active_ids(), b);
     // Array form with every optional element null.
-    const std::string d = json_text_field(
-        create(R"(["D",null,null,null,null,null,null,null,"hi",40,null,null])"), "id");
+    const std::string d =
+        json_text_field(create(R"(["D",null,null,null,null,null,null,null,"hi",40,null,null])"), "id");
     EXPECT_EQ(active_ids(), d);
     EXPECT_EQ(count("SELECT COUNT(*) FROM student_profiles WHERE id = '" + d +
                     "' AND avatar_key = 'default' AND email = '' AND preferred_language = 'hi'"),
               1);
     // makeActive sent to an edit is passed over like any unknown key.
-    ok("update_student_profile", R"({"input":{"id":")" + c +
-                                     R"(","displayName":"C2","preferredLanguage":"en","targetWpm":30,"makeActive":true}})");
+    ok("update_student_profile",
+       R"({"input":{"id":")" + c +
+           R"(","displayName":"C2","preferredLanguage":"en","targetWpm":30,"makeActive":true}})");
     EXPECT_EQ(active_ids(), d);
 }
 
@@ -168,11 +177,12 @@ TEST_F(ProfileStore, CreationStoresCleanedTextsAndQueuesTheReplyAsPayload) {
     const std::string id = json_text_field(reply, "id");
     ASSERT_EQ(id.size(), 36u);
     const std::string now = json_text_field(reply, "createdAt");
-    EXPECT_EQ(reply, R"({"id":")" + id +
-                         R"(","userId":null,"displayName":"Asha \"Q\"","email":"asha@example.org","mobileNo":"98",)"
-                         R"("country":"","state":"","district":"","city":"","pinCode":"110001","avatarKey":" owl ",)"
-                         R"("preferredLanguage":"hi","targetWpm":40,"isActive":true,"createdAt":")" +
-                         now + R"(","updatedAt":")" + now + R"("})");
+    EXPECT_EQ(reply,
+              R"({"id":")" + id +
+                  R"(","userId":null,"displayName":"Asha \"Q\"","email":"asha@example.org","mobileNo":"98",)"
+                  R"("country":"","state":"","district":"","city":"","pinCode":"110001","avatarKey":" owl ",)"
+                  R"("preferredLanguage":"hi","targetWpm":40,"isActive":true,"createdAt":")" +
+                  now + R"(","updatedAt":")" + now + R"("})");
     EXPECT_NE(now.find("+00:00"), std::string::npos);
     EXPECT_EQ(count("SELECT COUNT(*) FROM sync_queue"), 1);
     EXPECT_EQ(text("SELECT entity_type || ' ' || entity_id || ' ' || operation || ' ' || status || ' ' || "
@@ -185,29 +195,32 @@ TEST_F(ProfileStore, CreationStoresCleanedTextsAndQueuesTheReplyAsPayload) {
 
 TEST_F(ProfileStore, EditKeepsOrReplacesTextsAndNeverMovesTheActiveFlag) {
     const std::string inactive = create_named("Inactive", false);
-    exec("UPDATE student_profiles SET email = 'old@example.org', mobile_no = '12', user_id = NULL, "
-         "created_at = '2020-01-01T00:00:00Z', updated_at = '2020-01-01T00:00:00Z'");
+    exec(
+        "UPDATE student_profiles SET email = 'old@example.org', mobile_no = '12', user_id = NULL, "
+        "created_at = '2020-01-01T00:00:00Z', updated_at = '2020-01-01T00:00:00Z'");
     struct Case {
         std::string id;
         std::string extra;  // optional keys
         std::string email, mobile;
     };
     const Case cases[] = {
-        {guest_id_, "", "old@example.org", "12"},                          // absent keeps
-        {guest_id_, R"(,"email":"","mobileNo":" 34 ")", "", "34"},         // present replaces, even empty
+        {guest_id_, "", "old@example.org", "12"},                   // absent keeps
+        {guest_id_, R"(,"email":"","mobileNo":" 34 ")", "", "34"},  // present replaces, even empty
         {inactive, R"(,"email":null,"avatarKey":"fox")", "old@example.org", "12"},  // null is absent
     };
     for (const Case& c : cases) {
-        const std::string reply = ok("update_student_profile", R"({"input":{"id":")" + c.id +
-                                                                   R"(","displayName":" New ","preferredLanguage":"hi","targetWpm":50)" +
-                                                                   c.extra + "}}");
+        const std::string reply =
+            ok("update_student_profile",
+               R"({"input":{"id":")" + c.id +
+                   R"(","displayName":" New ","preferredLanguage":"hi","targetWpm":50)" + c.extra + "}}");
         EXPECT_EQ(json_text_field(reply, "email"), c.email);
         EXPECT_EQ(json_text_field(reply, "mobileNo"), c.mobile);
         EXPECT_EQ(json_text_field(reply, "displayName"), "New");
         EXPECT_EQ(json_text_field(reply, "createdAt"), "2020-01-01T00:00:00Z");
         EXPECT_NE(json_text_field(reply, "updatedAt"), "2020-01-01T00:00:00Z");
         EXPECT_EQ(text("SELECT payload_json FROM sync_queue ORDER BY id DESC LIMIT 1"), reply);
-        EXPECT_EQ(text("SELECT operation || entity_id FROM sync_queue ORDER BY id DESC LIMIT 1"), "UPDATE" + c.id);
+        EXPECT_EQ(text("SELECT operation || entity_id FROM sync_queue ORDER BY id DESC LIMIT 1"),
+                  "UPDATE" + c.id);
     }
     EXPECT_EQ(active_ids(), guest_id_);
     EXPECT_EQ(text("SELECT avatar_key FROM student_profiles WHERE id = '" + inactive + "'"), "fox");
@@ -239,8 +252,8 @@ TEST_F(ProfileStore, MissingIdsAndTheLastProfile) {
 TEST_F(ProfileStore, OneActiveProfileThroughEveryOperation) {
     const std::string b = create_named("B");
     const std::string c = create_named("C", false);
-    exec("UPDATE student_profiles SET created_at = CASE id WHEN '" + guest_id_ + "' THEN '2020-01-03' WHEN '" + b +
-         "' THEN '2020-01-01' ELSE '2020-01-02' END");
+    exec("UPDATE student_profiles SET created_at = CASE id WHEN '" + guest_id_ +
+         "' THEN '2020-01-03' WHEN '" + b + "' THEN '2020-01-01' ELSE '2020-01-02' END");
     const std::string outbox = text("SELECT COUNT(*) FROM sync_queue");
     struct Step {
         const char* command;
@@ -249,10 +262,10 @@ TEST_F(ProfileStore, OneActiveProfileThroughEveryOperation) {
     };
     const Step steps[] = {
         {"set_active_student_profile", c, c},
-        {"set_active_student_profile", c, c},             // already active: stays the only one
-        {"set_active_student_profile", "nobody", c},      // fails, nothing moves
-        {"delete_student_profile", guest_id_, c},         // inactive one: flag untouched
-        {"delete_student_profile", c, b},                 // active one: the oldest remaining takes over
+        {"set_active_student_profile", c, c},         // already active: stays the only one
+        {"set_active_student_profile", "nobody", c},  // fails, nothing moves
+        {"delete_student_profile", guest_id_, c},     // inactive one: flag untouched
+        {"delete_student_profile", c, b},             // active one: the oldest remaining takes over
     };
     for (const Step& s : steps) {
         const std::string updated = text("SELECT group_concat(updated_at) FROM student_profiles");
@@ -273,11 +286,13 @@ TEST_F(ProfileStore, DeleteCascadesToTheStudentsRowsButKeepsItsOutbox) {
         exec("INSERT INTO lesson_progress (id, student_id, lesson_id) VALUES ('lp-" + id + "', '" + id +
              "', 'lesson-en-01');"
              "INSERT INTO practice_sessions (id, student_id, layout_id, started_at, duration_sec, gross_wpm, "
-             "net_wpm, accuracy, keystrokes_total, errors_uncorrected) VALUES ('ps-" + id + "', '" + id +
+             "net_wpm, accuracy, keystrokes_total, errors_uncorrected) VALUES ('ps-" +
+             id + "', '" + id +
              "', 'layout-en-qwerty', 'x', 1, 1, 1, 1, 1, 0);"
-             "INSERT INTO typing_test_results (id, student_id, layout_id, started_at, completed_at, duration_sec, "
-             "gross_wpm, net_wpm, cpm, accuracy, chars_correct, chars_incorrect) VALUES ('tr-" + id + "', '" + id +
-             "', 'layout-en-qwerty', 'x', 'y', 1, 1, 1, 1, 1, 1, 0);");
+             "INSERT INTO typing_test_results (id, student_id, layout_id, started_at, completed_at, "
+             "duration_sec, "
+             "gross_wpm, net_wpm, cpm, accuracy, chars_correct, chars_incorrect) VALUES ('tr-" +
+             id + "', '" + id + "', 'layout-en-qwerty', 'x', 'y', 1, 1, 1, 1, 1, 1, 0);");
     }
     EXPECT_EQ(ok("delete_student_profile", R"({"profileId":")" + doomed + R"("})"), "null");
     for (const char* table : {"lesson_progress", "practice_sessions", "typing_test_results"}) {
@@ -289,8 +304,9 @@ TEST_F(ProfileStore, DeleteCascadesToTheStudentsRowsButKeepsItsOutbox) {
 
 TEST_F(ProfileStore, ListPutsTheActiveFirstThenNamesInByteOrder) {
     exec("DELETE FROM student_profiles");
-    exec("INSERT INTO student_profiles (id, display_name, is_active) VALUES "
-         "('1', 'abe', 0), ('2', 'Zed', 0), ('3', '\xE0\xA4\x85mit', 0), ('4', 'middle', 1), ('5', 'Abe', 0)");
+    exec(
+        "INSERT INTO student_profiles (id, display_name, is_active) VALUES "
+        "('1', 'abe', 0), ('2', 'Zed', 0), ('3', '\xE0\xA4\x85mit', 0), ('4', 'middle', 1), ('5', 'Abe', 0)");
     const std::string body = ok("list_student_profiles", "{}");
     std::string names;
     for (size_t at = body.find("\"displayName\":\""); at != std::string::npos;
@@ -320,8 +336,11 @@ TEST_F(ProfileStore, UnreadableStoredRowsAreErrorsNotCrashes) {
         exec(c.corruption);
         EXPECT_EQ(error("list_student_profiles", "{}"), c.expected);
         EXPECT_EQ(error("set_active_student_profile", R"({"profileId":")" + guest_id_ + R"("})"),
-                  "Student profile not found: " + c.expected.substr(std::string("Failed to map profile row: ").size()));
-        exec("UPDATE student_profiles SET display_name = 'Guest Student', avatar_key = 'default', target_wpm = 35");
+                  "Student profile not found: " +
+                      c.expected.substr(std::string("Failed to map profile row: ").size()));
+        exec(
+            "UPDATE student_profiles SET display_name = 'Guest Student', avatar_key = 'default', target_wpm "
+            "= 35");
         EXPECT_EQ(snapshot(), before);
     }
 }
@@ -333,24 +352,26 @@ TEST_F(ProfileStore, AFailingStepRollsBackTheWholeOperation) {
         std::string trigger;  // body of a BEFORE trigger that refuses the step
         std::string command, args, expected;
     };
-    const std::string create_args = R"({"input":{"displayName":"New","preferredLanguage":"en","targetWpm":30}})";
+    const std::string create_args =
+        R"({"input":{"displayName":"New","preferredLanguage":"en","targetWpm":30}})";
     const std::string update_args = R"({"input":{"id":")" + other +
                                     R"(","displayName":"Renamed","preferredLanguage":"en","targetWpm":30}})";
     const Case cases[] = {
-        {"BEFORE INSERT ON sync_queue BEGIN SELECT RAISE(ABORT, 'outbox refused'); END", "create_student_profile",
-         create_args, "Failed to enqueue profile sync event: outbox refused"},
-        {"BEFORE INSERT ON sync_queue BEGIN SELECT RAISE(ABORT, 'outbox refused'); END", "update_student_profile",
-         update_args, "Failed to enqueue profile sync event: outbox refused"},
-        {"BEFORE INSERT ON student_profiles BEGIN SELECT RAISE(ABORT, 'no insert'); END", "create_student_profile",
-         create_args, "Failed to insert student profile: no insert"},
+        {"BEFORE INSERT ON sync_queue BEGIN SELECT RAISE(ABORT, 'outbox refused'); END",
+         "create_student_profile", create_args, "Failed to enqueue profile sync event: outbox refused"},
+        {"BEFORE INSERT ON sync_queue BEGIN SELECT RAISE(ABORT, 'outbox refused'); END",
+         "update_student_profile", update_args, "Failed to enqueue profile sync event: outbox refused"},
+        {"BEFORE INSERT ON student_profiles BEGIN SELECT RAISE(ABORT, 'no insert'); END",
+         "create_student_profile", create_args, "Failed to insert student profile: no insert"},
         {"BEFORE UPDATE OF display_name ON student_profiles BEGIN SELECT RAISE(ABORT, 'no edit'); END",
          "update_student_profile", update_args, "Failed to update student profile: no edit"},
         {"BEFORE UPDATE OF is_active ON student_profiles WHEN NEW.is_active = 1 BEGIN "
          "SELECT RAISE(ABORT, 'no flag'); END",
          "set_active_student_profile", R"({"profileId":")" + other + R"("})",
          "Failed to set active profile: no flag"},
-        {"BEFORE DELETE ON student_profiles BEGIN SELECT RAISE(ABORT, 'no delete'); END", "delete_student_profile",
-         R"({"profileId":")" + guest_id_ + R"("})", "Failed to delete profile: no delete"},
+        {"BEFORE DELETE ON student_profiles BEGIN SELECT RAISE(ABORT, 'no delete'); END",
+         "delete_student_profile", R"({"profileId":")" + guest_id_ + R"("})",
+         "Failed to delete profile: no delete"},
         {"BEFORE UPDATE OF is_active ON student_profiles WHEN NEW.is_active = 1 BEGIN "
          "SELECT RAISE(ABORT, 'no heir'); END",
          "delete_student_profile", R"({"profileId":")" + guest_id_ + R"("})",

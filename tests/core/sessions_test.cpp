@@ -14,7 +14,7 @@ using velmoran::testing::json_text_field;
 using velmoran::testing::StoreTest;
 
 class SessionStore : public StoreTest {
-protected:
+  protected:
     using Members = std::vector<std::pair<std::string, std::string>>;  // key, JSON value
 
     // An object input: the defaults with the given members replaced or added.
@@ -30,7 +30,8 @@ protected:
                            {"errorsUncorrected", "1"},
                            {"errorsCorrected", "3"}};
         for (const auto& [key, value] : overrides) {
-            auto it = std::find_if(members.begin(), members.end(), [&](const auto& m) { return m.first == key; });
+            auto it =
+                std::find_if(members.begin(), members.end(), [&](const auto& m) { return m.first == key; });
             if (it != members.end()) {
                 it->second = value;
             } else {
@@ -44,12 +45,14 @@ protected:
     }
     std::string save(const std::string& args) { return ok("save_practice_session", args); }
     std::string list(const std::string& limit_member = "") {
-        return ok("list_recent_practice_sessions",
-                  R"({"studentId":")" + guest_id_ + R"(")" + (limit_member.empty() ? "" : "," + limit_member) + "}");
+        return ok("list_recent_practice_sessions", R"({"studentId":")" + guest_id_ + R"(")" +
+                                                       (limit_member.empty() ? "" : "," + limit_member) +
+                                                       "}");
     }
     static size_t elements(const std::string& list_body) {
         size_t n = 0;
-        for (size_t at = list_body.find(R"({"id":)"); at != std::string::npos; at = list_body.find(R"({"id":)", at + 1)) {
+        for (size_t at = list_body.find(R"({"id":)"); at != std::string::npos;
+             at = list_body.find(R"({"id":)", at + 1)) {
             ++n;
         }
         return n;
@@ -66,13 +69,15 @@ TEST_F(SessionStore, SavedRunIsRepliedAndQueuedAsTheSameText) {
     const std::string reply = save(input());
     const std::string id = json_text_field(reply, "id");
     ASSERT_EQ(id.size(), 36u);
-    EXPECT_EQ(reply, R"({"id":")" + id + R"(","studentId":")" + guest_id_ +
-                         R"(","lessonId":null,"layoutId":"layout-en-qwerty","startedAt":"2026-03-01T10:00:00Z",)"
-                         R"("durationSec":60,"grossWpm":41.5,"netWpm":40.0,"accuracy":97.25,"keystrokesTotal":220,)"
-                         R"("errorsUncorrected":1,"errorsCorrected":3,"syncStatus":"pending"})");
+    EXPECT_EQ(reply,
+              R"({"id":")" + id + R"(","studentId":")" + guest_id_ +
+                  R"(","lessonId":null,"layoutId":"layout-en-qwerty","startedAt":"2026-03-01T10:00:00Z",)"
+                  R"("durationSec":60,"grossWpm":41.5,"netWpm":40.0,"accuracy":97.25,"keystrokesTotal":220,)"
+                  R"("errorsUncorrected":1,"errorsCorrected":3,"syncStatus":"pending"})");
     EXPECT_EQ(text("SELECT payload_json FROM sync_queue"), reply);
-    EXPECT_EQ(text("SELECT entity_type || ' ' || entity_id || ' ' || operation || ' ' || status FROM sync_queue"),
-              "practice_session " + id + " INSERT PENDING");
+    EXPECT_EQ(
+        text("SELECT entity_type || ' ' || entity_id || ' ' || operation || ' ' || status FROM sync_queue"),
+        "practice_session " + id + " INSERT PENDING");
     // The same input again is a second run with its own id and key.
     const std::string again = save(input());
     EXPECT_NE(json_text_field(again, "id"), id);
@@ -121,9 +126,11 @@ TEST_F(SessionStore, FailuresLeaveNothingBehind) {
         {"", {{"lessonId", R"("lesson-xx-99")"}}, fk},
         {"", {{"layoutId", R"("en_qwerty")"}}, fk},
         {"", {{"studentId", R"("nobody")"}}, fk},
-        {"BEFORE INSERT ON sync_queue BEGIN SELECT RAISE(ABORT, 'outbox refused'); END", {},
+        {"BEFORE INSERT ON sync_queue BEGIN SELECT RAISE(ABORT, 'outbox refused'); END",
+         {},
          "Failed to enqueue practice session sync: outbox refused"},
-        {"BEFORE INSERT ON practice_sessions BEGIN SELECT RAISE(ABORT, 'disk full'); END", {},
+        {"BEFORE INSERT ON practice_sessions BEGIN SELECT RAISE(ABORT, 'disk full'); END",
+         {},
          "Failed to insert practice session: disk full"},
     };
     for (const Case& c : cases) {
@@ -151,7 +158,8 @@ TEST_F(SessionStore, ReaderErrorTexts) {
          "invalid length 10, expected struct SavePracticeSessionInput with 11 elements"},
         {array_input("null", 1), "invalid length 12, expected fewer elements in array"},
         {R"({"input":{"grossWpm":1e400}})",
-         "command save_practice_session expected a value for key input but the IPC call used a bytes payload"},
+         "command save_practice_session expected a value for key input but the IPC call used a bytes "
+         "payload"},
         {R"({"studentId":"x"})", "command save_practice_session missing required key input"},
     };
     const std::string before = snapshot();
@@ -165,7 +173,8 @@ TEST_F(SessionStore, ReaderErrorTexts) {
     const std::string reply = save(array_input("null"));
     EXPECT_NE(reply.find(R"("lessonId":null,)"), std::string::npos);
     EXPECT_NE(reply.find(R"("netWpm":40.0,)"), std::string::npos);
-    EXPECT_NE(save(array_input(R"("lesson-en-02")")).find(R"("lessonId":"lesson-en-02",)"), std::string::npos);
+    EXPECT_NE(save(array_input(R"("lesson-en-02")")).find(R"("lessonId":"lesson-en-02",)"),
+              std::string::npos);
 }
 
 TEST_F(SessionStore, ListClampsTheLimitAndPutsTheNewestFirst) {
@@ -184,9 +193,14 @@ TEST_F(SessionStore, ListClampsTheLimitAndPutsTheNewestFirst) {
         std::string limit;
         size_t expected;
     };
-    const Case cases[] = {{"", 10},           {R"("limit":null)", 10}, {R"("limit":0)", 1},
-                          {R"("limit":-5)", 1}, {R"("limit":3)", 3},     {R"("limit":50)", 50},
-                          {R"("limit":51)", 50}, {R"("limit":1000)", 50}};
+    const Case cases[] = {{"", 10},
+                          {R"("limit":null)", 10},
+                          {R"("limit":0)", 1},
+                          {R"("limit":-5)", 1},
+                          {R"("limit":3)", 3},
+                          {R"("limit":50)", 50},
+                          {R"("limit":51)", 50},
+                          {R"("limit":1000)", 50}};
     for (const Case& c : cases) EXPECT_EQ(elements(list(c.limit)), c.expected) << c.limit;
     const std::string newest = list(R"("limit":3)");
     EXPECT_EQ(json_text_field(newest, "startedAt"), "2026-03-02T00:00:00Z");
@@ -194,9 +208,10 @@ TEST_F(SessionStore, ListClampsTheLimitAndPutsTheNewestFirst) {
     const size_t second = newest.find(R"({"id":)", 2);
     EXPECT_EQ(json_text_field(newest.substr(second), "startedAt"), "2026-03-01T10:59:00Z");
     EXPECT_EQ(ok("list_recent_practice_sessions", R"({"studentId":"nobody"})"), "[]");
-    EXPECT_EQ(error("list_recent_practice_sessions", R"({"studentId":"x","limit":2.5})"),
-              "invalid args `limit` for command `list_recent_practice_sessions`: invalid type: floating point "
-              "`2.5`, expected i64");
+    EXPECT_EQ(
+        error("list_recent_practice_sessions", R"({"studentId":"x","limit":2.5})"),
+        "invalid args `limit` for command `list_recent_practice_sessions`: invalid type: floating point "
+        "`2.5`, expected i64");
 }
 
 TEST_F(SessionStore, StoredValuesThatCannotBeWrittenFaithfully) {

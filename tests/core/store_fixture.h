@@ -13,7 +13,7 @@
 namespace velmoran::testing {
 
 class StoreTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         auto opened = db::Database::open(tmp_.path());
         ASSERT_TRUE(opened.ok()) << opened.error();
@@ -72,10 +72,13 @@ protected:
     std::string snapshot() {
         return text(
             "SELECT (SELECT COALESCE(group_concat(id || '|' || display_name || '|' || is_active || '|' || "
-            "updated_at || '|' || email, ';'), '') FROM (SELECT * FROM student_profiles ORDER BY id)) || '#' || "
-            "(SELECT COALESCE(group_concat(id || '|' || status || '|' || attempts_count || '|' || best_wpm, ';'), "
+            "updated_at || '|' || email, ';'), '') FROM (SELECT * FROM student_profiles ORDER BY id)) || '#' "
+            "|| "
+            "(SELECT COALESCE(group_concat(id || '|' || status || '|' || attempts_count || '|' || best_wpm, "
+            "';'), "
             "'') FROM (SELECT * FROM lesson_progress ORDER BY id)) || '#' || "
-            "(SELECT COUNT(*) FROM practice_sessions) || '#' || (SELECT COUNT(*) FROM typing_test_results) || "
+            "(SELECT COUNT(*) FROM practice_sessions) || '#' || (SELECT COUNT(*) FROM typing_test_results) "
+            "|| "
             "'#' || (SELECT COALESCE(group_concat(id || '|' || payload_json, ';'), '') FROM sync_queue)");
     }
 

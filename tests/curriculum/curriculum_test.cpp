@@ -6,6 +6,7 @@
 #include <unicode/normalizer2.h>
 #include <unicode/unistr.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -52,13 +53,14 @@ char32_t forbidden_code_point(const std::string& text) {
     while (pos < text.size()) {
         const auto c = util::decode_utf8(text, pos);
         if (!c) return 0xFFFD;
-        if ((*c >= 0x0958 && *c <= 0x095F) || *c == 0x200C || *c == 0x200D || *c < 0x20 || *c == 0x7F) return *c;
+        if ((*c >= 0x0958 && *c <= 0x095F) || *c == 0x200C || *c == 0x200D || *c < 0x20 || *c == 0x7F)
+            return *c;
     }
     return 0;
 }
 
 class Curriculum : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         auto opened = db::Database::open(tmp_.path());
         ASSERT_TRUE(opened.ok()) << opened.error();
@@ -123,7 +125,8 @@ TEST_F(Curriculum, NuktaLettersAreBasePlusNukta) {
         if (l.id != "lesson-hi-28") continue;
         EXPECT_NE(l.content_text.find(dda_nukta), std::string::npos);
         EXPECT_NE(l.content_text.find(za), std::string::npos);
-        EXPECT_EQ(l.target_keys_json, "[\"" + dda_nukta + "\",\"\xE0\xA4\xA2\xE0\xA4\xBC\",\"\xE0\xA4\xBC\"]");
+        EXPECT_EQ(l.target_keys_json,
+                  "[\"" + dda_nukta + "\",\"\xE0\xA4\xA2\xE0\xA4\xBC\",\"\xE0\xA4\xBC\"]");
         return;
     }
     FAIL() << "lesson-hi-28 missing";
