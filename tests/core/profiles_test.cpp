@@ -11,9 +11,9 @@ namespace {
 using velmoran::testing::json_text_field;
 using velmoran::testing::StoreTest;
 
-std::string repeat(const std::string& piece, int n) {
+std::string repeat(const std::string& unit, int n) {
     std::string out;
-    for (int i = 0; i < n; ++i) out += piece;
+    for (int i = 0; i < n; ++i) out += unit;
     return out;
 }
 
