@@ -16,7 +16,7 @@ DEBIAN_PACKAGES=(
   # desktop host
   libgtk-4-dev libwebkitgtk-6.0-dev fonts-noto-core
   # tests and benchmarks
-  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  libgtest-dev libgmock-dev googletest libbenchmark-dev libicu-dev
   xvfb xauth xdotool webkit2gtk-driver dbus dbus-x11 gnome-keyring libsecret-tools
   chromium python3 procps
 )

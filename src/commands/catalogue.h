@@ -20,6 +20,18 @@ Result<std::string> db_status(const Invocation& in);
 Result<std::string> create_db_backup(const Invocation& in);
 Result<std::string> open_external_url(const Invocation& in);
 
+// Student profiles, lessons and practice sessions.
+Result<std::string> list_student_profiles(const Invocation& in);
+Result<std::string> create_student_profile(const Invocation& in);
+Result<std::string> update_student_profile(const Invocation& in);
+Result<std::string> set_active_student_profile(const Invocation& in);
+Result<std::string> delete_student_profile(const Invocation& in);
+Result<std::string> save_practice_session(const Invocation& in);
+Result<std::string> list_recent_practice_sessions(const Invocation& in);
+Result<std::string> list_lessons_with_progress(const Invocation& in);
+Result<std::string> record_lesson_attempt(const Invocation& in);
+// End of student profiles, lessons and practice sessions.
+
 // Typing tests, passages and progress reports (commands/test_commands.cpp).
 Result<std::string> list_passages(const Invocation& in);
 Result<std::string> save_typing_test_result(const Invocation& in);
