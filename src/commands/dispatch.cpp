@@ -20,6 +20,7 @@ Result<db::Database*> Invocation::db() const {
 
 Result<const json::Value*> Invocation::lookup_optional(std::string_view key) const {
     if (payload_ == nullptr) {
+        if (!unreadable_.empty()) return argument_error(key, "JSON error: " + unreadable_);
         return argument_error(key, "command " + std::string(command_) + " expected a value for key " +
                                        std::string(key) + " but the IPC call used a bytes payload");
     }
@@ -79,7 +80,8 @@ std::optional<Reply> invoke_handler(AppContext& app, std::string_view command, s
     json::Value payload;
     json::ParseError parse_error;
     const bool is_json = json::parse(args_json, payload, parse_error);
-    const Invocation invocation(app, command, is_json ? &payload : nullptr);
+    const Invocation invocation(app, command, is_json ? &payload : nullptr,
+                                is_json ? std::string() : parse_error.with_position());
 
     Result<std::string> result = handler(invocation);
     if (!result) return Reply{false, text_to_reply_json(result.error())};

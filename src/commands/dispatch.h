@@ -25,9 +25,10 @@ struct Reply {
 // argument ("invalid args `<key>` for command `<name>`: <reason>").
 class Invocation {
 public:
-    // payload null: the call carried a raw byte body instead of JSON.
-    Invocation(AppContext& app, std::string_view command, const json::Value* payload)
-        : app_(app), command_(command), payload_(payload) {}
+    // payload null: the call carried no JSON value; `unreadable` then says why the argument text
+    // could not be read (empty for a raw byte body).
+    Invocation(AppContext& app, std::string_view command, const json::Value* payload, std::string unreadable = {})
+        : app_(app), command_(command), payload_(payload), unreadable_(std::move(unreadable)) {}
 
     AppContext& app() const { return app_; }
     std::string_view command() const { return command_; }
@@ -56,6 +57,7 @@ private:
     AppContext& app_;
     std::string_view command_;
     const json::Value* payload_;
+    std::string unreadable_;
 };
 
 // A command: its reply body (JSON text) or its error text.

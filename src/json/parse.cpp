@@ -44,7 +44,18 @@ bool classify_number(std::string_view raw, Value& v) {
     }
     double d = 0;
     auto [p, ec] = std::from_chars(raw.data(), raw.data() + raw.size(), d);
-    if (ec != std::errc() || p != raw.data() + raw.size() || !std::isfinite(d)) return false;
+    const bool negative = raw.front() == '-';
+    if (ec == std::errc::result_out_of_range) {
+        // Too small to represent reads as zero, as JSON readers do; too large is out of range.
+        const auto e = raw.find_first_of("eE");
+        const bool tiny = e != std::string_view::npos
+                              ? raw.substr(e + 1).front() == '-'
+                              : raw.substr(negative ? 1 : 0).front() == '0';
+        if (!tiny) return false;
+        d = negative ? -0.0 : 0.0;
+    } else if (ec != std::errc() || p != raw.data() + raw.size()) {
+        return false;
+    }
     v.kind = Kind::Float;
     v.number = d;
     return true;
@@ -58,9 +69,10 @@ struct Builder : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Builder> {
     std::vector<std::string> keys;
     Value root;
     const char* failure = nullptr;  // our own reason when a callback stops the parse
+    uint32_t failure_at = 0;
 
-    // RapidJSON hands a string or number over before it moves the stream past it, and a literal or
-    // a closing bracket after; either way `back` steps to the value's first byte or the bracket.
+    // RapidJSON hands a string or a number over before it moves the stream past it, and a literal
+    // or a closing bracket after; `back` steps to the value's first byte or the bracket.
     uint32_t offset(size_t back = 0) const { return static_cast<uint32_t>(in.Tell() - back); }
 
     bool add(Value v) {
@@ -81,6 +93,7 @@ struct Builder : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Builder> {
     bool open(Value v) {
         if (stack.size() >= kMaxDepth) {
             failure = "recursion limit exceeded";
+            failure_at = offset();
             return false;
         }
         stack.push_back(std::move(v));
@@ -99,6 +112,7 @@ struct Builder : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Builder> {
         Value v;
         if (!classify_number(std::string_view(str, length), v)) {
             failure = "number out of range";
+            failure_at = offset();
             return false;
         }
         return scalar(std::move(v));
@@ -141,6 +155,7 @@ const char* describe(rapidjson::ParseErrorCode code, bool at_end) {
         case kParseErrorStringInvalidEncoding:
             return "invalid unicode code point";
         case kParseErrorNumberTooBig:
+            return "number out of range";
         case kParseErrorNumberMissFraction:
         case kParseErrorNumberMissExponent:
             return at_end ? "EOF while parsing a value" : "invalid number";
@@ -189,7 +204,7 @@ bool parse(std::string_view text, Value& out, ParseError& error) {
         const size_t offset = result.Offset();
         const bool at_end = offset >= text.size() || text[offset] == '\0';
         error.message = builder.failure != nullptr ? builder.failure : describe(result.Code(), at_end);
-        line_column(text, builder.failure != nullptr ? builder.offset() : offset, error.line, error.column);
+        line_column(text, builder.failure != nullptr ? builder.failure_at : offset, error.line, error.column);
         return false;
     }
     for (size_t i = stream.Tell(); i < text.size(); ++i) {

@@ -1,6 +1,7 @@
 #include "json/record.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 #include "json/writer.h"
@@ -44,7 +45,12 @@ Outcome Decoder<double>::read(const Value& v, double& out, Mode) {
     switch (v.kind) {
         case Kind::Int: out = static_cast<double>(v.integer); return std::nullopt;
         case Kind::Uint: out = static_cast<double>(v.unsigned_); return std::nullopt;
-        case Kind::Float: out = v.number; return std::nullopt;
+        case Kind::Float:
+            if (!std::isfinite(v.number)) {
+                return Failure{"invalid value: " + describe_found(v) + ", expected a finite f64", v.at};
+            }
+            out = v.number;
+            return std::nullopt;
         default: return invalid_type(v, "f64");
     }
 }

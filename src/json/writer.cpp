@@ -7,6 +7,8 @@
 namespace velmoran::json {
 
 std::string format_float(double d) {
+    if (std::isnan(d)) return "NaN";
+    if (std::isinf(d)) return d < 0 ? "-inf" : "inf";
     char buf[64];
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, d);
     std::string text(buf, end);

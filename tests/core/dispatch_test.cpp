@@ -31,7 +31,7 @@ std::string run_all_kinds(AppContext& app, const char* args_json) {
     json::Value payload;
     json::ParseError error;
     const bool is_json = json::parse(args_json, payload, error);
-    const Invocation in(app, "sample_command", is_json ? &payload : nullptr);
+    const Invocation in(app, "sample_command", is_json ? &payload : nullptr);  // as for a raw byte body
     auto result = [&]() -> Result<std::string> {
         VEL_ASSIGN_OR_RETURN(db::Database * db, in.db());
         (void)db;
@@ -103,6 +103,17 @@ TEST(Dispatch, ArgumentKindsAndExtractionOrder) {
     AppContext unmanaged;
     EXPECT_EQ(run_all_kinds(unmanaged, "{}").rfind("ERR state not managed for field `db` on command `sample_command`", 0),
               0u);
+}
+
+TEST(Dispatch, UnreadableArgumentTextNamesTheFirstArgument) {
+    TempDir tmp;
+    auto db = std::move(*db::Database::open(tmp.path()));
+    AppContext app;
+    app.database = db.get();
+    EXPECT_EQ(dispatch(app, "open_external_url", R"({"url":"https://a.example","n":1e400})").body,
+              "\"invalid args `url` for command `open_external_url`: JSON error: number out of range at line 1 "
+              "column 32\"");
+    EXPECT_TRUE(dispatch(app, "db_status", "{").ok);
 }
 
 TEST(Dispatch, OnlyExactCatalogueNamesAreCommands) {

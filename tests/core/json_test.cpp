@@ -120,6 +120,7 @@ TEST(RecordReader, WholeTextErrorsCarryPositions) {
         {R"(["a"])", "invalid length 1, expected struct Nested with 5 elements at line 1 column 5"},
         {R"(["a",1,[],{},2,"extra"])", "trailing characters at line 1 column 16"},
         {R"({"id":"a","score":1,"version":null})", "invalid type: null, expected i64 at line 1 column 31"},
+        {R"({"id":"a","score":1,"version":2.5})", "invalid type: floating point `2.5`, expected i64 at line 1 column 31"},
         {R"({"id":"a","score":1,"tags":"x"})", "invalid type: string \"x\", expected a sequence at line 1 column 28"},
         {R"({"id":"a","score":1,"parts":[]})", "invalid type: sequence, expected a map at line 1 column 30"},
         {R"({"id":"a","score":)", "EOF while parsing a value at line 1 column 18"},
@@ -149,6 +150,14 @@ TEST(RecordReader, DefaultsListsMapsAndRepeatedMapKeys) {
     auto e = read_text<Nested>(R"({"id":"n","score":1,"parts":{"x":{"name":"a","count":"1"}}})");
     ASSERT_FALSE(e.ok());
     EXPECT_EQ(e.error(), "invalid type: string \"1\", expected i64 at line 1 column 54");
+}
+
+TEST(Parser, NumbersOutOfRange) {
+    EXPECT_EQ(parse_text("[1e400]").error(), "number out of range at line 1 column 2");
+    auto tiny = parse_text("[1e-400, -0.0]");
+    ASSERT_TRUE(tiny.ok());
+    EXPECT_EQ(tiny->items[0].number, 0.0);
+    EXPECT_EQ(parse_text("[-2e308]").error(), "number out of range at line 1 column 2");
 }
 
 TEST(Parser, DeepNestingIsRefusedNotOverflowed) {

@@ -158,8 +158,7 @@ TEST_F(SessionStore, ReaderErrorTexts) {
          "invalid length 10, expected struct SavePracticeSessionInput with 11 elements"},
         {array_input("null", 1), "invalid length 12, expected fewer elements in array"},
         {R"({"input":{"grossWpm":1e400}})",
-         "command save_practice_session expected a value for key input but the IPC call used a bytes "
-         "payload"},
+         "JSON error: number out of range at line 1 column 22"},
         {R"({"studentId":"x"})", "command save_practice_session missing required key input"},
     };
     const std::string before = snapshot();
