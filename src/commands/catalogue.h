@@ -20,4 +20,11 @@ Result<std::string> db_status(const Invocation& in);
 Result<std::string> create_db_backup(const Invocation& in);
 Result<std::string> open_external_url(const Invocation& in);
 
+// Cloud account and update check (commands/cloud_commands.cpp).
+Result<std::string> check_app_updates(const Invocation& in);
+Result<std::string> cloud_auth_status(const Invocation& in);
+Result<std::string> cloud_login(const Invocation& in);
+Result<std::string> cloud_register(const Invocation& in);
+Result<std::string> cloud_logout(const Invocation& in);
+
 }  // namespace velmoran::commands
