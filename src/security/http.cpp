@@ -108,7 +108,13 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
         }
         t->last_status = code;
     } else if (line == "\r\n" || line == "\n") {
-        if (t->last_status >= 200) t->headers_done = true;
+        if (t->last_status >= 200) {
+            t->headers_done = true;
+            if (!t->read_body) {
+                t->stopped_by_us = true;
+                return 0;  // the status is all this call needs
+            }
+        }
     }
     return size * count;
 }

@@ -302,7 +302,10 @@ FakeCloud::FakeCloud(int port) : state_(std::make_unique<State>()) {
     s.server.Delete(".*", handler);
     s.server.set_keep_alive_max_count(100);
     s.port = port == 0 ? s.server.bind_to_any_port("127.0.0.1") : (s.server.bind_to_port("127.0.0.1", port) ? port : -1);
-    if (s.port > 0) s.thread = std::thread([&s] { s.server.listen_after_bind(); });
+    if (s.port <= 0) return;
+    s.thread = std::thread([&s] { s.server.listen_after_bind(); });
+    // stop() only ends a server whose accept loop has begun.
+    for (int i = 0; i < 5000 && !s.server.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 FakeCloud::~FakeCloud() {

@@ -35,21 +35,21 @@ enum class Fault {
 
 struct CannedReply {
     int status = 200;
-    std::string body;
+    std::string body{};
     std::string content_type = "application/json";
     Fault fault = Fault::None;
     std::chrono::milliseconds stall{0};
 };
 
 struct FakeAccount {
-    std::string username;
-    std::string password;
-    std::string email;
-    std::optional<std::string> display_name;
-    std::optional<std::string> first_name;
-    std::optional<std::string> student_code;
-    std::optional<std::string> mobile_no;
-    std::optional<std::string> state;
+    std::string username{};
+    std::string password{};
+    std::string email{};
+    std::optional<std::string> display_name{};
+    std::optional<std::string> first_name{};
+    std::optional<std::string> student_code{};
+    std::optional<std::string> mobile_no{};
+    std::optional<std::string> state{};
     int64_t id = 0;  // 0: the server numbers it
 };
 
