@@ -1,4 +1,9 @@
 #include <gtest/gtest.h>
+#include <httplib.h>
+#include <openssl/evp.h>
+#include <openssl/x509v3.h>
+
+#include <thread>
 
 #include "cloud_test_support.h"
 #include "json/value.h"
@@ -100,6 +105,64 @@ TEST_F(HttpClient, BodyThatStallsIsIncompleteUnlessNotNeeded) {
     EXPECT_EQ(status_only->status, 200);
     EXPECT_TRUE(status_only->body_complete);
     EXPECT_LT(std::chrono::steady_clock::now() - started, kShortTimeout);
+}
+
+// A certificate for 127.0.0.1 that no trusted authority signed.
+struct SelfSigned {
+    SelfSigned() {
+        key = EVP_RSA_gen(2048);
+        cert = X509_new();
+        X509_set_version(cert, 2);
+        ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
+        X509_gmtime_adj(X509_getm_notBefore(cert), -60);
+        X509_gmtime_adj(X509_getm_notAfter(cert), 3600);
+        X509_set_pubkey(cert, key);
+        X509_NAME* name = X509_get_subject_name(cert);
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1,
+                                   -1, 0);
+        X509_set_issuer_name(cert, name);
+        X509_EXTENSION* san = X509V3_EXT_conf_nid(nullptr, nullptr, NID_subject_alt_name, "IP:127.0.0.1");
+        X509_add_ext(cert, san, -1);
+        X509_EXTENSION_free(san);
+        X509_sign(cert, key, EVP_sha256());
+    }
+    ~SelfSigned() {
+        X509_free(cert);
+        EVP_PKEY_free(key);
+    }
+    EVP_PKEY* key = nullptr;
+    X509* cert = nullptr;
+};
+
+TEST(HttpsClient, UnverifiableCertificatesAreRefused) {
+    SelfSigned identity;
+    httplib::SSLServer server(identity.cert, identity.key);
+    ASSERT_TRUE(server.is_valid());
+    server.Get("/x/", [](const httplib::Request&, httplib::Response& res) { res.set_content("{}", "application/json"); });
+    const int port = server.bind_to_any_port("127.0.0.1");
+    std::thread loop([&server] { server.listen_after_bind(); });
+    struct Stop {
+        httplib::SSLServer& server;
+        std::thread& loop;
+        ~Stop() {
+            server.stop();
+            loop.join();
+        }
+    } stop{server, loop};
+    while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+    // The server answers a client that does not verify...
+    httplib::SSLClient unverified("127.0.0.1", port);
+    unverified.enable_server_certificate_verification(false);
+    auto control = unverified.Get("/x/");
+    EXPECT_TRUE(control && control->status == 200);
+
+    // ...and the core's client refuses it.
+    auto client = Client::create(kShortTimeout);
+    const std::string address = "https://127.0.0.1:" + std::to_string(port) + "/x/";
+    auto reply = client->get(address, {});
+    ASSERT_FALSE(reply.ok());
+    EXPECT_EQ(reply.error(), "error sending request for url (" + address + ")");
 }
 
 }  // namespace
