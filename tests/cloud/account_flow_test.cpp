@@ -182,6 +182,43 @@ TEST_F(Account, LocalUserFailureLeavesTheAccountSignedIn) {
     EXPECT_TRUE(load_cloud_tokens(store));
 }
 
+TEST_F(Account, SavingTheLocalUserStopsAtTheFirstFailingStatement) {
+    MeResponse me;
+    me.id = -5;
+    me.username = "u";
+    me.email = "u@example.com";
+    struct Case {
+        std::string trigger;
+        std::string error;
+        int64_t users_after;
+    };
+    const std::vector<Case> cases = {
+        {"CREATE TRIGGER t BEFORE DELETE ON users BEGIN SELECT RAISE(ABORT, 'no delete'); END;",
+         "Failed to clear cached user: no delete", 1},
+        {"CREATE TRIGGER t BEFORE INSERT ON users BEGIN SELECT RAISE(ABORT, 'no insert'); END;",
+         "Failed to save local user metadata: no insert", 0},
+        {"CREATE TRIGGER t BEFORE INSERT ON application_settings BEGIN SELECT RAISE(ABORT, 'no setting'); END;",
+         "Failed to save cloud_api_base_url: no setting", 1},
+        {"CREATE TRIGGER t BEFORE UPDATE ON student_profiles BEGIN SELECT RAISE(ABORT, 'no profile'); END;",
+         "Failed to sync active student profile: no profile", 1},
+    };
+    for (const auto& c : cases) {
+        exec("DELETE FROM users; DELETE FROM application_settings; "
+             "INSERT INTO users (id, cloud_user_id, email, auth_state) VALUES ('old', '1', 'old@example.com', 'offline');");
+        exec(c.trigger);
+        auto saved = save_local_user(*db, "https://cloud.example", me);
+        exec("DROP TRIGGER t;");
+        ASSERT_FALSE(saved.ok());
+        EXPECT_EQ(saved.error(), c.error);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM users"), c.users_after) << c.error;
+    }
+    ASSERT_TRUE(save_local_user(*db, "https://cloud.example/\"q\"", me).ok());
+    EXPECT_EQ(text("SELECT cloud_user_id FROM users"), "-5");
+    EXPECT_EQ(text("SELECT value_json FROM application_settings WHERE key = 'cloud_api_base_url'"),
+              R"("https://cloud.example/\"q\"")");
+    EXPECT_EQ(auth_status(*db, store, "0.1.66", short_timeouts())->apiBaseUrl, "https://cloud.example/\"q\"");
+}
+
 TEST_F(Account, ProfileKeepsItsOwnNameAndContactFields) {
     exec("UPDATE student_profiles SET display_name = 'Meera', email = 'meera@home.example', mobile_no = '', state = ''");
     cloud.add_account({.username = "plain", .password = "pw", .email = "p@example.com", .display_name = "   ",
