@@ -161,7 +161,7 @@ TEST_F(KeyringCommands, RegisterWithoutMobileSendsTheEmptyText) {
 }
 
 // Runs the command runner in a child process without any session bus, so that libsecret has no
-// connection from earlier tests; gives its exit code and standard output.
+// connection from earlier tests; gives its exit code and what it wrote to standard output and error.
 std::pair<int, std::string> invoke_without_bus(const fs::path& data_dir, const std::string& command,
                                                const std::string& args) {
     int out[2];
@@ -169,6 +169,7 @@ std::pair<int, std::string> invoke_without_bus(const fs::path& data_dir, const s
     const pid_t child = fork();
     if (child == 0) {
         dup2(out[1], STDOUT_FILENO);
+        dup2(out[1], STDERR_FILENO);
         close(out[0]);
         close(out[1]);
         unsetenv("DBUS_SESSION_BUS_ADDRESS");
@@ -193,7 +194,7 @@ TEST_F(KeyringCommands, WithoutASecretServiceNothingIsKeptAnywhere) {
     const std::string args = R"({"apiBaseUrl":")" + cloud.base_url() + R"(","username":"asha","password":"s3cret pass"})";
     auto [code, reply] = invoke_without_bus(dir.path(), "cloud_login", args);
     EXPECT_EQ(code, 1);
-    EXPECT_EQ(reply.rfind(R"("Failed to open Secret Service: )", 0), 0u) << reply;
+    EXPECT_NE(reply.find(R"("Failed to open Secret Service: )"), std::string::npos) << reply;
 
     auto [status_code, status] = invoke_without_bus(dir.path(), "cloud_auth_status", "{}");
     EXPECT_EQ(status_code, 0);
