@@ -39,4 +39,11 @@ Result<std::string> list_typing_test_results(const Invocation& in);
 Result<std::string> get_student_progress_summary(const Invocation& in);
 Result<std::string> reset_student_progress(const Invocation& in);
 
+// Cloud account and update check (commands/cloud_commands.cpp).
+Result<std::string> check_app_updates(const Invocation& in);
+Result<std::string> cloud_auth_status(const Invocation& in);
+Result<std::string> cloud_login(const Invocation& in);
+Result<std::string> cloud_register(const Invocation& in);
+Result<std::string> cloud_logout(const Invocation& in);
+
 }  // namespace velmoran::commands

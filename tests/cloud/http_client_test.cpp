@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <openssl/evp.h>
+#include <openssl/x509v3.h>
+
+#include <thread>
+
+#include "cloud_test_support.h"
+#include "json/value.h"
+#include "security/http.h"
+
+namespace velmoran::security::http {
+namespace {
+
+using velmoran::testing::CannedReply;
+using velmoran::testing::FakeCloud;
+using velmoran::testing::Fault;
+using velmoran::testing::kPastTimeout;
+using velmoran::testing::kShortTimeout;
+
+class HttpClient : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(cloud.running()); }
+    std::string url(const std::string& path) { return cloud.base_url() + path; }
+    FakeCloud cloud;
+};
+
+TEST_F(HttpClient, PostSendsSortedCompactBodyWithOnlyItsOwnHeaders) {
+    auto client = Client::create(kShortTimeout);
+    ASSERT_TRUE(client.ok());
+    cloud.reply_once("/x/", {.status = 201, .body = "{}"});
+    auto body = json::Value::object()
+                    .set("zeta", json::Value::of("z"))
+                    .set("Alpha", json::Value::object().set("b", json::Value::of(1)).set("a", json::Value::of("é")))
+                    .set("mid", json::Value::array({json::Value::of(true)}));
+    auto reply = client->post_json(url("/x/"), {bearer("tok")}, body);
+    ASSERT_TRUE(reply.ok()) << reply.error();
+    EXPECT_EQ(reply->status, 201);
+    const auto seen = cloud.requests_to("/x/");
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].method, "POST");
+    EXPECT_EQ(seen[0].body, R"({"Alpha":{"a":"é","b":1},"mid":[true],"zeta":"z"})");
+    EXPECT_EQ(seen[0].header("Authorization"), "Bearer tok");
+    EXPECT_EQ(seen[0].header("Content-Type"), "application/json");
+    EXPECT_FALSE(seen[0].header("User-Agent"));
+    EXPECT_FALSE(seen[0].header("Expect"));
+    EXPECT_FALSE(seen[0].header("Cookie"));
+}
+
+TEST_F(HttpClient, RedirectsAreReportedNotFollowed) {
+    auto client = Client::create(kShortTimeout);
+    cloud.reply_once("/moved/", {.status = 302, .body = ""});
+    auto reply = client->get(url("/moved/"), {});
+    ASSERT_TRUE(reply.ok());
+    EXPECT_EQ(reply->status, 302);
+    EXPECT_FALSE(reply->success());
+    EXPECT_EQ(cloud.requests().size(), 1u);
+}
+
+TEST_F(HttpClient, SendFailuresNameTheAddress) {
+    auto client = Client::create(kShortTimeout);
+    // Nothing listens on a port whose server has just gone.
+    std::string gone;
+    {
+        FakeCloud closed;
+        gone = closed.base_url() + "/api/v1/auth/login/";
+    }
+    auto refused = client->get(gone, {});
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error(), "error sending request for url (" + gone + ")");
+
+    cloud.reply_once("/stall/", {.status = 200, .body = "{}", .fault = Fault::StallBeforeReply, .stall = kPastTimeout});
+    auto stalled = client->get(url("/stall/"), {});
+    ASSERT_FALSE(stalled.ok());
+    EXPECT_EQ(stalled.error(), "error sending request for url (" + url("/stall/") + ")");
+
+    cloud.reply_once("/close/", {.fault = Fault::CloseConnection});
+    auto closed = client->get(url("/close/"), {});
+    ASSERT_FALSE(closed.ok());
+    EXPECT_EQ(closed.error(), "error sending request for url (" + url("/close/") + ")");
+
+    auto bad_scheme = client->get("ftp://127.0.0.1/x", {});
+    ASSERT_FALSE(bad_scheme.ok());
+    EXPECT_EQ(bad_scheme.error(), "builder error for url (ftp://127.0.0.1/x)");
+
+    // The client is still usable after failures.
+    auto fine = client->get(url("/api/v1/updates/latest/"), {});
+    ASSERT_TRUE(fine.ok());
+    EXPECT_EQ(fine->status, 204);
+}
+
+TEST_F(HttpClient, BodyThatStallsIsIncompleteUnlessNotNeeded) {
+    auto client = Client::create(kShortTimeout);
+    const CannedReply stall_body{.status = 200, .fault = Fault::StallInBody, .stall = kPastTimeout};
+    cloud.reply_once("/slow/", stall_body);
+    auto reply = client->get(url("/slow/"), {});
+    ASSERT_TRUE(reply.ok()) << reply.error();
+    EXPECT_EQ(reply->status, 200);
+    EXPECT_FALSE(reply->body_complete);
+
+    cloud.reply_once("/slow/", stall_body);
+    auto status_only = client->get(url("/slow/"), {}, /*read_body=*/false);
+    ASSERT_TRUE(status_only.ok());
+    EXPECT_EQ(status_only->status, 200);
+    // Had the client waited for the stalled body, the time-out would have marked it incomplete.
+    EXPECT_TRUE(status_only->body_complete);
+}
+
+// A certificate for 127.0.0.1 that no trusted authority signed.
+struct SelfSigned {
+    SelfSigned() {
+        key = EVP_RSA_gen(2048);
+        cert = X509_new();
+        X509_set_version(cert, 2);
+        ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
+        X509_gmtime_adj(X509_getm_notBefore(cert), -60);
+        X509_gmtime_adj(X509_getm_notAfter(cert), 3600);
+        X509_set_pubkey(cert, key);
+        X509_NAME* name = X509_get_subject_name(cert);
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1,
+                                   -1, 0);
+        X509_set_issuer_name(cert, name);
+        X509_EXTENSION* san = X509V3_EXT_conf_nid(nullptr, nullptr, NID_subject_alt_name, "IP:127.0.0.1");
+        X509_add_ext(cert, san, -1);
+        X509_EXTENSION_free(san);
+        X509_sign(cert, key, EVP_sha256());
+    }
+    ~SelfSigned() {
+        X509_free(cert);
+        EVP_PKEY_free(key);
+    }
+    EVP_PKEY* key = nullptr;
+    X509* cert = nullptr;
+};
+
+TEST(HttpsClient, UnverifiableCertificatesAreRefused) {
+    SelfSigned identity;
+    httplib::SSLServer server(identity.cert, identity.key);
+    ASSERT_TRUE(server.is_valid());
+    server.Get("/x/", [](const httplib::Request&, httplib::Response& res) { res.set_content("{}", "application/json"); });
+    const int port = server.bind_to_any_port("127.0.0.1");
+    std::thread loop([&server] { server.listen_after_bind(); });
+    struct Stop {
+        httplib::SSLServer& server;
+        std::thread& loop;
+        ~Stop() {
+            server.stop();
+            loop.join();
+        }
+    } stop{server, loop};
+    while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+    // The server answers a client that does not verify...
+    httplib::SSLClient unverified("127.0.0.1", port);
+    unverified.enable_server_certificate_verification(false);
+    auto control = unverified.Get("/x/");
+    EXPECT_TRUE(control && control->status == 200);
+
+    // ...and the core's client refuses it.
+    auto client = Client::create(kShortTimeout);
+    const std::string address = "https://127.0.0.1:" + std::to_string(port) + "/x/";
+    auto reply = client->get(address, {});
+    ASSERT_FALSE(reply.ok());
+    EXPECT_EQ(reply.error(), "error sending request for url (" + address + ")");
+}
+
+}  // namespace
+}  // namespace velmoran::security::http
