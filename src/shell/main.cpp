@@ -1,4 +1,4 @@
-// The desktop app: builds the application context on a thread of its own, opens the window
+// The app's start-up: builds the application context on a thread of its own, opens the window
 // "main", runs the setup hook, and serves the page until the window closes.
 
 #include <pthread.h>
@@ -15,6 +15,7 @@
 
 #include "commands/app_context.h"
 #include "db/database.h"
+#include "shell/app.h"
 #include "shell/app_config.h"
 #include "shell/assets.h"
 #include "shell/gtk_compat.h"
@@ -127,7 +128,9 @@ void on_activate(GtkApplication* application, gpointer data) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+namespace velmoran::shell {
+
+void run(int argc, char** argv) {
     std::set_terminate(on_terminate);
     auto app = std::make_unique<App>();
     for (int i = 1; i < argc; ++i) {
@@ -153,3 +156,5 @@ int main(int argc, char** argv) {
     // The core's threads (sync, commands) end with the process rather than being joined.
     std::_Exit(code);
 }
+
+}  // namespace velmoran::shell

@@ -119,6 +119,8 @@ private:
         gtk_widget_set_size_request(GTK_WIDGET(window_), config.window.min_width, config.window.min_height);
         gtk_window_set_icon_name(window_, config.package.identifier.c_str());
         gtk_window_set_child(window_, GTK_WIDGET(view_));
+        // window.close() from the page, or the automation closing its browsing context.
+        g_signal_connect_swapped(view_, "close", G_CALLBACK(gtk_window_destroy), window_);
 
         const std::string start = std::string(kAppOrigin) + "/" + config.window.url;
         webkit_web_view_load_uri(view_, start.c_str());
