@@ -224,6 +224,26 @@ def local_storage_survives_restart(_driver):
     check(code == 3, f"after a restart the stored value was {'missing' if code == 4 else f'not checked ({code})'}")
 
 
+@test
+def startup_failures_stop_with_101(_driver):
+    # The window may already be up; the setup hook's failure still ends the process at once.
+    blocked = os.path.join(WORK, "blocked-data")
+    os.makedirs(blocked, exist_ok=True)
+    with open(os.path.join(blocked, APP_ID), "w") as f:
+        f.write("a file where the data folder belongs")
+    env_unresolvable = {k: v for k, v in os.environ.items() if k != "HOME"}
+    env_unresolvable["XDG_DATA_HOME"] = "relative/folder"
+    cases = [
+        (dict(os.environ, XDG_DATA_HOME=blocked), "Failed to create data directory: "),
+        (env_unresolvable, "Failed to resolve the local data folder: "),
+    ]
+    for env, cause in cases:
+        run = subprocess.run([os.environ["VELMORAN_APP"]], env=env, capture_output=True, text=True, timeout=60)
+        check(run.returncode == 101, f"exit code {run.returncode} for {cause!r}")
+        line = "error while setting up the application: the setup hook failed: " + cause
+        check(line in run.stderr, f"stderr lacks {line!r}: {run.stderr[-500:]!r}")
+
+
 def main():
     driver = Driver(dict(os.environ))
     results = []
@@ -249,7 +269,7 @@ def main():
         for fn in TESTS:
             if only and only not in fn.__name__:
                 continue
-            if fn is local_storage_survives_restart:
+            if fn in (local_storage_survives_restart, startup_failures_stop_with_101):
                 if shared is not None:
                     record("window_close_exits_zero", close_shared)
                     shared = None
