@@ -36,6 +36,7 @@ public:
     void run_on_main(std::function<void()> task) override { compat::invoke_on_main(std::move(task)); }
 
     Status set_fullscreen(bool fullscreen) override {
+        if (window_ == nullptr) return fail("The window is closed");
         if (fullscreen) {
             gtk_window_fullscreen(window_);
         } else {
@@ -47,7 +48,7 @@ public:
     void exit_process(int code) override {
         exit_code.store(code);
         // Closing the window lets the web view hand its storage over before the loop ends.
-        gtk_window_destroy(window_);
+        if (window_ != nullptr) gtk_window_destroy(window_);
         g_application_quit(g_application_get_default());
     }
 
@@ -119,6 +120,8 @@ private:
         gtk_widget_set_size_request(GTK_WIDGET(window_), config.window.min_width, config.window.min_height);
         gtk_window_set_icon_name(window_, config.package.identifier.c_str());
         gtk_window_set_child(window_, GTK_WIDGET(view_));
+        g_signal_connect_swapped(window_, "destroy", G_CALLBACK(+[](MainWindow* self) { self->window_ = nullptr; }),
+                                 this);
         // window.close() from the page, or the automation closing its browsing context.
         g_signal_connect_swapped(view_, "close", G_CALLBACK(gtk_window_destroy), window_);
 
