@@ -140,8 +140,8 @@ void run(int argc, char** argv) {
     }
     app->context = build_context();
 
-    GtkApplication* application =
-        gtk_application_new(velmoran::build::kIdentifier, G_APPLICATION_NON_UNIQUE);
+    if (!gtk_init_check()) stop("error while building the application: cannot open the display");
+    GtkApplication* application = gtk_application_new(velmoran::build::kIdentifier, G_APPLICATION_NON_UNIQUE);
     GError* error = nullptr;
     if (!g_application_register(G_APPLICATION(application), nullptr, &error)) {
         stop(std::string("error while building the application: ") + error->message);
