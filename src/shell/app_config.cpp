@@ -67,7 +67,8 @@ std::string content_security_policy(const std::vector<std::string>& script_hashe
         std::istringstream words(directive);
         for (std::string word; words >> word;) tokens.push_back(word);
         if (tokens.front() == "script-src" && !script_hashes.empty()) {
-            if (std::find(tokens.begin() + 1, tokens.end(), "'self'") == tokens.end()) tokens.push_back("'self'");
+            if (std::find(tokens.begin() + 1, tokens.end(), "'self'") == tokens.end())
+                tokens.push_back("'self'");
             tokens.insert(tokens.end(), script_hashes.begin(), script_hashes.end());
         }
         if (!first) out << "; ";
@@ -81,8 +82,9 @@ Result<GeneratedContext> generate_app_context(const AssetTable& assets) {
     GeneratedContext context;
     AppConfig& config = context.config;
     config.package.product_name = build::kProductName;
-    config.package.version = std::to_string(build::kVersionMajor) + "." + std::to_string(build::kVersionMinor) +
-                             "." + std::to_string(build::kVersionPatch);
+    config.package.version = std::to_string(build::kVersionMajor) + "." +
+                             std::to_string(build::kVersionMinor) + "." +
+                             std::to_string(build::kVersionPatch);
     config.package.identifier = build::kIdentifier;
     config.package.package_name = build::kPackageName;
     config.package.authors = "Velmoran";

@@ -52,11 +52,11 @@ std::string content_type_for(std::string_view path) {
         const char* type;
     };
     static constexpr Kind kinds[] = {
-        {".html", "text/html"},       {".js", "text/javascript"}, {".mjs", "text/javascript"},
-        {".css", "text/css"},         {".png", "image/png"},      {".svg", "image/svg+xml"},
-        {".json", "application/json"}, {".ico", "image/x-icon"},  {".woff2", "font/woff2"},
-        {".woff", "font/woff"},       {".ttf", "font/ttf"},       {".txt", "text/plain"},
-        {".webp", "image/webp"},      {".jpg", "image/jpeg"},     {".jpeg", "image/jpeg"},
+        {".html", "text/html"},        {".js", "text/javascript"}, {".mjs", "text/javascript"},
+        {".css", "text/css"},          {".png", "image/png"},      {".svg", "image/svg+xml"},
+        {".json", "application/json"}, {".ico", "image/x-icon"},   {".woff2", "font/woff2"},
+        {".woff", "font/woff"},        {".ttf", "font/ttf"},       {".txt", "text/plain"},
+        {".webp", "image/webp"},       {".jpg", "image/jpeg"},     {".jpeg", "image/jpeg"},
     };
     const size_t slash = path.rfind('/');
     const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);

@@ -108,7 +108,8 @@ Result<bool> fullscreen_value(const std::string& args) {
     auto parsed = json::parse_text(args);
     if (!parsed) return fail("invalid args for command `set_fullscreen`: " + parsed.error());
     const json::Value* value = parsed->is_object() ? parsed->find("value") : nullptr;
-    if (value == nullptr) return fail("invalid args `value` for command `set_fullscreen`: missing required key value");
+    if (value == nullptr)
+        return fail("invalid args `value` for command `set_fullscreen`: missing required key value");
     if (value->kind != json::Kind::Bool) {
         return fail("invalid args `value` for command `set_fullscreen`: expected a boolean");
     }
@@ -128,7 +129,8 @@ Result<int> exit_code(const std::string& args) {
 
 }  // namespace
 
-Bridge::Bridge(Host& host, commands::AppContext& app, const PermissionTable& permissions, std::string window_label)
+Bridge::Bridge(Host& host, commands::AppContext& app, const PermissionTable& permissions,
+               std::string window_label)
     : host_(host), app_(app), permissions_(permissions), window_label_(std::move(window_label)) {}
 
 void Bridge::handle(std::string_view page_uri, std::string_view message_text, ReplyFn reply) {
@@ -148,7 +150,8 @@ void Bridge::handle(std::string_view page_uri, std::string_view message_text, Re
     // Core commands may block on the database or the network: never on the main loop.
     queue_.submit([this, message = std::move(*message), reply = std::move(reply)]() mutable {
         const commands::Reply result = commands::dispatch(app_, message.command, message.args);
-        std::string envelope = result.ok ? ok_envelope(result.body) : R"({"ok":false,"error":)" + result.body + "}";
+        std::string envelope =
+            result.ok ? ok_envelope(result.body) : R"({"ok":false,"error":)" + result.body + "}";
         host_.run_on_main([reply = std::move(reply), envelope = std::move(envelope)] { reply(envelope); });
     });
 }

@@ -66,7 +66,8 @@ public:
     // Receives one envelope; always called on the main loop.
     using ReplyFn = std::function<void(const std::string& envelope)>;
 
-    Bridge(Host& host, commands::AppContext& app, const PermissionTable& permissions, std::string window_label);
+    Bridge(Host& host, commands::AppContext& app, const PermissionTable& permissions,
+           std::string window_label);
 
     // One message from the page, as posted, with the address the view showed when it arrived.
     // Called on the main loop; `reply` runs exactly once.

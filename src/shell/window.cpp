@@ -29,7 +29,9 @@ class MainWindow final : public Host {
 public:
     MainWindow(GtkApplication* application, const GeneratedContext& context, commands::AppContext& app,
                const WindowOptions& options)
-        : context_(context), options_(options), bridge_(*this, app, *context.permissions, context.config.window.label) {
+        : context_(context),
+          options_(options),
+          bridge_(*this, app, *context.permissions, context.config.window.label) {
         build(application);
     }
 
@@ -61,7 +63,8 @@ public:
         for (const std::string& arg : options_.restart_args) argv.push_back(const_cast<char*>(arg.c_str()));
         argv.push_back(nullptr);
         GError* error = nullptr;
-        if (!g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, &error)) {
+        if (!g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr,
+                           &error)) {
             std::string text = std::string("Failed to restart: ") + error->message;
             g_error_free(error);
             return fail(text);
@@ -73,13 +76,15 @@ private:
     void build(GtkApplication* application) {
         const AppConfig& config = context_.config;
         WebKitWebContext* web_context = webkit_web_context_get_default();
-        webkit_web_context_register_uri_scheme(web_context, "velmoran", &MainWindow::on_scheme_request, this, nullptr);
+        webkit_web_context_register_uri_scheme(web_context, "velmoran", &MainWindow::on_scheme_request, this,
+                                               nullptr);
         WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context);
         webkit_security_manager_register_uri_scheme_as_secure(security, "velmoran");
         webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "velmoran");
         if (options_.automation) {
             webkit_web_context_set_automation_allowed(web_context, TRUE);
-            g_signal_connect(web_context, "automation-started", G_CALLBACK(&MainWindow::on_automation_started), this);
+            g_signal_connect(web_context, "automation-started",
+                             G_CALLBACK(&MainWindow::on_automation_started), this);
         }
 
         WebKitNetworkSession* session = nullptr;
@@ -93,16 +98,18 @@ private:
 
         WebKitUserContentManager* content = webkit_user_content_manager_new();
         const char* const allow[] = {"velmoran://localhost/*", nullptr};
-        WebKitUserScript* script = webkit_user_script_new(kIpcScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+        WebKitUserScript* script =
+            webkit_user_script_new(kIpcScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
         webkit_user_content_manager_add_script(content, script);
         webkit_user_script_unref(script);
         compat::register_reply_handler(content, kIpcHandlerName);
-        g_signal_connect(content, compat::reply_signal(kIpcHandlerName).c_str(), G_CALLBACK(&MainWindow::on_message),
-                         this);
+        g_signal_connect(content, compat::reply_signal(kIpcHandlerName).c_str(),
+                         G_CALLBACK(&MainWindow::on_message), this);
 
-        view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context, "network-session",
-                                             session, "user-content-manager", content, "is-controlled-by-automation",
+        view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context,
+                                             "network-session", session, "user-content-manager", content,
+                                             "is-controlled-by-automation",
                                              options_.automation ? TRUE : FALSE, nullptr));
         g_object_unref(session);
         g_object_unref(content);
@@ -112,7 +119,8 @@ private:
         webkit_settings_set_enable_developer_extras(settings, FALSE);
         g_signal_connect(view_, "decide-policy", G_CALLBACK(&MainWindow::on_decide_policy), this);
         g_signal_connect(view_, "create", G_CALLBACK(&MainWindow::on_create), nullptr);
-        g_signal_connect(view_, "web-process-terminated", G_CALLBACK(&MainWindow::on_web_process_terminated), nullptr);
+        g_signal_connect(view_, "web-process-terminated", G_CALLBACK(&MainWindow::on_web_process_terminated),
+                         nullptr);
 
         window_ = GTK_WINDOW(gtk_application_window_new(application));
         gtk_window_set_title(window_, config.window.title.c_str());
@@ -120,8 +128,8 @@ private:
         gtk_widget_set_size_request(GTK_WIDGET(window_), config.window.min_width, config.window.min_height);
         gtk_window_set_icon_name(window_, config.package.identifier.c_str());
         gtk_window_set_child(window_, GTK_WIDGET(view_));
-        g_signal_connect_swapped(window_, "destroy", G_CALLBACK(+[](MainWindow* self) { self->window_ = nullptr; }),
-                                 this);
+        g_signal_connect_swapped(window_, "destroy",
+                                 G_CALLBACK(+[](MainWindow* self) { self->window_ = nullptr; }), this);
         // window.close() from the page, or the automation closing its browsing context.
         g_signal_connect_swapped(view_, "close", G_CALLBACK(gtk_window_destroy), window_);
 
@@ -150,8 +158,9 @@ private:
         }
         const auto size = static_cast<gint64>(response->body.size());
         auto* body = new std::string(std::move(response->body));
-        GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
-                                                   [](gpointer owned) { delete static_cast<std::string*>(owned); }, body);
+        GBytes* bytes = g_bytes_new_with_free_func(
+            body->data(), body->size(), [](gpointer owned) { delete static_cast<std::string*>(owned); },
+            body);
         GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
         g_bytes_unref(bytes);
         WebKitURISchemeResponse* reply = webkit_uri_scheme_response_new(stream, size);
@@ -169,12 +178,13 @@ private:
         g_object_unref(reply);
     }
 
-    static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                                     gpointer) {
+    static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                     WebKitPolicyDecisionType type, gpointer) {
         switch (type) {
             case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
                 auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
-                WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
+                WebKitNavigationAction* action =
+                    webkit_navigation_policy_decision_get_navigation_action(navigation);
                 const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
                 if (uri != nullptr && is_app_page(uri)) {
                     webkit_policy_decision_use(decision);
@@ -232,13 +242,15 @@ private:
 
     static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
         WebKitApplicationInfo* info = webkit_application_info_new();
-        webkit_application_info_set_name(info, static_cast<MainWindow*>(data)->context_.config.package.package_name.c_str());
+        webkit_application_info_set_name(
+            info, static_cast<MainWindow*>(data)->context_.config.package.package_name.c_str());
         webkit_application_info_set_version(info, static_cast<guint64>(build::kVersionMajor),
                                             static_cast<guint64>(build::kVersionMinor),
                                             static_cast<guint64>(build::kVersionPatch));
         webkit_automation_session_set_application_info(session, info);
         webkit_application_info_unref(info);
-        g_signal_connect(session, "create-web-view", G_CALLBACK(&MainWindow::on_create_automation_view), data);
+        g_signal_connect(session, "create-web-view", G_CALLBACK(&MainWindow::on_create_automation_view),
+                         data);
     }
 
     const GeneratedContext& context_;

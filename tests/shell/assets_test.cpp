@@ -1,3 +1,5 @@
+#include "shell/assets.h"
+
 #include <brotli/encode.h>
 #include <gtest/gtest.h>
 
@@ -7,7 +9,6 @@
 #include <set>
 
 #include "shell/app_config.h"
-#include "shell/assets.h"
 
 namespace velmoran::shell {
 namespace {
@@ -36,10 +37,12 @@ public:
                           std::vector<const char*> hashes = {"'sha256-AAAA'"}) {
         if (with_index) files.emplace_back("/index.html", "<p>page</p>");
         for (auto& [path, body] : files) {
-            stored_.push_back({path, body == "<corrupt>" ? std::string("\x1b\xff\xff\xff junk", 9) : brotli(body)});
+            stored_.push_back(
+                {path, body == "<corrupt>" ? std::string("\x1b\xff\xff\xff junk", 9) : brotli(body)});
         }
         for (const auto& [path, packed] : stored_) {
-            entries_.push_back({path.c_str(), reinterpret_cast<const unsigned char*>(packed.data()), packed.size()});
+            entries_.push_back(
+                {path.c_str(), reinterpret_cast<const unsigned char*>(packed.data()), packed.size()});
         }
         hashes_ = std::move(hashes);
         table_ = AssetTable{entries_.data(), entries_.size(), hashes_.data(), hashes_.size()};
@@ -58,7 +61,8 @@ TEST(EmbeddedAssets, EveryEntryUnpacksToTheInterfaceBuild) {
     const AssetTable& table = embedded_assets();
     std::set<std::string> on_disk;
     for (const auto& item : fs::recursive_directory_iterator(dist)) {
-        if (item.is_regular_file()) on_disk.insert("/" + item.path().lexically_relative(dist).generic_string());
+        if (item.is_regular_file())
+            on_disk.insert("/" + item.path().lexically_relative(dist).generic_string());
     }
     std::set<std::string> embedded;
     for (size_t i = 0; i < table.count; ++i) {
@@ -102,11 +106,19 @@ TEST(AssetLookup, FollowsTheFallbackOrder) {
         const char* entry;
     };
     const Case cases[] = {
-        {"", "/index.html"},          {"/", "/index.html"},        {"/index.html", "/index.html"},
-        {"/lessons", "/index.html"},  {"/assets/missing.js", "/index.html"},
-        {"/about", "/about.html"},    {"/about/", "/about.html"},  {"/docs", "/docs/index.html"},
-        {"/docs/", "/docs/index.html"}, {"/a%20b.txt", "/a b.txt"}, {"/logo.png", "/logo.png"},
-        {"/logo.png//", "/index.html"}, {"/%zz", "/index.html"},
+        {"", "/index.html"},
+        {"/", "/index.html"},
+        {"/index.html", "/index.html"},
+        {"/lessons", "/index.html"},
+        {"/assets/missing.js", "/index.html"},
+        {"/about", "/about.html"},
+        {"/about/", "/about.html"},
+        {"/docs", "/docs/index.html"},
+        {"/docs/", "/docs/index.html"},
+        {"/a%20b.txt", "/a b.txt"},
+        {"/logo.png", "/logo.png"},
+        {"/logo.png//", "/index.html"},
+        {"/%zz", "/index.html"},
         // An entry that does not unpack counts as missing; the next candidate answers.
         {"/broken.js", "/broken.js.html"},
     };
@@ -118,7 +130,8 @@ TEST(AssetLookup, FollowsTheFallbackOrder) {
 }
 
 TEST(AssetLookup, ContentTypeAndPolicyByKind) {
-    FixtureTable fixture({{"/logo.png", "png"}, {"/app.js", "js"}, {"/style.css", "css"}, {"/icons.svg", "svg"}});
+    FixtureTable fixture(
+        {{"/logo.png", "png"}, {"/app.js", "js"}, {"/style.css", "css"}, {"/icons.svg", "svg"}});
     struct Case {
         const char* request;
         const char* type;

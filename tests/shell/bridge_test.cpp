@@ -1,3 +1,5 @@
+#include "shell/bridge.h"
+
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -9,7 +11,6 @@
 #include "db/database.h"
 #include "json/parse.h"
 #include "json/writer.h"
-#include "shell/bridge.h"
 
 namespace velmoran::shell {
 namespace {
@@ -137,7 +138,8 @@ TEST_F(BridgeTest, CoreCommandRoundTripAndErrorsAsData) {
     auto replies = call(message("app_health_check"));
     ASSERT_EQ(replies.size(), 1u);
     EXPECT_TRUE(replies[0].ok);
-    EXPECT_NE(replies[0].value_json.find(R"("version":"0.1.66")"), std::string::npos) << replies[0].value_json;
+    EXPECT_NE(replies[0].value_json.find(R"("version":"0.1.66")"), std::string::npos)
+        << replies[0].value_json;
 
     const std::string hostile = "x\"); alert(1); //</script>\u2028";
     replies = call(message(hostile));
@@ -151,11 +153,12 @@ TEST_F(BridgeTest, CoreRepliesComeThroughTheMainLoopInArrivalOrder) {
     size_t count = 0;
     const std::thread::id main = std::this_thread::get_id();
     for (int i = 0; i < 20; ++i) {
-        bridge_->handle(kPage, message(i % 2 ? "app_health_check" : "no_such_command"), [&, i](const std::string&) {
-            EXPECT_EQ(std::this_thread::get_id(), main);
-            order.push_back(i);
-            ++count;
-        });
+        bridge_->handle(kPage, message(i % 2 ? "app_health_check" : "no_such_command"),
+                        [&, i](const std::string&) {
+                            EXPECT_EQ(std::this_thread::get_id(), main);
+                            order.push_back(i);
+                            ++count;
+                        });
     }
     EXPECT_TRUE(order.empty()) << "a core reply arrived outside the main loop";
     host_.pump_until(count, 20);
@@ -164,14 +167,16 @@ TEST_F(BridgeTest, CoreRepliesComeThroughTheMainLoopInArrivalOrder) {
 }
 
 TEST_F(BridgeTest, AnswersOnlyTheAppsOwnPage) {
-    for (const char* uri : {"", "https://example.com/", "velmoran://localhost.evil/", "velmoran://localhost@evil/",
-                            "velmoran://localhostx/", "file:///index.html", "about:blank"}) {
+    for (const char* uri :
+         {"", "https://example.com/", "velmoran://localhost.evil/", "velmoran://localhost@evil/",
+          "velmoran://localhostx/", "file:///index.html", "about:blank"}) {
         auto replies = call(message("app_health_check"), uri);
         ASSERT_EQ(replies.size(), 1u) << uri;
         EXPECT_FALSE(replies[0].ok) << uri;
         EXPECT_EQ(replies[0].error, "IPC refused: the page is not the app's own") << uri;
     }
-    for (const char* uri : {"velmoran://localhost", "velmoran://localhost/", "velmoran://localhost/lessons?x=1"}) {
+    for (const char* uri :
+         {"velmoran://localhost", "velmoran://localhost/", "velmoran://localhost/lessons?x=1"}) {
         auto replies = call(message("app_health_check"), uri);
         ASSERT_EQ(replies.size(), 1u) << uri;
         EXPECT_TRUE(replies[0].ok) << uri;

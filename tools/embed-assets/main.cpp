@@ -49,8 +49,8 @@ std::string sha256_source(const std::string& bytes) {
     unsigned int length = 0;
     EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr);
     std::string b64(4 * ((length + 2) / 3) + 1, '\0');
-    const int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(b64.data()), digest,
-                                        static_cast<int>(length));
+    const int written =
+        EVP_EncodeBlock(reinterpret_cast<unsigned char*>(b64.data()), digest, static_cast<int>(length));
     b64.resize(static_cast<size_t>(written));
     return "'sha256-" + b64 + "'";
 }
@@ -90,7 +90,8 @@ int main(int argc, char** argv) {
     const fs::path dist = argv[1];
     std::error_code ec;
     if (!fs::is_directory(dist, ec)) {
-        std::fprintf(stderr, "velmoran-embed-assets: %s is not a folder; build the interface first\n", argv[1]);
+        std::fprintf(stderr, "velmoran-embed-assets: %s is not a folder; build the interface first\n",
+                     argv[1]);
         return 1;
     }
 
@@ -106,7 +107,8 @@ int main(int argc, char** argv) {
         entries.push_back(std::move(entry));
     }
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.path < b.path; });
-    if (std::none_of(entries.begin(), entries.end(), [](const Entry& e) { return e.path == "/index.html"; })) {
+    if (std::none_of(entries.begin(), entries.end(),
+                     [](const Entry& e) { return e.path == "/index.html"; })) {
         std::fputs("velmoran-embed-assets: the interface build has no index.html\n", stderr);
         return 1;
     }
@@ -121,8 +123,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "velmoran-embed-assets: compressing %s failed\n", entries[i].path.c_str());
             return 1;
         }
-        out << "// " << entries[i].path << ": " << entries[i].bytes.size() << " bytes, stored " << packed.size()
-            << "\nconst unsigned char asset_" << i << "[] = {\n";
+        out << "// " << entries[i].path << ": " << entries[i].bytes.size() << " bytes, stored "
+            << packed.size() << "\nconst unsigned char asset_" << i << "[] = {\n";
         write_bytes(out, packed);
         out << "};\n";
         if (entries[i].path.size() > 3 && entries[i].path.ends_with(".js")) {
