@@ -2,8 +2,18 @@
 # Builds the interface (when present) and the core, the app, the tools and the tests into build/.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
+# Build-time settings: one value for the core and the interface. Set in the environment, each goes
+# to both builds; unset, each build keeps its own default (the same documented defaults).
+settings=()
+for name in VELMORAN_DEFAULT_API_BASE_URL VELMORAN_VERIFY_BASE_URL VELMORAN_MAKER_WEBSITE_URL \
+            VELMORAN_UPDATER_ENDPOINT VELMORAN_UPDATER_PUBKEY; do
+  if [ -n "${!name+x}" ]; then
+    export "${name?}"
+    settings+=("-D$name=${!name}")
+  fi
+done
 if [ -f ui/package.json ]; then
   (cd ui && npm run build --silent)
 fi
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="${CMAKE_BUILD_TYPE:-RelWithDebInfo}" >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="${CMAKE_BUILD_TYPE:-RelWithDebInfo}" "${settings[@]}" >/dev/null
 cmake --build build -j "$(nproc 2>/dev/null || echo 2)"

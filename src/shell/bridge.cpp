@@ -1,0 +1,190 @@
+#include "shell/bridge.h"
+
+#include "commands/dispatch.h"
+#include "json/parse.h"
+#include "json/writer.h"
+
+namespace velmoran::shell {
+
+const char* const kIpcScript = R"JS((() => {
+  const handlers = window.webkit && window.webkit.messageHandlers;
+  const handler = handlers && handlers.velmoranIpc;
+  if (!handler) return;
+  const invoke = (cmd, args) => {
+    let message;
+    try {
+      message = JSON.stringify({ cmd: String(cmd), args: JSON.stringify(args === undefined ? {} : args) });
+    } catch (error) {
+      return Promise.reject(String(error));
+    }
+    return handler.postMessage(message).then((text) => {
+      const envelope = JSON.parse(text);
+      if (envelope.ok) return envelope.value;
+      throw envelope.error;
+    });
+  };
+  Object.defineProperty(window, "__VELMORAN_IPC__", {
+    value: Object.freeze({ invoke }),
+    writable: false,
+    configurable: false,
+    enumerable: false,
+  });
+})();)JS";
+
+CommandQueue::CommandQueue() : thread_([this] { work(); }) {}
+
+CommandQueue::~CommandQueue() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+}
+
+void CommandQueue::submit(std::function<void()> task) {
+    {
+        std::lock_guard lock(mutex_);
+        tasks_.push_back(std::move(task));
+    }
+    wake_.notify_one();
+}
+
+void CommandQueue::work() {
+    for (;;) {
+        std::function<void()> task;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
+            if (tasks_.empty()) return;
+            task = std::move(tasks_.front());
+            tasks_.pop_front();
+        }
+        task();
+    }
+}
+
+bool is_app_page(std::string_view uri) {
+    if (!uri.starts_with(kAppOrigin)) return false;
+    const std::string_view rest = uri.substr(kAppOrigin.size());
+    return rest.empty() || rest.front() == '/';
+}
+
+std::string ok_envelope(std::string_view value_json) {
+    std::string out = R"({"ok":true,"value":)";
+    out.append(value_json);
+    out += '}';
+    return out;
+}
+
+std::string error_envelope(std::string_view text) {
+    json::Writer w;
+    w.begin_object().field("ok", false).field("error", text).end_object();
+    return w.take();
+}
+
+namespace {
+
+struct Message {
+    std::string command;
+    std::string args = "{}";
+};
+
+Result<Message> read_message(std::string_view text) {
+    auto parsed = json::parse_text(text);
+    if (!parsed) return fail("Invalid IPC message: " + parsed.error());
+    const json::Value& value = *parsed;
+    const json::Value* cmd = value.is_object() ? value.find("cmd") : nullptr;
+    if (cmd == nullptr || !cmd->is_string()) return fail("Invalid IPC message: the command name is missing");
+    Message message{cmd->string};
+    if (const json::Value* args = value.find("args"); args != nullptr && !args->is_null()) {
+        if (!args->is_string()) return fail("Invalid IPC message: the arguments are not JSON text");
+        message.args = args->string;
+    }
+    return message;
+}
+
+Result<bool> fullscreen_value(const std::string& args) {
+    auto parsed = json::parse_text(args);
+    if (!parsed) return fail("invalid args for command `set_fullscreen`: " + parsed.error());
+    const json::Value* value = parsed->is_object() ? parsed->find("value") : nullptr;
+    if (value == nullptr)
+        return fail("invalid args `value` for command `set_fullscreen`: missing required key value");
+    if (value->kind != json::Kind::Bool) {
+        return fail("invalid args `value` for command `set_fullscreen`: expected a boolean");
+    }
+    return value->boolean;
+}
+
+Result<int> exit_code(const std::string& args) {
+    auto parsed = json::parse_text(args);
+    if (!parsed) return fail("invalid args for command `exit`: " + parsed.error());
+    const json::Value* code = parsed->is_object() ? parsed->find("code") : nullptr;
+    if (code == nullptr || code->is_null()) return 0;
+    if (code->kind != json::Kind::Int || code->integer < INT32_MIN || code->integer > INT32_MAX) {
+        return fail("invalid args `code` for command `exit`: expected a 32-bit integer");
+    }
+    return static_cast<int>(code->integer);
+}
+
+}  // namespace
+
+Bridge::Bridge(Host& host, commands::AppContext& app, const PermissionTable& permissions,
+               std::string window_label)
+    : host_(host), app_(app), permissions_(permissions), window_label_(std::move(window_label)) {}
+
+void Bridge::handle(std::string_view page_uri, std::string_view message_text, ReplyFn reply) {
+    if (!is_app_page(page_uri)) {
+        reply(error_envelope("IPC refused: the page is not the app's own"));
+        return;
+    }
+    auto message = read_message(message_text);
+    if (!message) {
+        reply(error_envelope(message.error()));
+        return;
+    }
+    if (is_framework_command(message->command)) {
+        run_framework_command(message->command, message->args, reply);
+        return;
+    }
+    // Core commands may block on the database or the network: never on the main loop.
+    queue_.submit([this, message = std::move(*message), reply = std::move(reply)]() mutable {
+        const commands::Reply result = commands::dispatch(app_, message.command, message.args);
+        std::string envelope =
+            result.ok ? ok_envelope(result.body) : R"({"ok":false,"error":)" + result.body + "}";
+        host_.run_on_main([reply = std::move(reply), envelope = std::move(envelope)] { reply(envelope); });
+    });
+}
+
+void Bridge::run_framework_command(const std::string& command, const std::string& args, ReplyFn& reply) {
+    if (auto allowed = permissions_.check(command, window_label_, true); !allowed) {
+        reply(error_envelope(allowed.error()));
+        return;
+    }
+    if (command == "plugin:window|set_fullscreen") {
+        auto value = fullscreen_value(args);
+        if (!value) return reply(error_envelope(value.error()));
+        auto done = host_.set_fullscreen(*value);
+        return reply(done ? ok_envelope("null") : error_envelope(done.error()));
+    }
+    if (command == "plugin:process|exit") {
+        auto code = exit_code(args);
+        if (!code) return reply(error_envelope(code.error()));
+        reply(ok_envelope("null"));
+        host_.run_on_main([this, code = *code] { host_.exit_process(code); });
+        return;
+    }
+    if (command == "plugin:process|restart") {
+        auto started = host_.restart_process();
+        if (!started) return reply(error_envelope(started.error()));
+        reply(ok_envelope("null"));
+        host_.run_on_main([this] { host_.exit_process(0); });
+        return;
+    }
+    if (command.starts_with("plugin:updater|")) {
+        return reply(error_envelope("The updater is not available in this build"));
+    }
+    reply(error_envelope("Command " + command + " is not available in this build"));
+}
+
+}  // namespace velmoran::shell

@@ -1,0 +1,86 @@
+#pragma once
+// The page's one way into the app: window.__VELMORAN_IPC__.invoke(cmd, args). Knows nothing of
+// GTK; the window side implements Host.
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "commands/app_context.h"
+#include "shell/permissions.h"
+#include "util/result.h"
+
+namespace velmoran::shell {
+
+// What the bridge needs of the window and the process.
+class Host {
+public:
+    virtual ~Host() = default;
+    // Runs `task` on the main loop; callable from any thread.
+    virtual void run_on_main(std::function<void()> task) = 0;
+    virtual Status set_fullscreen(bool fullscreen) = 0;
+    virtual void exit_process(int code) = 0;
+    // Starts a new process of the app; the bridge then exits this one.
+    virtual Status restart_process() = 0;
+};
+
+// One worker thread that runs tasks one at a time in the order they were queued.
+class CommandQueue {
+public:
+    CommandQueue();
+    ~CommandQueue();  // finishes the queued tasks, then joins
+    CommandQueue(const CommandQueue&) = delete;
+    CommandQueue& operator=(const CommandQueue&) = delete;
+
+    void submit(std::function<void()> task);
+
+private:
+    void work();
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::function<void()>> tasks_;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+// The script that defines window.__VELMORAN_IPC__; injected at document start in the top frame.
+extern const char* const kIpcScript;
+// The name of the script message handler the script posts to.
+inline constexpr const char* kIpcHandlerName = "velmoranIpc";
+// The app's one origin; the bridge serves no other page.
+inline constexpr std::string_view kAppOrigin = "velmoran://localhost";
+
+bool is_app_page(std::string_view uri);
+
+// Reply envelopes, JSON text the script parses: the command's JSON value, or its error text.
+std::string ok_envelope(std::string_view value_json);
+std::string error_envelope(std::string_view text);
+
+class Bridge {
+public:
+    // Receives one envelope; always called on the main loop.
+    using ReplyFn = std::function<void(const std::string& envelope)>;
+
+    Bridge(Host& host, commands::AppContext& app, const PermissionTable& permissions,
+           std::string window_label);
+
+    // One message from the page, as posted, with the address the view showed when it arrived.
+    // Called on the main loop; `reply` runs exactly once.
+    void handle(std::string_view page_uri, std::string_view message, ReplyFn reply);
+
+private:
+    void run_framework_command(const std::string& command, const std::string& args, ReplyFn& reply);
+
+    Host& host_;
+    commands::AppContext& app_;
+    const PermissionTable& permissions_;
+    std::string window_label_;
+    CommandQueue queue_;
+};
+
+}  // namespace velmoran::shell

@@ -1,0 +1,160 @@
+// The app's start-up: builds the application context on a thread of its own, opens the window
+// "main", runs the setup hook, and serves the page until the window closes.
+
+#include <pthread.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "commands/app_context.h"
+#include "db/database.h"
+#include "shell/app.h"
+#include "shell/app_config.h"
+#include "shell/assets.h"
+#include "shell/gtk_compat.h"
+#include "shell/window.h"
+#include "sync/background.h"
+#include "util/build_config.h"
+#include "util/paths.h"
+
+namespace {
+
+using velmoran::Result;
+using velmoran::Status;
+using velmoran::shell::GeneratedContext;
+
+constexpr size_t kContextThreadStack = 8 * 1024 * 1024;
+constexpr const char* kContextThreadName = "gen-app-context";
+
+// Every stop of the app: the message on standard error and exit code 101. Nothing is flushed
+// or joined; the database holds only committed work.
+[[noreturn]] void stop(const std::string& message) {
+    std::fprintf(stderr, "%s\n", message.c_str());
+    std::fflush(stderr);
+    std::_Exit(101);
+}
+
+[[noreturn]] void on_terminate() {
+    std::string what = "unknown error";
+    if (auto current = std::current_exception()) {
+        try {
+            std::rethrow_exception(current);
+        } catch (const std::exception& error) {
+            what = error.what();
+        } catch (...) {
+        }
+    }
+    stop("fatal error: " + what);
+}
+
+struct ContextJob {
+    const velmoran::shell::AssetTable* assets;
+    std::optional<GeneratedContext> context;
+};
+
+void* context_thread_main(void* data) {
+    auto* job = static_cast<ContextJob*>(data);
+    pthread_setname_np(pthread_self(), kContextThreadName);
+    try {
+        auto context = velmoran::shell::generate_app_context(*job->assets);
+        if (context) {
+            job->context = std::move(*context);
+        } else {
+            std::fprintf(stderr, "thread '%s' failed: %s\n", kContextThreadName, context.error().c_str());
+        }
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "thread '%s' failed: %s\n", kContextThreadName, error.what());
+    }
+    return nullptr;
+}
+
+// The context is built with a large stack, off the main thread, while the main thread waits.
+GeneratedContext build_context() {
+    ContextJob job{&velmoran::shell::embedded_assets(), std::nullopt};
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, kContextThreadStack);
+    pthread_t thread;
+    const int created = pthread_create(&thread, &attributes, &context_thread_main, &job);
+    pthread_attr_destroy(&attributes);
+    if (created != 0) stop(std::string("unable to create thread with 8MiB stack: ") + std::strerror(created));
+    pthread_join(thread, nullptr);
+    if (!job.context) stop("the generated application context failed fatally during its creation");
+    return std::move(*job.context);
+}
+
+struct App {
+    GeneratedContext context;
+    velmoran::commands::AppContext commands;
+    velmoran::shell::WindowOptions window;
+};
+
+void* sync_thread_main(void* data) {
+    velmoran::sync::background_sync_loop(*static_cast<const velmoran::commands::AppContext*>(data));
+}
+
+Status setup(App& app) {
+    auto folder = velmoran::util::app_data_dir();
+    if (!folder) return velmoran::fail("Failed to resolve the local data folder: " + folder.error());
+    auto database = velmoran::db::Database::open(*folder);
+    if (!database) return std::move(database).take_error();
+    // The one managed state lives as long as the process; the sync thread is never joined.
+    app.commands = velmoran::commands::default_app_context(database->release());
+
+    pthread_t thread;
+    const int created = pthread_create(&thread, nullptr, &sync_thread_main, &app.commands);
+    if (created != 0) stop(std::string("failed to spawn thread: ") + std::strerror(created));
+    pthread_detach(thread);
+    return {};
+}
+
+void on_activate(GtkApplication* application, gpointer data) {
+    auto& app = *static_cast<App*>(data);
+    auto folder = velmoran::util::app_data_dir();
+    if (folder) app.window.storage_dir = *folder / "webview";
+    velmoran::shell::create_main_window(application, app.context, app.commands, app.window);
+    // Runs to its end before the loop serves the page's first command.
+    if (auto done = setup(app); !done) {
+        stop("error while setting up the application: the setup hook failed: " + done.error());
+    }
+}
+
+}  // namespace
+
+namespace velmoran::shell {
+
+void run(int argc, char** argv) {
+    std::set_terminate(on_terminate);
+    auto app = std::make_unique<App>();
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--automation") app->window.automation = true;
+        app->window.restart_args.push_back(arg);
+    }
+    app->context = build_context();
+
+    if (!gtk_init_check()) stop("error while building the application: cannot open the display");
+    GtkApplication* application = gtk_application_new(velmoran::build::kIdentifier, G_APPLICATION_NON_UNIQUE);
+    GError* error = nullptr;
+    if (!g_application_register(G_APPLICATION(application), nullptr, &error)) {
+        stop(std::string("error while building the application: ") + error->message);
+    }
+    g_signal_connect(application, "activate", G_CALLBACK(on_activate), app.get());
+    // Our own options were read above; GTK gets none of them.
+    char* gtk_argv[] = {argv[0], nullptr};
+    const int status = g_application_run(G_APPLICATION(application), 1, gtk_argv);
+    const int code = status != 0 ? status : velmoran::shell::requested_exit_code();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    // The core's threads (sync, commands) end with the process rather than being joined.
+    std::_Exit(code);
+}
+
+}  // namespace velmoran::shell

@@ -1,0 +1,268 @@
+#include "shell/window.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+
+#include "shell/gtk_compat.h"
+#include "util/build_config.h"
+
+namespace velmoran::shell {
+
+namespace {
+
+std::atomic<int> exit_code{0};
+
+// Set VELMORAN_STARTUP_TRACE to have the first IPC reply announced on standard error (benchmarks).
+bool trace_startup() {
+    static const bool enabled = std::getenv("VELMORAN_STARTUP_TRACE") != nullptr;
+    return enabled;
+}
+
+}  // namespace
+
+int requested_exit_code() { return exit_code.load(); }
+
+class MainWindow final : public Host {
+public:
+    MainWindow(GtkApplication* application, const GeneratedContext& context, commands::AppContext& app,
+               const WindowOptions& options)
+        : context_(context),
+          options_(options),
+          bridge_(*this, app, *context.permissions, context.config.window.label) {
+        build(application);
+    }
+
+    void run_on_main(std::function<void()> task) override { compat::invoke_on_main(std::move(task)); }
+
+    Status set_fullscreen(bool fullscreen) override {
+        if (window_ == nullptr) return fail("The window is closed");
+        if (fullscreen) {
+            gtk_window_fullscreen(window_);
+        } else {
+            gtk_window_unfullscreen(window_);
+        }
+        return {};
+    }
+
+    void exit_process(int code) override {
+        exit_code.store(code);
+        // Closing the window lets the web view hand its storage over before the loop ends.
+        if (window_ != nullptr) gtk_window_destroy(window_);
+        g_application_quit(g_application_get_default());
+    }
+
+    Status restart_process() override {
+        char self[4096];
+        const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+        if (length <= 0) return fail("Failed to restart: the app's own executable cannot be found");
+        self[length] = '\0';
+        std::vector<char*> argv{self};
+        for (const std::string& arg : options_.restart_args) argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        GError* error = nullptr;
+        if (!g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr,
+                           &error)) {
+            std::string text = std::string("Failed to restart: ") + error->message;
+            g_error_free(error);
+            return fail(text);
+        }
+        return {};
+    }
+
+private:
+    void build(GtkApplication* application) {
+        const AppConfig& config = context_.config;
+        WebKitWebContext* web_context = webkit_web_context_get_default();
+        webkit_web_context_register_uri_scheme(web_context, "velmoran", &MainWindow::on_scheme_request, this,
+                                               nullptr);
+        WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context);
+        webkit_security_manager_register_uri_scheme_as_secure(security, "velmoran");
+        webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "velmoran");
+        if (options_.automation) {
+            webkit_web_context_set_automation_allowed(web_context, TRUE);
+            g_signal_connect(web_context, "automation-started",
+                             G_CALLBACK(&MainWindow::on_automation_started), this);
+        }
+
+        WebKitNetworkSession* session = nullptr;
+        if (options_.storage_dir) {
+            const std::string data = (*options_.storage_dir).string();
+            const std::string cache = (*options_.storage_dir / "cache").string();
+            session = webkit_network_session_new(data.c_str(), cache.c_str());
+        } else {
+            session = webkit_network_session_new_ephemeral();
+        }
+
+        WebKitUserContentManager* content = webkit_user_content_manager_new();
+        const char* const allow[] = {"velmoran://localhost/*", nullptr};
+        WebKitUserScript* script =
+            webkit_user_script_new(kIpcScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+        webkit_user_content_manager_add_script(content, script);
+        webkit_user_script_unref(script);
+        compat::register_reply_handler(content, kIpcHandlerName);
+        g_signal_connect(content, compat::reply_signal(kIpcHandlerName).c_str(),
+                         G_CALLBACK(&MainWindow::on_message), this);
+
+        view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context,
+                                             "network-session", session, "user-content-manager", content,
+                                             "is-controlled-by-automation",
+                                             options_.automation ? TRUE : FALSE, nullptr));
+        g_object_unref(session);
+        g_object_unref(content);
+
+        WebKitSettings* settings = webkit_web_view_get_settings(view_);
+        webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+        webkit_settings_set_enable_developer_extras(settings, FALSE);
+        g_signal_connect(view_, "decide-policy", G_CALLBACK(&MainWindow::on_decide_policy), this);
+        g_signal_connect(view_, "create", G_CALLBACK(&MainWindow::on_create), nullptr);
+        g_signal_connect(view_, "web-process-terminated", G_CALLBACK(&MainWindow::on_web_process_terminated),
+                         nullptr);
+
+        window_ = GTK_WINDOW(gtk_application_window_new(application));
+        gtk_window_set_title(window_, config.window.title.c_str());
+        gtk_window_set_default_size(window_, config.window.width, config.window.height);
+        gtk_widget_set_size_request(GTK_WIDGET(window_), config.window.min_width, config.window.min_height);
+        gtk_window_set_icon_name(window_, config.package.identifier.c_str());
+        gtk_window_set_child(window_, GTK_WIDGET(view_));
+        g_signal_connect_swapped(window_, "destroy",
+                                 G_CALLBACK(+[](MainWindow* self) { self->window_ = nullptr; }), this);
+        // window.close() from the page, or the automation closing its browsing context.
+        g_signal_connect_swapped(view_, "close", G_CALLBACK(gtk_window_destroy), window_);
+
+        const std::string start = std::string(kAppOrigin) + "/" + config.window.url;
+        webkit_web_view_load_uri(view_, start.c_str());
+        gtk_window_present(window_);
+        gtk_widget_grab_focus(GTK_WIDGET(view_));
+    }
+
+    static void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
+        auto* self = static_cast<MainWindow*>(data);
+        const char* uri = webkit_uri_scheme_request_get_uri(request);
+        if (!is_app_page(uri != nullptr ? uri : "")) {
+            GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "unknown host");
+            webkit_uri_scheme_request_finish_error(request, error);
+            g_error_free(error);
+            return;
+        }
+        const char* path = webkit_uri_scheme_request_get_path(request);
+        auto response = serve(*self->context_.assets, path != nullptr ? path : "");
+        if (!response) {
+            GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, response.error().c_str());
+            webkit_uri_scheme_request_finish_error(request, error);
+            g_error_free(error);
+            return;
+        }
+        const auto size = static_cast<gint64>(response->body.size());
+        auto* body = new std::string(std::move(response->body));
+        GBytes* bytes = g_bytes_new_with_free_func(
+            body->data(), body->size(), [](gpointer owned) { delete static_cast<std::string*>(owned); },
+            body);
+        GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+        g_bytes_unref(bytes);
+        WebKitURISchemeResponse* reply = webkit_uri_scheme_response_new(stream, size);
+        g_object_unref(stream);
+        webkit_uri_scheme_response_set_status(reply, 200, nullptr);
+        webkit_uri_scheme_response_set_content_type(reply, response->content_type.c_str());
+        SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+        soup_message_headers_append(headers, "Content-Type", response->content_type.c_str());
+        if (response->content_security_policy) {
+            soup_message_headers_append(headers, "Content-Security-Policy",
+                                        response->content_security_policy->c_str());
+        }
+        webkit_uri_scheme_response_set_http_headers(reply, headers);
+        webkit_uri_scheme_request_finish_with_response(request, reply);
+        g_object_unref(reply);
+    }
+
+    static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                     WebKitPolicyDecisionType type, gpointer) {
+        switch (type) {
+            case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
+                auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+                WebKitNavigationAction* action =
+                    webkit_navigation_policy_decision_get_navigation_action(navigation);
+                const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+                if (uri != nullptr && is_app_page(uri)) {
+                    webkit_policy_decision_use(decision);
+                } else {
+                    webkit_policy_decision_ignore(decision);
+                }
+                return TRUE;
+            }
+            case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+                webkit_policy_decision_ignore(decision);
+                return TRUE;
+            default:
+                return FALSE;
+        }
+    }
+
+    static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+
+    static void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer) {
+        // A crashed page is started again rather than leaving a blank window.
+        webkit_web_view_reload(view);
+    }
+
+    static gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                               gpointer data) {
+        auto* self = static_cast<MainWindow*>(data);
+        // URI is null before content has begun loading.
+        const char* uri = webkit_web_view_get_uri(self->view_);
+        std::string text;
+        if (jsc_value_is_string(value)) {
+            char* raw = jsc_value_to_string(value);
+            text = raw;
+            g_free(raw);
+        }
+        JSCContext* js = JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)));
+        webkit_script_message_reply_ref(reply);
+        self->bridge_.handle(uri != nullptr ? uri : "", text, [reply, js](const std::string& envelope) {
+            JSCValue* answer = jsc_value_new_string(js, envelope.c_str());
+            webkit_script_message_reply_return_value(reply, answer);
+            g_object_unref(answer);
+            webkit_script_message_reply_unref(reply);
+            g_object_unref(js);
+            if (trace_startup()) {
+                static bool announced = false;
+                if (!announced) std::fputs("velmoran: first IPC reply\n", stderr);
+                announced = true;
+            }
+        });
+        return TRUE;
+    }
+
+    static WebKitWebView* on_create_automation_view(WebKitAutomationSession*, gpointer data) {
+        return static_cast<MainWindow*>(data)->view_;
+    }
+
+    static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+        WebKitApplicationInfo* info = webkit_application_info_new();
+        webkit_application_info_set_name(
+            info, static_cast<MainWindow*>(data)->context_.config.package.package_name.c_str());
+        webkit_application_info_set_version(info, static_cast<guint64>(build::kVersionMajor),
+                                            static_cast<guint64>(build::kVersionMinor),
+                                            static_cast<guint64>(build::kVersionPatch));
+        webkit_automation_session_set_application_info(session, info);
+        webkit_application_info_unref(info);
+        g_signal_connect(session, "create-web-view", G_CALLBACK(&MainWindow::on_create_automation_view),
+                         data);
+    }
+
+    const GeneratedContext& context_;
+    WindowOptions options_;
+    Bridge bridge_;
+    GtkWindow* window_ = nullptr;
+    WebKitWebView* view_ = nullptr;
+};
+
+MainWindow* create_main_window(GtkApplication* application, const GeneratedContext& context,
+                               commands::AppContext& app, const WindowOptions& options) {
+    return new MainWindow(application, context, app, options);
+}
+
+}  // namespace velmoran::shell

@@ -1,0 +1,36 @@
+#pragma once
+// The window "main": a GTK window with one web view showing velmoran://localhost/, the scheme
+// that serves the embedded interface, the navigation policy and the IPC bridge's transport.
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "commands/app_context.h"
+#include "shell/app_config.h"
+#include "shell/bridge.h"
+
+typedef struct _GtkApplication GtkApplication;
+
+namespace velmoran::shell {
+
+struct WindowOptions {
+    bool automation = false;
+    // Where the web view keeps its storage; none: a throw-away session.
+    std::optional<std::filesystem::path> storage_dir;
+    // The arguments a restart starts the new process with.
+    std::vector<std::string> restart_args;
+};
+
+class MainWindow;
+
+// Creates the window and starts loading the page; the window lives until the process ends.
+MainWindow* create_main_window(GtkApplication* application, const GeneratedContext& context,
+                               commands::AppContext& app, const WindowOptions& options);
+
+// The exit code requested through the process commands (0 when the window was closed).
+int requested_exit_code();
+
+}  // namespace velmoran::shell

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# The desktop end-to-end tests: the real app under Xvfb, driven by WebKitWebDriver and xdotool,
+# on a fresh data folder. Prints "N passed, N failed"; exits non-zero when a test fails.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+root="$(cd "$here/../.." && pwd)"
+app="${VELMORAN_APP:-$root/build/velmoran-typing-tutor}"
+if [ ! -x "$app" ] || [ ! -x "$root/build/tests/desktop/velmoran-typing-tutor-fixture" ]; then
+  echo "desktop tests: the app or its fixture is not built in $root/build" >&2
+  echo "0 passed, 1 failed"
+  exit 1
+fi
+for tool in xvfb-run WebKitWebDriver xdotool python3; do
+  command -v "$tool" >/dev/null || { echo "desktop tests: $tool is missing" >&2; echo "0 passed, 1 failed"; exit 1; }
+done
+
+work="$(mktemp -d -t velmoran-desktop-XXXXXX)"
+export VELMORAN_APP="$app"
+export VELMORAN_FIXTURE_APP="${VELMORAN_FIXTURE_APP:-$root/build/tests/desktop/velmoran-typing-tutor-fixture}"
+export VELMORAN_UI_DIST="${VELMORAN_UI_DIST:-$root/ui/dist}"
+export VELMORAN_DESKTOP_WORK="$work"
+export VELMORAN_DESKTOP_ARTIFACTS="${VELMORAN_DESKTOP_ARTIFACTS:-$work/artifacts}"
+mkdir -p "$VELMORAN_DESKTOP_ARTIFACTS"
+export XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" XDG_CONFIG_HOME="$work/config"
+export GDK_BACKEND=x11
+# Software rendering: the virtual display has no GPU.
+export LIBGL_ALWAYS_SOFTWARE=1
+
+run=(xvfb-run -a -s "-screen 0 1400x1000x24" python3 "$here/e2e.py")
+if command -v dbus-run-session >/dev/null; then
+  exec dbus-run-session -- "${run[@]}"
+fi
+exec "${run[@]}"
