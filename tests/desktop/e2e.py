@@ -115,6 +115,32 @@ def command_round_trip(app):
     check(order == [0, 1, 2, 3, 4], f"replies out of order {order}")
 
 
+@test
+def dashboard_shows_the_active_profile_from_the_core(app):
+    s = app.session
+    reply = s.invoke(
+        "create_student_profile",
+        {"input": {"displayName": "Asha Verma", "preferredLanguage": "hi", "targetWpm": 30}},
+    )
+    check(reply["ok"] and reply["value"]["isActive"], f"create_student_profile {reply}")
+    s.execute("location.reload()")
+    s.wait_for("return document.readyState === 'complete' && !!window.__VELMORAN_IPC__")
+    # The switcher's chosen profile and the summary's lesson total (64 built-in lessons) both come from the core.
+    s.wait_for(
+        """return [...document.querySelectorAll('select')].some((el) => el.selectedOptions[0]?.textContent === 'Asha Verma')
+           && document.body.innerText.includes('Good ') && document.body.innerText.includes('/ 64')""",
+        timeout=20,
+    )
+    time.sleep(0.5)  # let the last paint land before the screenshot
+    png = s.driver.request("GET", f"/session/{s.id}/screenshot")
+    with open(os.path.join(os.environ["VELMORAN_DESKTOP_ARTIFACTS"], "dashboard.png"), "wb") as f:
+        f.write(base64.b64decode(png))
+    # Switching back through the core shows the guest again after a reload.
+    profiles = s.invoke("list_student_profiles")["value"]
+    guest = next(p for p in profiles if p["displayName"] == "Guest Student")
+    check(s.invoke("set_active_student_profile", {"profileId": guest["id"]})["ok"], "switch back failed")
+
+
 def xdotool(*args):
     return subprocess.run(["xdotool", *args], check=True, capture_output=True, text=True).stdout.strip()
 
