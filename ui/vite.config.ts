@@ -23,7 +23,7 @@ export default defineConfig({
     emptyOutDir: true,
     // One bundle, one stylesheet: the desktop host embeds every file of dist.
     cssCodeSplit: false,
-    rollupOptions: { output: { inlineDynamicImports: true } },
+    rolldownOptions: { output: { codeSplitting: false } },
   },
   test: {
     environment: "jsdom",
