@@ -41,20 +41,22 @@ struct Setup {
             item.entity_type = "practice_session";
             item.entity_id = "session-" + std::to_string(i);
             item.operation = "INSERT";
-            item.payload_json = R"({"id":")" + item.entity_id +
-                                R"(","studentId":"s","lessonId":null,"layoutId":"layout-en-qwerty",)"
-                                R"("startedAt":"2026-03-01T09:00:00Z","durationSec":60,"grossWpm":41.5,)"
-                                R"("netWpm":39.25,"accuracy":97.5,"keystrokesTotal":250,"errorsUncorrected":2,)"
-                                R"("errorsCorrected":3,"syncStatus":"pending"})";
-            (void)db::enqueue_sync_event(guard->conn(), {item.entity_type, item.entity_id, item.operation,
-                                                         item.payload_json});
+            item.payload_json =
+                R"({"id":")" + item.entity_id +
+                R"(","studentId":"s","lessonId":null,"layoutId":"layout-en-qwerty",)"
+                R"("startedAt":"2026-03-01T09:00:00Z","durationSec":60,"grossWpm":41.5,)"
+                R"("netWpm":39.25,"accuracy":97.5,"keystrokesTotal":250,"errorsUncorrected":2,)"
+                R"("errorsCorrected":3,"syncStatus":"pending"})";
+            (void)db::enqueue_sync_event(
+                guard->conn(), {item.entity_type, item.entity_id, item.operation, item.payload_json});
         }
-        auto keys = guard->conn().prepare("SELECT id, entity_type, entity_id, operation, payload_json, "
-                                          "idempotency_key, retry_count FROM sync_queue ORDER BY id");
+        auto keys = guard->conn().prepare(
+            "SELECT id, entity_type, entity_id, operation, payload_json, "
+            "idempotency_key, retry_count FROM sync_queue ORDER BY id");
         while (*keys->step()) {
             const db::Row r = keys->row();
-            items.push_back({*r.integer(0), *r.text(1), *r.text(2), *r.text(3), *r.text(4), *r.text(5),
-                             *r.integer(6)});
+            items.push_back(
+                {*r.integer(0), *r.text(1), *r.text(2), *r.text(3), *r.text(4), *r.text(5), *r.integer(6)});
         }
     }
 
@@ -73,7 +75,8 @@ void BM_SyncPassPushing50(benchmark::State& state) {
         s.make_all_due();
         state.ResumeTiming();
         auto result = sync::run_sync_pass(*s.db, kVersion, s.store);
-        if (!result || result->pushedCount + result->duplicateCount != 50) state.SkipWithError("pass did not push 50");
+        if (!result || result->pushedCount + result->duplicateCount != 50)
+            state.SkipWithError("pass did not push 50");
     }
 }
 BENCHMARK(BM_SyncPassPushing50)->Unit(benchmark::kMicrosecond);
@@ -89,8 +92,9 @@ void BM_PushRequestOnly(benchmark::State& state) {
         s.cloud.clear_requests();
         state.ResumeTiming();
         auto client = http::Client::create(std::chrono::milliseconds(15000));
-        auto reply = client->post_json(s.tokens.apiBaseUrl + "/api/v1/sync/push/",
-                                       {http::bearer(s.tokens.access), {"X-Device-Id", s.device.id}}, request);
+        auto reply =
+            client->post_json(s.tokens.apiBaseUrl + "/api/v1/sync/push/",
+                              {http::bearer(s.tokens.access), {"X-Device-Id", s.device.id}}, request);
         if (!reply || !reply->success()) state.SkipWithError("push failed");
     }
 }
@@ -112,11 +116,13 @@ void BM_PassRequestsOnly(benchmark::State& state) {
         }
         {
             auto client = http::Client::create(std::chrono::milliseconds(8000));
-            (void)security::register_device(*client, s.tokens.apiBaseUrl, s.tokens.access, s.device, kVersion);
+            (void)security::register_device(*client, s.tokens.apiBaseUrl, s.tokens.access, s.device,
+                                            kVersion);
         }
         auto client = http::Client::create(std::chrono::milliseconds(15000));
-        auto reply = client->post_json(s.tokens.apiBaseUrl + "/api/v1/sync/push/",
-                                       {http::bearer(s.tokens.access), {"X-Device-Id", s.device.id}}, request);
+        auto reply =
+            client->post_json(s.tokens.apiBaseUrl + "/api/v1/sync/push/",
+                              {http::bearer(s.tokens.access), {"X-Device-Id", s.device.id}}, request);
         if (!reply || !reply->success()) state.SkipWithError("push failed");
     }
 }

@@ -7,7 +7,7 @@
 namespace velmoran::commands {
 
 Result<std::string> trigger_sync_now(const Invocation& in) {
-    VEL_ASSIGN_OR_RETURN(db::Database* db, in.db());
+    VEL_ASSIGN_OR_RETURN(db::Database * db, in.db());
     VEL_ASSIGN_OR_RETURN(const sync::SyncResult result, sync::run_sync_pass(*db, package_version()));
     return result.to_reply_json();
 }

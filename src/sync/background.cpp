@@ -3,7 +3,6 @@
 #include <string>
 #include <thread>
 
-
 namespace velmoran::sync {
 
 void background_sync_pass(const commands::AppContext& app) {

@@ -15,7 +15,8 @@ namespace velmoran::sync {
 namespace {
 
 constexpr const char* kDueItemsQuery =
-    "SELECT id, entity_type, entity_id, operation, payload_json, idempotency_key, retry_count FROM sync_queue "
+    "SELECT id, entity_type, entity_id, operation, payload_json, idempotency_key, retry_count FROM "
+    "sync_queue "
     "WHERE (status = 'PENDING' OR status = 'FAILED') AND (next_retry_at IS NULL OR next_retry_at <= ?1) "
     "ORDER BY id ASC LIMIT ?2";
 
@@ -40,7 +41,8 @@ Result<std::vector<SyncQueueItem>> select_due_items(db::Database& db, const std:
     for (bool first = true;; first = false) {
         auto has_row = stmt->step();
         if (!has_row) {
-            return fail((first ? "Failed to query due sync items: " : "Failed to map sync item: ") + has_row.error());
+            return fail((first ? "Failed to query due sync items: " : "Failed to map sync item: ") +
+                        has_row.error());
         }
         if (!*has_row) break;
         auto item = map_item(stmt->row());
@@ -87,17 +89,19 @@ Status record_last_sync(db::Database& db, const std::string& server_time, const 
 }  // namespace
 
 const json::Record<SyncPushResultItem>& SyncPushResultItem::json_record() {
-    static const json::Record<SyncPushResultItem> r{"SyncPushResultItem",
-                                                    {json::required("idempotencyKey", &SyncPushResultItem::idempotencyKey),
-                                                     json::required("status", &SyncPushResultItem::status),
-                                                     json::optional("error", &SyncPushResultItem::error)}};
+    static const json::Record<SyncPushResultItem> r{
+        "SyncPushResultItem",
+        {json::required("idempotencyKey", &SyncPushResultItem::idempotencyKey),
+         json::required("status", &SyncPushResultItem::status),
+         json::optional("error", &SyncPushResultItem::error)}};
     return r;
 }
 
 const json::Record<SyncPushResponse>& SyncPushResponse::json_record() {
-    static const json::Record<SyncPushResponse> r{"SyncPushResponse",
-                                                  {json::required("results", &SyncPushResponse::results),
-                                                   json::required("serverTime", &SyncPushResponse::serverTime)}};
+    static const json::Record<SyncPushResponse> r{
+        "SyncPushResponse",
+        {json::required("results", &SyncPushResponse::results),
+         json::required("serverTime", &SyncPushResponse::serverTime)}};
     return r;
 }
 
@@ -134,7 +138,8 @@ Status mark_synced(db::Database& db, const SyncQueueItem& item) {
     const db::Connection& conn = guard.conn();
     auto stmt = conn.prepare("UPDATE sync_queue SET status = 'SYNCED', last_error = NULL WHERE id = ?1");
     if (!stmt) return fail("Failed to mark SYNCED: " + stmt.error());
-    if (auto done = stmt->bind(1, item.id).run(); !done) return fail("Failed to mark SYNCED: " + done.error());
+    if (auto done = stmt->bind(1, item.id).run(); !done)
+        return fail("Failed to mark SYNCED: " + done.error());
 
     const char* record_update = nullptr;
     if (item.entity_type == "typing_test_result") {
@@ -197,12 +202,14 @@ Result<SyncResult> run_sync_pass(db::Database& db, std::string_view app_version,
 
     const PullOutcome pulled = pull_content(db, tokens->apiBaseUrl, timeouts.manifest);
 
-    VEL_ASSIGN_OR_RETURN(const security::DeviceIdentity device, security::ensure_device_identity(db, app_version));
+    VEL_ASSIGN_OR_RETURN(const security::DeviceIdentity device,
+                         security::ensure_device_identity(db, app_version));
     if (auto client = http::Client::create(timeouts.device_registration)) {
         (void)security::register_device(*client, tokens->apiBaseUrl, tokens->access, device, app_version);
     }
 
-    VEL_ASSIGN_OR_RETURN(const std::vector<SyncQueueItem> items, select_due_items(db, util::rfc3339_utc_now()));
+    VEL_ASSIGN_OR_RETURN(const std::vector<SyncQueueItem> items,
+                         select_due_items(db, util::rfc3339_utc_now()));
     if (items.empty()) {
         SyncResult result;
         result.pendingRemaining = pending_before;
@@ -223,7 +230,8 @@ Result<SyncResult> run_sync_pass(db::Database& db, std::string_view app_version,
     auto reply = client->post_json(tokens->apiBaseUrl + "/api/v1/sync/push/",
                                    {http::bearer(tokens->access), {"X-Device-Id", device.id}}, request);
     if (!reply) return fail_all(db, items, "Server unreachable: " + reply.error());
-    if (!reply->success()) return fail_all(db, items, "Sync failed with HTTP " + http::status_text(reply->status));
+    if (!reply->success())
+        return fail_all(db, items, "Sync failed with HTTP " + http::status_text(reply->status));
 
     // An unreadable reply settles nothing: the items stay in flight until the next start.
     if (!reply->body_complete) return fail(std::string("Invalid sync push response: ") + http::kDecodeError);
@@ -233,9 +241,9 @@ Result<SyncResult> run_sync_pass(db::Database& db, std::string_view app_version,
     SyncResult result;
     for (const SyncQueueItem& item : items) {
         const auto& results = response->results;
-        const auto answer = std::find_if(results.begin(), results.end(), [&item](const SyncPushResultItem& r) {
-            return r.idempotencyKey == item.idempotency_key;
-        });
+        const auto answer = std::find_if(
+            results.begin(), results.end(),
+            [&item](const SyncPushResultItem& r) { return r.idempotencyKey == item.idempotency_key; });
         if (answer == results.end()) continue;  // unanswered: stays in flight
         if (answer->status == "duplicate" || answer->status == "accepted") {
             VEL_TRY(mark_synced(db, item));

@@ -1,3 +1,5 @@
+#include "sync/background.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -6,7 +8,6 @@
 #include <thread>
 #include <vector>
 
-#include "sync/background.h"
 #include "sync_test_support.h"
 
 namespace velmoran::sync {

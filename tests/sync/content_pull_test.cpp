@@ -1,7 +1,8 @@
+#include "sync/content_pull.h"
+
 #include <gtest/gtest.h>
 
 #include "store_fixture.h"
-#include "sync/content_pull.h"
 
 namespace velmoran::sync {
 namespace {
@@ -11,7 +12,8 @@ RemoteCourse course(std::string id, std::string code, std::string title = "Remot
 }
 
 RemoteLesson lesson(std::string id, std::string course_id, std::string title = "Remote lesson") {
-    return {std::move(id), std::move(course_id), std::move(title), "words", R"(["Q"])", "qqq", 88.5, 12, 40, 3};
+    return {
+        std::move(id), std::move(course_id), std::move(title), "words", R"(["Q"])", "qqq", 88.5, 12, 40, 3};
 }
 
 RemotePassage passage(std::string id, std::string title = "Remote passage") {
@@ -19,17 +21,19 @@ RemotePassage passage(std::string id, std::string title = "Remote passage") {
 }
 
 class ContentPull : public testing::StoreTest {
-protected:
+  protected:
     std::string first_builtin_lesson() {
-        return text("SELECT id FROM lessons WHERE course_id = 'course-en-foundation' ORDER BY sort_order LIMIT 1");
+        return text(
+            "SELECT id FROM lessons WHERE course_id = 'course-en-foundation' ORDER BY sort_order LIMIT 1");
     }
 };
 
 TEST_F(ContentPull, UpsertsInPlaceWithoutCascadingAndKeepsCourseCodes) {
     const std::string builtin = first_builtin_lesson();
-    const int64_t builtin_lessons = count("SELECT COUNT(*) FROM lessons WHERE course_id = 'course-en-foundation'");
-    exec("INSERT INTO lesson_progress (id, student_id, lesson_id, status) VALUES ('lp-1', '" + guest() + "', '" +
-         builtin + "', 'completed')");
+    const int64_t builtin_lessons =
+        count("SELECT COUNT(*) FROM lessons WHERE course_id = 'course-en-foundation'");
+    exec("INSERT INTO lesson_progress (id, student_id, lesson_id, status) VALUES ('lp-1', '" + guest() +
+         "', '" + builtin + "', 'completed')");
 
     RemoteContentManifest m;
     m.courses = {course("course-en-foundation", "changed_code", "Renamed"), course("", "blank_id_course"),
@@ -47,10 +51,13 @@ TEST_F(ContentPull, UpsertsInPlaceWithoutCascadingAndKeepsCourseCodes) {
     EXPECT_EQ(text("SELECT code || '|' || title || '|' || sort_order || '|' || version FROM courses "
                    "WHERE id = 'course-en-foundation'"),
               "en_foundation|Renamed|7|2");
-    EXPECT_EQ(count("SELECT COUNT(*) FROM lessons WHERE course_id = 'course-en-foundation'"), builtin_lessons);
-    EXPECT_EQ(text("SELECT title || '|' || lesson_type || '|' || target_keys_json || '|' || min_accuracy || '|' || "
-                   "min_wpm FROM lessons WHERE id = '" + builtin + "'"),
-              "Updated lesson|words|[\"Q\"]|88.5|12");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM lessons WHERE course_id = 'course-en-foundation'"),
+              builtin_lessons);
+    EXPECT_EQ(
+        text("SELECT title || '|' || lesson_type || '|' || target_keys_json || '|' || min_accuracy || '|' || "
+             "min_wpm FROM lessons WHERE id = '" +
+             builtin + "'"),
+        "Updated lesson|words|[\"Q\"]|88.5|12");
     EXPECT_EQ(text("SELECT status FROM lesson_progress WHERE id = 'lp-1'"), "completed");
 
     // A course with an empty id is written; blank lesson and passage ids are not; the later of two
@@ -58,7 +65,8 @@ TEST_F(ContentPull, UpsertsInPlaceWithoutCascadingAndKeepsCourseCodes) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM courses WHERE id = ''"), 1);
     EXPECT_EQ(text("SELECT code || '|' || title FROM courses WHERE id = 'remote-c'"), "remote_code|Second");
     EXPECT_EQ(count("SELECT COUNT(*) FROM lessons WHERE trim(id) = ''"), 0);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM passages WHERE id = 'remote-p' AND language = 'hi' AND version = 4"), 1);
+    EXPECT_EQ(
+        count("SELECT COUNT(*) FROM passages WHERE id = 'remote-p' AND language = 'hi' AND version = 4"), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM passages WHERE id = '\xC2\xA0'"), 0);
 
     // A later manifest without them leaves earlier rows where they are.
@@ -95,8 +103,9 @@ TEST_F(ContentPull, WritesNothingForCoursesAlone) {
 TEST_F(ContentPull, StopsWhenTheEngineEndsTheTransactionItself) {
     // A statement that makes the engine roll back on its own: what follows it must not be
     // written outside the transaction, and what preceded it is gone with the rollback.
-    exec("CREATE TEMP TRIGGER poison BEFORE INSERT ON lessons WHEN NEW.id = 'poison' "
-         "BEGIN SELECT RAISE(ROLLBACK, 'engine rolled back'); END;");
+    exec(
+        "CREATE TEMP TRIGGER poison BEFORE INSERT ON lessons WHEN NEW.id = 'poison' "
+        "BEGIN SELECT RAISE(ROLLBACK, 'engine rolled back'); END;");
     RemoteContentManifest m;
     m.courses = {course("before", "before_code")};
     m.lessons = {lesson("early", "before"), lesson("poison", "before"), lesson("late", "before")};

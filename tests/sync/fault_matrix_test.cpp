@@ -38,7 +38,8 @@ CannedReply rewrite_results(std::function<void(std::vector<json::Value>&)> chang
 }
 
 CannedReply rewrite_text(std::function<std::string(std::string)> change) {
-    return {.fault = Fault::RewriteBody, .rewrite = [change](const std::string& body) { return change(body); }};
+    return {.fault = Fault::RewriteBody,
+            .rewrite = [change](const std::string& body) { return change(body); }};
 }
 
 std::string replace_all(std::string text, const std::string& from, const std::string& to) {
@@ -79,76 +80,101 @@ std::vector<FaultCase> fault_cases() {
     const std::string push_url = "/api/v1/sync/push/";
     const std::string unreachable = "Server unreachable: error sending request for url (";
 
-    cases.push_back({"UnreachableServer", nullptr, true,
-                     unreachable + "http://127.0.0.1:1" + push_url + ")", false, "F",
-                     unreachable + "http://127.0.0.1:1" + push_url + ")"});
-    const std::vector<std::pair<int, std::string>> statuses{
-        {302, "302 Found"},          {400, "400 Bad Request"},         {401, "401 Unauthorized"},
-        {403, "403 Forbidden"},      {404, "404 Not Found"},           {408, "408 Request Timeout"},
-        {409, "409 Conflict"},       {413, "413 Payload Too Large"},   {422, "422 Unprocessable Entity"},
-        {429, "429 Too Many Requests"}, {500, "500 Internal Server Error"}, {502, "502 Bad Gateway"},
-        {503, "503 Service Unavailable"}, {504, "504 Gateway Timeout"}, {599, "599 <unknown status code>"}};
+    cases.push_back({"UnreachableServer", nullptr, true, unreachable + "http://127.0.0.1:1" + push_url + ")",
+                     false, "F", unreachable + "http://127.0.0.1:1" + push_url + ")"});
+    const std::vector<std::pair<int, std::string>> statuses{{302, "302 Found"},
+                                                            {400, "400 Bad Request"},
+                                                            {401, "401 Unauthorized"},
+                                                            {403, "403 Forbidden"},
+                                                            {404, "404 Not Found"},
+                                                            {408, "408 Request Timeout"},
+                                                            {409, "409 Conflict"},
+                                                            {413, "413 Payload Too Large"},
+                                                            {422, "422 Unprocessable Entity"},
+                                                            {429, "429 Too Many Requests"},
+                                                            {500, "500 Internal Server Error"},
+                                                            {502, "502 Bad Gateway"},
+                                                            {503, "503 Service Unavailable"},
+                                                            {504, "504 Gateway Timeout"},
+                                                            {599, "599 <unknown status code>"}};
     for (const auto& [code, text] : statuses) {
         const int status = code;
         cases.push_back({status_case_name(code),
-                         [status](const std::string&) { return CannedReply{.status = status, .body = "{\"detail\":\"no\"}"}; },
-                         false, "Sync failed with HTTP " + text, false, "F", "Sync failed with HTTP " + text});
+                         [status](const std::string&) {
+                             return CannedReply{.status = status, .body = "{\"detail\":\"no\"}"};
+                         },
+                         false, "Sync failed with HTTP " + text, false, "F",
+                         "Sync failed with HTTP " + text});
     }
     cases.push_back({"Status500WithStalledBody",
                      [](const std::string&) {
-                         return CannedReply{.status = 500, .fault = Fault::StallInBody, .stall = kPastTimeout};
+                         return CannedReply{
+                             .status = 500, .fault = Fault::StallInBody, .stall = kPastTimeout};
                      },
                      false, "Sync failed with HTTP 500 Internal Server Error", false, "F",
                      "Sync failed with HTTP 500 Internal Server Error"});
 
     const std::string invalid = "Invalid sync push response: error decoding response body";
-    cases.push_back({"MalformedBody", [](const std::string&) { return rewrite_text([](std::string) { return "{\"results\":[{"; }); },
+    cases.push_back(
+        {"MalformedBody",
+         [](const std::string&) { return rewrite_text([](std::string) { return "{\"results\":[{"; }); },
+         false, invalid, true, "I", ""});
+    cases.push_back({"TrailingGarbage",
+                     [](const std::string&) { return rewrite_text([](std::string b) { return b + " x"; }); },
                      false, invalid, true, "I", ""});
-    cases.push_back({"TrailingGarbage", [](const std::string&) { return rewrite_text([](std::string b) { return b + " x"; }); },
+    cases.push_back({"SecondJsonValue",
+                     [](const std::string&) { return rewrite_text([](std::string b) { return b + b; }); },
                      false, invalid, true, "I", ""});
-    cases.push_back({"SecondJsonValue", [](const std::string&) { return rewrite_text([](std::string b) { return b + b; }); },
-                     false, invalid, true, "I", ""});
-    cases.push_back({"EmptyBody", [](const std::string&) { return rewrite_text([](std::string) { return ""; }); },
-                     false, invalid, true, "I", ""});
+    cases.push_back({"EmptyBody",
+                     [](const std::string&) { return rewrite_text([](std::string) { return ""; }); }, false,
+                     invalid, true, "I", ""});
     cases.push_back({"MisCasedFieldName",
                      [](const std::string&) {
-                         return rewrite_text([](std::string b) { return replace_all(b, "idempotencyKey", "IdempotencyKey"); });
+                         return rewrite_text([](std::string b) {
+                             return replace_all(b, "idempotencyKey", "IdempotencyKey");
+                         });
                      },
                      false, invalid, true, "I", ""});
     cases.push_back({"BodyStallsPastTimeout",
                      [](const std::string&) {
-                         return CannedReply{.status = 200, .fault = Fault::StallInBody, .stall = kPastTimeout};
+                         return CannedReply{
+                             .status = 200, .fault = Fault::StallInBody, .stall = kPastTimeout};
                      },
                      false, invalid, true, "I", ""});
 
     cases.push_back({"ResultOmitted",
-                     [](const std::string&) { return rewrite_results([](auto& r) { r.erase(r.begin()); }); }, false,
-                     "Synced 3 new, 0 already synced, 0 failed.", false, "ISSS", ""});
-    cases.push_back({"NoResults", [](const std::string&) { return rewrite_results([](auto& r) { r.clear(); }); },
-                     false, "Synced 0 new, 0 already synced, 0 failed.", false, "I", ""});
+                     [](const std::string&) { return rewrite_results([](auto& r) { r.erase(r.begin()); }); },
+                     false, "Synced 3 new, 0 already synced, 0 failed.", false, "ISSS", ""});
+    cases.push_back({"NoResults",
+                     [](const std::string&) { return rewrite_results([](auto& r) { r.clear(); }); }, false,
+                     "Synced 0 new, 0 already synced, 0 failed.", false, "I", ""});
     cases.push_back({"RepeatedKeyFirstDecides",
                      [](const std::string&) {
                          return rewrite_results([](auto& r) {
                              const std::string key = r.front().find("idempotencyKey")->string;
                              r.insert(r.begin(), result_item(key, "rejected", "Payload refused"));
-                             r.push_back(result_item(r.back().find("idempotencyKey")->string, "rejected", nullptr));
+                             r.push_back(
+                                 result_item(r.back().find("idempotencyKey")->string, "rejected", nullptr));
                          });
                      },
                      false, "Synced 3 new, 0 already synced, 1 failed.", false, "FSSS", "Payload refused"});
     cases.push_back({"UnknownKeysIgnored",
                      [](const std::string&) {
-                         return rewrite_results([](auto& r) { r.push_back(result_item("not-ours", "rejected", "x")); });
+                         return rewrite_results(
+                             [](auto& r) { r.push_back(result_item("not-ours", "rejected", "x")); });
                      },
                      false, "Synced 4 new, 0 already synced, 0 failed.", false, "S", ""});
     cases.push_back({"MisCasedStatusIsARejection",
                      [](const std::string&) {
-                         return rewrite_text([](std::string b) { return replace_all(b, "\"accepted\"", "\"Accepted\""); });
+                         return rewrite_text(
+                             [](std::string b) { return replace_all(b, "\"accepted\"", "\"Accepted\""); });
                      },
                      false, "Synced 0 new, 0 already synced, 4 failed.", false, "F", kRejectedByServer});
     cases.push_back({"EmptyErrorTextIsKept",
                      [](const std::string&) {
                          return rewrite_results([](auto& r) {
-                             for (auto& item : r) item = result_item(item.find("idempotencyKey")->string, "bad", "");
+                             for (auto& item : r)
+                                 item = result_item(item.find("idempotencyKey")->string, "bad", "");
                          });
                      },
                      false, "Synced 0 new, 0 already synced, 4 failed.", false, "F", ""});
@@ -157,7 +183,8 @@ std::vector<FaultCase> fault_cases() {
                          return rewrite_results([](auto& r) {
                              for (auto& item : r) {
                                  std::string key = item.find("idempotencyKey")->string;
-                                 for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+                                 for (char& c : key)
+                                     c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
                                  item = result_item(key, "accepted", nullptr);
                              }
                          });
@@ -170,11 +197,11 @@ std::vector<FaultCase> fault_cases() {
                      },
                      false, "", false, "F", ""});
     cases.push_back({"ClosedConnection",
-                     [](const std::string&) { return CannedReply{.fault = Fault::CloseConnection}; }, false, "",
-                     false, "F", ""});
+                     [](const std::string&) { return CannedReply{.fault = Fault::CloseConnection}; }, false,
+                     "", false, "F", ""});
     cases.push_back({"LostReplyAfterStoring",
-                     [](const std::string&) { return CannedReply{.fault = Fault::LoseReply}; }, false, "", false,
-                     "F", ""});
+                     [](const std::string&) { return CannedReply{.fault = Fault::LoseReply}; }, false, "",
+                     false, "F", ""});
     return cases;
 }
 
@@ -190,7 +217,8 @@ TEST_P(PushFault, SettlesAsTheFaultDemandsAndDeliversEverythingOnceLater) {
     std::string expected_text = c.text;
     std::string expected_error = c.last_error;
     if (expected_text.empty() && c.states == "F") {
-        expected_text = "Server unreachable: error sending request for url (" + cloud.base_url() + kPushPath + ")";
+        expected_text =
+            "Server unreachable: error sending request for url (" + cloud.base_url() + kPushPath + ")";
         expected_error = expected_text;
     }
     if (c.unreachable_server) use_server("http://127.0.0.1:1");
@@ -265,7 +293,9 @@ TEST_P(PushFault, SettlesAsTheFaultDemandsAndDeliversEverythingOnceLater) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Matrix, PushFault, ::testing::ValuesIn(fault_cases()),
-                         [](const ::testing::TestParamInfo<FaultCase>& param_info) { return param_info.param.name; });
+                         [](const ::testing::TestParamInfo<FaultCase>& param_info) {
+                             return param_info.param.name;
+                         });
 
 TEST_F(SyncTest, TwoPassesAtOnceDeliverEachItemOnce) {
     queue_items(30);

@@ -1,9 +1,10 @@
+#include "sync/manifest.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "sync/manifest.h"
 #include "sync/pass.h"
 
 namespace velmoran::sync {
@@ -11,9 +12,10 @@ namespace {
 
 const std::string kCourse =
     R"({"id":"c1","code":"x1","title":"T","language":"en","layoutCode":"en_qwerty","sortOrder":3,"version":1})";
-const std::string kLesson = R"({"id":"l1","courseId":"c1","title":"T","lessonType":"drill",)"
-                            R"("targetKeysJson":"[\"A\",\"S\"]","contentText":"as","minAccuracy":95,"minWpm":-5,)"
-                            R"("sortOrder":1,"version":2})";
+const std::string kLesson =
+    R"({"id":"l1","courseId":"c1","title":"T","lessonType":"drill",)"
+    R"("targetKeysJson":"[\"A\",\"S\"]","contentText":"as","minAccuracy":95,"minWpm":-5,)"
+    R"("sortOrder":1,"version":2})";
 const std::string kPassage = R"({"id":"","title":"P","language":"hi","category":"ssc","difficulty":"hard",)"
                              R"("contentText":"\u0915","wordCount":1,"version":1})";
 
@@ -30,8 +32,8 @@ struct Refusal {
 };
 
 TEST(ContentManifest, ReadsEveryFormTheServerMaySend) {
-    auto full = RemoteContentManifest::from_json_bytes("{\"serverTime\":[1,{\"x\":null}],\"courses\":[" + kCourse +
-                                                       "," + kCourse + "],\"lessons\":[" + kLesson +
+    auto full = RemoteContentManifest::from_json_bytes("{\"serverTime\":[1,{\"x\":null}],\"courses\":[" +
+                                                       kCourse + "," + kCourse + "],\"lessons\":[" + kLesson +
                                                        "],\"passages\":[" + kPassage + "]}\r\n\t ");
     ASSERT_TRUE(full.ok()) << full.error();
     ASSERT_EQ(full->courses.size(), 2u);
@@ -48,8 +50,7 @@ TEST(ContentManifest, ReadsEveryFormTheServerMaySend) {
         ASSERT_TRUE(empty.ok()) << body << ": " << empty.error();
         EXPECT_TRUE(empty->courses.empty() && empty->lessons.empty() && empty->passages.empty()) << body;
     }
-    auto arrays = RemoteContentManifest::from_json_bytes(
-        R"([[["c1","x1","T","en","en_qwerty",1,1]],[],[]])");
+    auto arrays = RemoteContentManifest::from_json_bytes(R"([[["c1","x1","T","en","en_qwerty",1,1]],[],[]])");
     ASSERT_TRUE(arrays.ok()) << arrays.error();
     EXPECT_EQ(arrays->courses.at(0).code, "x1");
 }
@@ -70,7 +71,8 @@ TEST(ContentManifest, RefusesTheWholeBodyForAnyFault) {
         {"{\"courses\":[{\"id\":\"c\",\"code\":\"c\",\"title\":null,\"language\":\"en\",\"layoutCode\":\"l\","
          "\"sortOrder\":1,\"version\":1}]}",
          "invalid type: null, expected a string"},
-        {"{\"courses\":[" + kCourse.substr(0, kCourse.size() - 1) + ",\"title\":\"U\"}]}", "duplicate field `title`"},
+        {"{\"courses\":[" + kCourse.substr(0, kCourse.size() - 1) + ",\"title\":\"U\"}]}",
+         "duplicate field `title`"},
         {R"({"courses":[["c1","x1","T","en","en_qwerty",1]]})",
          "invalid length 6, expected struct RemoteCourse with 7 elements"},
         {R"({"courses":[["c1","x1","T","en","en_qwerty",1,1,1]]})", "trailing characters"},
@@ -84,7 +86,8 @@ TEST(ContentManifest, RefusesTheWholeBodyForAnyFault) {
         {"{\"lessons\":[" + lesson_with("-5", "\"20\"") + "]}", "invalid type: string \"20\""},
         {"{\"lessons\":[" + lesson_with("\"sortOrder\":1", "\"sortOrder\":9223372036854775808") + "]}",
          "invalid value"},
-        {"{\"lessons\":[" + lesson_with(R"("[\"A\",\"S\"]")", R"(["A","S"])") + "]}", "invalid type: sequence"},
+        {"{\"lessons\":[" + lesson_with(R"("[\"A\",\"S\"]")", R"(["A","S"])") + "]}",
+         "invalid type: sequence"},
         {"{\"courses\":[" + kCourse + "],\"passages\":[" + kPassage + ",{}]}", "missing field `id`"},
     };
     for (const auto& [body, error] : table) {

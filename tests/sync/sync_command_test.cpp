@@ -19,8 +19,8 @@ TEST_F(SyncTest, SyncNowCommandRunsAPassAndRepliesWithItsResult) {
     ASSERT_TRUE(value.ok());
     std::vector<std::string> keys;
     for (const auto& m : value->members) keys.push_back(m.key);
-    EXPECT_EQ(keys, (std::vector<std::string>{"pushedCount", "duplicateCount", "failedCount", "pendingRemaining",
-                                              "lastSyncAt", "message"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"pushedCount", "duplicateCount", "failedCount",
+                                              "pendingRemaining", "lastSyncAt", "message"}));
 }
 
 }  // namespace

@@ -35,29 +35,31 @@ TEST_F(SyncTest, PushesDueItemsOnceWithSortedEventsAndRecordsTheOutcome) {
     {
         auto guard = db->lock();
         // A payload that is not one JSON value goes out as {}.
-        ASSERT_TRUE(db::enqueue_sync_event(guard->conn(), {"lesson_progress", "lp-1", "UPSERT", "{\"a\":1} x"}).ok());
+        ASSERT_TRUE(
+            db::enqueue_sync_event(guard->conn(), {"lesson_progress", "lp-1", "UPSERT", "{\"a\":1} x"}).ok());
     }
     const auto keys = outbox_keys();
     ASSERT_EQ(keys.size(), 4u);
 
     auto result = pass();
     ASSERT_TRUE(result.ok()) << result.error();
-    EXPECT_EQ(result->to_reply_json(),
-              R"({"pushedCount":4,"duplicateCount":0,"failedCount":0,"pendingRemaining":0,)"
-              R"("lastSyncAt":"2026-01-01T00:00:00Z","message":"Synced 4 new, 0 already synced, 0 failed."})");
+    EXPECT_EQ(
+        result->to_reply_json(),
+        R"({"pushedCount":4,"duplicateCount":0,"failedCount":0,"pendingRemaining":0,)"
+        R"("lastSyncAt":"2026-01-01T00:00:00Z","message":"Synced 4 new, 0 already synced, 0 failed."})");
 
     std::vector<std::string> order;
     for (const auto& r : cloud.requests()) order.push_back(r.method + " " + r.path);
-    EXPECT_EQ(order, (std::vector<std::string>{"GET /api/v1/content/manifest/", "POST /api/v1/devices/register/",
-                                               "POST /api/v1/sync/push/"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"GET /api/v1/content/manifest/",
+                                               "POST /api/v1/devices/register/", "POST /api/v1/sync/push/"}));
     const auto push = cloud.requests_to(kPushPath).at(0);
     const std::string device = text("SELECT id FROM devices").value_or("");
     EXPECT_EQ(push.header("Authorization"), "Bearer " + tokens.access);
     EXPECT_EQ(push.header("X-Device-Id"), device);
     EXPECT_FALSE(cloud.requests_to(kManifestPath).at(0).header("Authorization"));
     const std::string first_event =
-              R"({"events":[{"entityId":"entity-0","entityType":"student_profile","idempotencyKey":")" + keys[0] +
-                  R"(","operation":"UPDATE","payload":{"a":{"b":[1.5,"x"],"y":1},"z":0}})";
+        R"({"events":[{"entityId":"entity-0","entityType":"student_profile","idempotencyKey":")" + keys[0] +
+        R"(","operation":"UPDATE","payload":{"a":{"b":[1.5,"x"],"y":1},"z":0}})";
     EXPECT_EQ(push.body.substr(0, first_event.size()), first_event);
     const auto stored = cloud.stored_events();
     ASSERT_EQ(stored.size(), 4u);
@@ -100,8 +102,8 @@ TEST_F(SyncTest, TakesFiftyOldestDueItemsAndLeavesNotYetDueFailuresAlone) {
 }
 
 TEST_F(SyncTest, RetryDelayGrowsThreefoldUpToHalfAnHour) {
-    const std::vector<std::pair<int64_t, int64_t>> table{{-3, 5},   {0, 5},     {1, 15},    {2, 45},   {3, 135},
-                                                         {4, 405}, {5, 1215}, {6, 1800}, {7, 1800}, {1000, 1800}};
+    const std::vector<std::pair<int64_t, int64_t>> table{
+        {-3, 5}, {0, 5}, {1, 15}, {2, 45}, {3, 135}, {4, 405}, {5, 1215}, {6, 1800}, {7, 1800}, {1000, 1800}};
     for (const auto& [n, seconds] : table) EXPECT_EQ(retry_delay_seconds(n), seconds) << n;
 
     queue_items(0);
@@ -129,24 +131,27 @@ TEST_F(SyncTest, EmptyOutboxReportsPulledContentOnlyWhenItCommitted) {
     EXPECT_EQ(cloud.requests_to("/api/v1/devices/register/").size(), 1u);
 
     // 3 lessons (one with a course that does not exist) and 2 passages (one with a blank id).
-    const std::string lesson = R"({"id":"L%","courseId":"course-en-foundation","title":"T","lessonType":"drill",)"
-                               R"("targetKeysJson":"[]","contentText":"asdf","minAccuracy":90,"minWpm":10,)"
-                               R"("sortOrder":99,"version":1})";
+    const std::string lesson =
+        R"({"id":"L%","courseId":"course-en-foundation","title":"T","lessonType":"drill",)"
+        R"("targetKeysJson":"[]","contentText":"asdf","minAccuracy":90,"minWpm":10,)"
+        R"("sortOrder":99,"version":1})";
     auto lesson_n = [&](const std::string& n, const std::string& course) {
         std::string l = lesson;
         l.replace(l.find("L%"), 2, "remote-lesson-" + n);
         l.replace(l.find("course-en-foundation"), 20, course);
         return l;
     };
-    const std::string passage_body = R"(,"title":"P","language":"en","category":"general","difficulty":"easy",)"
-                                     R"("contentText":"text","wordCount":1,"version":1})";
+    const std::string passage_body =
+        R"(,"title":"P","language":"en","category":"general","difficulty":"easy",)"
+        R"("contentText":"text","wordCount":1,"version":1})";
     cloud.set_content_manifest(R"({"lessons":[)" + lesson_n("1", "course-en-foundation") + "," +
                                lesson_n("2", "course-en-foundation") + "," + lesson_n("3", "no-such-course") +
-                               R"(],"passages":[{"id":"remote-passage")" + passage_body + R"(,{"id":" \u00a0")" +
-                               passage_body + "]}");
+                               R"(],"passages":[{"id":"remote-passage")" + passage_body +
+                               R"(,{"id":" \u00a0")" + passage_body + "]}");
     result = pass();
     ASSERT_TRUE(result.ok()) << result.error();
-    EXPECT_EQ(result->message, "All local records are already synchronized. Synced 3 lessons & 2 passages from portal.");
+    EXPECT_EQ(result->message,
+              "All local records are already synchronized. Synced 3 lessons & 2 passages from portal.");
     EXPECT_EQ(count("SELECT COUNT(*) FROM lessons WHERE id LIKE 'remote-lesson-%'"), 2);
     EXPECT_EQ(count("SELECT COUNT(*) FROM passages WHERE id = 'remote-passage'"), 1);
 

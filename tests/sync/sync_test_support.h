@@ -42,18 +42,21 @@ inline std::string utc_in(int64_t seconds) {
 }
 
 class SyncTest : public CloudTest {
-protected:
+  protected:
     void SetUp() override {
         CloudTest::SetUp();
         if (HasFatalFailure()) return;
-        auto signed_in = security::login(*db, store, cloud.base_url(), "asha", "s3cret pass", "0.1.66", short_timeouts());
+        auto signed_in =
+            security::login(*db, store, cloud.base_url(), "asha", "s3cret pass", "0.1.66", short_timeouts());
         ASSERT_TRUE(signed_in.ok()) << signed_in.error();
         tokens = *security::StoredCloudTokens::from_stored_text(*store.secret);
         guest = text("SELECT id FROM student_profiles ORDER BY created_at LIMIT 1").value_or("");
         cloud.clear_requests();
     }
 
-    Result<sync::SyncResult> pass() { return sync::run_sync_pass(*db, "0.1.66", store, short_sync_timeouts()); }
+    Result<sync::SyncResult> pass() {
+        return sync::run_sync_pass(*db, "0.1.66", store, short_sync_timeouts());
+    }
 
     // Points the stored account at another server (or back at the fake one).
     void use_server(const std::string& base) {
@@ -72,7 +75,8 @@ protected:
             for (int i = 0; i < generic; ++i) {
                 const std::string id = "entity-" + std::to_string(i);
                 const std::string payload = R"({"z":)" + std::to_string(i) + R"(,"a":{"y":1,"b":[1.5,"x"]}})";
-                ASSERT_TRUE(db::enqueue_sync_event(guard->conn(), {"student_profile", id, "UPDATE", payload}).ok());
+                ASSERT_TRUE(
+                    db::enqueue_sync_event(guard->conn(), {"student_profile", id, "UPDATE", payload}).ok());
             }
             ASSERT_TRUE(tx->commit().ok());
         }
@@ -97,7 +101,8 @@ protected:
         std::vector<OutboxRow> rows;
         auto guard = db->lock();
         auto stmt = guard->conn().prepare(
-            "SELECT id, entity_type, entity_id, idempotency_key, status, retry_count, next_retry_at, last_error "
+            "SELECT id, entity_type, entity_id, idempotency_key, status, retry_count, next_retry_at, "
+            "last_error "
             "FROM sync_queue ORDER BY id");
         EXPECT_TRUE(stmt.ok());
         if (!stmt.ok()) return rows;
