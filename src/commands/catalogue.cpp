@@ -28,7 +28,7 @@ std::span<const CommandRow> catalogue() {
         {"cloud_login", cloud_login},
         {"cloud_register", cloud_register},
         {"cloud_logout", cloud_logout},
-        {"trigger_sync_now", nullptr},
+        {"trigger_sync_now", trigger_sync_now},
         {"open_external_url", open_external_url},
     }};
     return rows;

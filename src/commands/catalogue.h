@@ -46,4 +46,7 @@ Result<std::string> cloud_login(const Invocation& in);
 Result<std::string> cloud_register(const Invocation& in);
 Result<std::string> cloud_logout(const Invocation& in);
 
+// Synchronisation (commands/sync_commands.cpp).
+Result<std::string> trigger_sync_now(const Invocation& in);
+
 }  // namespace velmoran::commands

@@ -7,15 +7,28 @@ namespace velmoran::sync {
 
 void background_sync_pass(const commands::AppContext& app) {
     if (app.database == nullptr) return;
-    const std::string version = commands::package_version();
-    // The sync pass itself is not part of the app yet; the loop already keeps its schedule.
-    (void)version;
+    // Nothing of the outcome leaves the thread: the next pass simply comes one interval later.
+    (void)run_sync_pass(*app.database, commands::package_version());
+}
+
+void background_sync_pass(const commands::AppContext& app, security::TokenStore& store,
+                          const SyncTimeouts& timeouts) {
+    if (app.database == nullptr) return;
+    (void)run_sync_pass(*app.database, commands::package_version(), store, timeouts);
+}
+
+void run_sync_schedule(std::chrono::milliseconds interval, const std::function<bool()>& pass) {
+    do {
+        std::this_thread::sleep_for(interval);
+    } while (pass());
 }
 
 void background_sync_loop(const commands::AppContext& app, std::chrono::milliseconds interval) {
     for (;;) {
-        std::this_thread::sleep_for(interval);
-        background_sync_pass(app);
+        run_sync_schedule(interval, [&app] {
+            background_sync_pass(app);
+            return true;
+        });
     }
 }
 

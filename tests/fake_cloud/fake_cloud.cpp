@@ -86,6 +86,8 @@ struct FakeCloud::State {
     std::map<std::string, std::string> refresh_tokens;  // token -> username
     std::vector<std::string> issued;
     std::set<std::string> seen_idempotency_keys;
+    std::vector<StoredEvent> stored;
+    std::string content_manifest = R"({"courses":[],"lessons":[],"passages":[]})";
     int64_t next_id = 1;
 
     // Waits for the stall or the server's end, whichever comes first.
@@ -123,7 +125,9 @@ struct FakeCloud::State {
                 });
                 return;
             }
-            case Fault::None: break;
+            case Fault::None:
+            case Fault::LoseReply:
+            case Fault::RewriteBody: break;
         }
         res.status = reply.status;
         res.set_content(reply.body, reply.content_type.c_str());
@@ -250,7 +254,7 @@ struct FakeCloud::State {
             return json_reply(res, 200, *update_manifest);
         }
         if (r.method == "GET" && r.path == "/api/v1/content/manifest/") {
-            return json_reply(res, 200, R"({"courses":[],"lessons":[],"passages":[]})");
+            return json_reply(res, 200, content_manifest);
         }
         if (r.method == "POST" && r.path == "/api/v1/sync/push/") {
             if (bearer_account(req) == nullptr) return json_reply(res, 401, detail_unauthorized);
@@ -260,6 +264,13 @@ struct FakeCloud::State {
                 for (const json::Value& event : events->items) {
                     const std::string key = text_member(event, "idempotencyKey").value_or("");
                     const bool duplicate = !seen_idempotency_keys.insert(key).second;
+                    if (!duplicate) {
+                        const json::Value* payload = event.find("payload");
+                        stored.push_back({key, text_member(event, "entityType").value_or(""),
+                                          text_member(event, "entityId").value_or(""),
+                                          text_member(event, "operation").value_or(""),
+                                          payload != nullptr ? json::to_sorted_text(*payload) : "null"});
+                    }
                     w.begin_object()
                         .field("idempotencyKey", key)
                         .field("status", duplicate ? "duplicate" : "accepted")
@@ -288,7 +299,18 @@ struct FakeCloud::State {
             std::lock_guard lock(mutex);
             requests.push_back(r);
         }
-        if (auto canned = canned_for(r.path)) return serve_canned(req, res, *canned);
+        auto canned = canned_for(r.path);
+        if (canned && canned->fault == Fault::LoseReply) {
+            serve_default(r, req, res);
+            drop_connection(port, req.remote_port);
+            return;
+        }
+        if (canned && canned->fault == Fault::RewriteBody) {
+            serve_default(r, req, res);
+            res.set_content(canned->rewrite ? canned->rewrite(res.body) : res.body, "application/json");
+            return;
+        }
+        if (canned) return serve_canned(req, res, *canned);
         serve_default(r, req, res);
     }
 };
@@ -348,6 +370,16 @@ void FakeCloud::clear_replies() {
 void FakeCloud::set_update_manifest(std::optional<std::string> body) {
     std::lock_guard lock(state_->mutex);
     state_->update_manifest = std::move(body);
+}
+
+void FakeCloud::set_content_manifest(std::string body) {
+    std::lock_guard lock(state_->mutex);
+    state_->content_manifest = std::move(body);
+}
+
+std::vector<StoredEvent> FakeCloud::stored_events() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->stored;
 }
 
 std::vector<RecordedRequest> FakeCloud::requests() const {

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -31,6 +32,8 @@ enum class Fault {
     StallBeforeReply,  // wait `stall`, then answer
     StallInBody,       // send status and headers, wait `stall`, then drop the connection
     CloseConnection,   // drop the connection without answering
+    LoseReply,         // handle the request as the server would, then drop the connection unanswered
+    RewriteBody,       // handle the request as the server would, then send `rewrite(its body)`
 };
 
 struct CannedReply {
@@ -39,6 +42,16 @@ struct CannedReply {
     std::string content_type = "application/json";
     Fault fault = Fault::None;
     std::chrono::milliseconds stall{0};
+    std::function<std::string(const std::string&)> rewrite{};
+};
+
+// One push event as the server stored it (the first time its idempotency key arrived).
+struct StoredEvent {
+    std::string idempotency_key;
+    std::string entity_type;
+    std::string entity_id;
+    std::string operation;
+    std::string payload;  // compact, keys byte-sorted
 };
 
 struct FakeAccount {
@@ -75,6 +88,13 @@ public:
 
     // The body of GET updates/latest/; none (the default) answers 204.
     void set_update_manifest(std::optional<std::string> body);
+
+    // The body of GET content/manifest/; by default three empty lists.
+    void set_content_manifest(std::string body);
+
+    // Push events in the order the server stored them; a repeated idempotency key is answered
+    // "duplicate" and not stored again.
+    std::vector<StoredEvent> stored_events() const;
 
     std::vector<RecordedRequest> requests() const;
     std::vector<RecordedRequest> requests_to(std::string_view path) const;

@@ -1,0 +1,100 @@
+#include "sync/content_pull.h"
+
+#include <string>
+
+#include "db/database.h"
+#include "security/http.h"
+#include "util/unicode.h"
+
+namespace velmoran::sync {
+
+namespace {
+
+constexpr const char* kUpsertCourse =
+    "INSERT INTO courses (id, code, title, language, layout_code, sort_order, version) "
+    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7) "
+    "ON CONFLICT(id) DO UPDATE SET title = excluded.title, language = excluded.language, "
+    "layout_code = excluded.layout_code, sort_order = excluded.sort_order, version = excluded.version";
+
+constexpr const char* kUpsertLesson =
+    "INSERT INTO lessons (id, course_id, title, lesson_type, target_keys_json, content_text, min_accuracy, "
+    "min_wpm, sort_order) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9) "
+    "ON CONFLICT(id) DO UPDATE SET course_id = excluded.course_id, title = excluded.title, "
+    "lesson_type = excluded.lesson_type, target_keys_json = excluded.target_keys_json, "
+    "content_text = excluded.content_text, min_accuracy = excluded.min_accuracy, min_wpm = excluded.min_wpm, "
+    "sort_order = excluded.sort_order";
+
+constexpr const char* kUpsertPassage =
+    "INSERT INTO passages (id, title, language, category, difficulty, content_text, word_count, version) "
+    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8) "
+    "ON CONFLICT(id) DO UPDATE SET title = excluded.title, language = excluded.language, "
+    "category = excluded.category, difficulty = excluded.difficulty, content_text = excluded.content_text, "
+    "word_count = excluded.word_count, version = excluded.version";
+
+bool blank(std::string_view id) { return util::trim(id).empty(); }
+
+Status upsert(const db::Connection& conn, const RemoteCourse& c) {
+    VEL_ASSIGN_OR_RETURN(db::Statement stmt, conn.prepare(kUpsertCourse));
+    stmt.bind(1, c.id).bind(2, c.code).bind(3, c.title).bind(4, c.language).bind(5, c.layoutCode);
+    stmt.bind(6, c.sortOrder).bind(7, c.version);
+    return stmt.run();
+}
+
+Status upsert(const db::Connection& conn, const RemoteLesson& l) {
+    VEL_ASSIGN_OR_RETURN(db::Statement stmt, conn.prepare(kUpsertLesson));
+    stmt.bind(1, l.id).bind(2, l.courseId).bind(3, l.title).bind(4, l.lessonType).bind(5, l.targetKeysJson);
+    stmt.bind(6, l.contentText).bind(7, l.minAccuracy).bind(8, l.minWpm).bind(9, l.sortOrder);
+    return stmt.run();
+}
+
+Status upsert(const db::Connection& conn, const RemotePassage& p) {
+    VEL_ASSIGN_OR_RETURN(db::Statement stmt, conn.prepare(kUpsertPassage));
+    stmt.bind(1, p.id).bind(2, p.title).bind(3, p.language).bind(4, p.category).bind(5, p.difficulty);
+    stmt.bind(6, p.contentText).bind(7, p.wordCount).bind(8, p.version);
+    return stmt.run();
+}
+
+// A failing element is passed over, but only while the transaction is still open: some errors
+// make the engine roll back on its own, and writing on would autocommit the rest piecemeal.
+template <class T>
+bool upsert_all(const db::Connection& conn, const db::Transaction& tx, const std::vector<T>& items,
+                bool skip_blank_ids) {
+    for (const T& item : items) {
+        if (skip_blank_ids && blank(item.id)) continue;
+        if (!upsert(conn, item).ok() && !tx.active()) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+PullOutcome apply_manifest(db::Database& db, const RemoteContentManifest& manifest) {
+    PullOutcome outcome;
+    if (manifest.lessons.empty() && manifest.passages.empty()) return outcome;
+    const size_t lessons = manifest.lessons.size();
+    const size_t passages = manifest.passages.size();
+
+    auto guard = db.lock();
+    if (!guard) return outcome;
+    const db::Connection& conn = guard->conn();
+    auto tx = db::Transaction::begin(conn);
+    if (!tx) return outcome;
+    // Courses first: the lessons of a new course need it for their foreign key.
+    if (!upsert_all(conn, *tx, manifest.courses, false)) return outcome;
+    if (!upsert_all(conn, *tx, manifest.lessons, true)) return outcome;
+    if (!upsert_all(conn, *tx, manifest.passages, true)) return outcome;
+    if (!tx->commit().ok()) return outcome;
+    return {true, lessons, passages};
+}
+
+PullOutcome pull_content(db::Database& db, std::string_view api_base_url, std::chrono::milliseconds timeout) {
+    auto client = security::http::Client::create(timeout);
+    if (!client) return {};
+    auto reply = client->get(std::string(api_base_url) + "/api/v1/content/manifest/", {});
+    if (!reply || !reply->success() || !reply->body_complete) return {};
+    auto manifest = RemoteContentManifest::from_json_bytes(reply->body);
+    if (!manifest) return {};
+    return apply_manifest(db, *manifest);
+}
+
+}  // namespace velmoran::sync

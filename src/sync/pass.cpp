@@ -1,0 +1,272 @@
+#include "sync/pass.h"
+
+#include <algorithm>
+
+#include "db/database.h"
+#include "json/parse.h"
+#include "security/device.h"
+#include "security/http.h"
+#include "security/secret_service_store.h"
+#include "sync/content_pull.h"
+#include "util/time.h"
+
+namespace velmoran::sync {
+
+namespace {
+
+constexpr const char* kDueItemsQuery =
+    "SELECT id, entity_type, entity_id, operation, payload_json, idempotency_key, retry_count FROM "
+    "sync_queue "
+    "WHERE (status = 'PENDING' OR status = 'FAILED') AND (next_retry_at IS NULL OR next_retry_at <= ?1) "
+    "ORDER BY id ASC LIMIT ?2";
+
+Result<SyncQueueItem> map_item(const db::Row& row) {
+    SyncQueueItem item;
+    VEL_ASSIGN_OR_RETURN(item.id, row.integer(0));
+    VEL_ASSIGN_OR_RETURN(item.entity_type, row.text(1));
+    VEL_ASSIGN_OR_RETURN(item.entity_id, row.text(2));
+    VEL_ASSIGN_OR_RETURN(item.operation, row.text(3));
+    VEL_ASSIGN_OR_RETURN(item.payload_json, row.text(4));
+    VEL_ASSIGN_OR_RETURN(item.idempotency_key, row.text(5));
+    VEL_ASSIGN_OR_RETURN(item.retry_count, row.integer(6));
+    return item;
+}
+
+Result<std::vector<SyncQueueItem>> select_due_items(db::Database& db, const std::string& now) {
+    VEL_ASSIGN_OR_RETURN(auto guard, db.lock());
+    auto stmt = guard.conn().prepare(kDueItemsQuery);
+    if (!stmt) return fail("Failed to prepare sync_queue query: " + stmt.error());
+    stmt->bind(1, now).bind(2, kPushBatchLimit);
+    std::vector<SyncQueueItem> items;
+    for (bool first = true;; first = false) {
+        auto has_row = stmt->step();
+        if (!has_row) {
+            return fail((first ? "Failed to query due sync items: " : "Failed to map sync item: ") +
+                        has_row.error());
+        }
+        if (!*has_row) break;
+        auto item = map_item(stmt->row());
+        if (!item) return fail("Failed to map sync item: " + item.error());
+        items.push_back(std::move(*item));
+    }
+    return items;
+}
+
+Status mark_in_flight(db::Database& db, const std::vector<SyncQueueItem>& items) {
+    VEL_ASSIGN_OR_RETURN(auto guard, db.lock());
+    for (const SyncQueueItem& item : items) {
+        auto stmt = guard.conn().prepare("UPDATE sync_queue SET status = 'IN_FLIGHT' WHERE id = ?1");
+        if (!stmt) return fail("Failed to mark IN_FLIGHT: " + stmt.error());
+        auto done = stmt->bind(1, item.id).run();
+        if (!done) return fail("Failed to mark IN_FLIGHT: " + done.error());
+    }
+    return {};
+}
+
+Result<int64_t> pending_count(db::Database& db) {
+    VEL_ASSIGN_OR_RETURN(const db::DbStatus status, db.status());
+    return status.pendingSyncCount;
+}
+
+// The push was not taken: every due item fails with the same message.
+Result<SyncResult> fail_all(db::Database& db, const std::vector<SyncQueueItem>& items, std::string message) {
+    VEL_TRY(mark_failed(db, items, message));
+    SyncResult result;
+    result.failedCount = items.size();
+    VEL_ASSIGN_OR_RETURN(result.pendingRemaining, pending_count(db));
+    result.message = std::move(message);
+    return result;
+}
+
+// Only a poisoned lock fails; the statement's own failure is disregarded.
+Status record_last_sync(db::Database& db, const std::string& server_time, const std::string& device_id) {
+    VEL_ASSIGN_OR_RETURN(auto guard, db.lock());
+    auto stmt = guard.conn().prepare("UPDATE devices SET last_sync_at = ?1 WHERE id = ?2");
+    if (stmt) (void)stmt->bind(1, server_time).bind(2, device_id).run();
+    return {};
+}
+
+}  // namespace
+
+const json::Record<SyncPushResultItem>& SyncPushResultItem::json_record() {
+    static const json::Record<SyncPushResultItem> r{
+        "SyncPushResultItem",
+        {json::required("idempotencyKey", &SyncPushResultItem::idempotencyKey),
+         json::required("status", &SyncPushResultItem::status),
+         json::optional("error", &SyncPushResultItem::error)}};
+    return r;
+}
+
+const json::Record<SyncPushResponse>& SyncPushResponse::json_record() {
+    static const json::Record<SyncPushResponse> r{
+        "SyncPushResponse",
+        {json::required("results", &SyncPushResponse::results),
+         json::required("serverTime", &SyncPushResponse::serverTime)}};
+    return r;
+}
+
+Result<SyncPushResponse> SyncPushResponse::from_json_bytes(std::string_view body) {
+    return json::read_text<SyncPushResponse>(body);
+}
+
+void SyncResult::serialize(json::Writer& w) const {
+    w.begin_object()
+        .field("pushedCount", pushedCount)
+        .field("duplicateCount", duplicateCount)
+        .field("failedCount", failedCount)
+        .field("pendingRemaining", pendingRemaining)
+        .field("lastSyncAt", lastSyncAt)
+        .field("message", message)
+        .end_object();
+}
+
+std::string SyncResult::to_reply_json() const {
+    json::Writer w;
+    serialize(w);
+    return w.take();
+}
+
+int64_t retry_delay_seconds(int64_t retry_count) {
+    const int64_t exponent = std::clamp<int64_t>(retry_count, 0, 6);
+    int64_t delay = 5;
+    for (int64_t i = 0; i < exponent; ++i) delay *= 3;
+    return std::min<int64_t>(delay, 1800);
+}
+
+Status mark_synced(db::Database& db, const SyncQueueItem& item) {
+    VEL_ASSIGN_OR_RETURN(auto guard, db.lock());
+    const db::Connection& conn = guard.conn();
+    auto stmt = conn.prepare("UPDATE sync_queue SET status = 'SYNCED', last_error = NULL WHERE id = ?1");
+    if (!stmt) return fail("Failed to mark SYNCED: " + stmt.error());
+    if (auto done = stmt->bind(1, item.id).run(); !done)
+        return fail("Failed to mark SYNCED: " + done.error());
+
+    const char* record_update = nullptr;
+    if (item.entity_type == "typing_test_result") {
+        record_update = "UPDATE typing_test_results SET sync_status = 'synced' WHERE id = ?1";
+    } else if (item.entity_type == "practice_session") {
+        record_update = "UPDATE practice_sessions SET sync_status = 'synced' WHERE id = ?1";
+    }
+    // The outbox row is what matters; the record's own flag is informational.
+    if (record_update != nullptr) {
+        if (auto update = conn.prepare(record_update)) (void)update->bind(1, item.entity_id).run();
+    }
+    return {};
+}
+
+Status mark_failed(db::Database& db, const std::vector<SyncQueueItem>& items, std::string_view message) {
+    VEL_ASSIGN_OR_RETURN(auto guard, db.lock());
+    for (const SyncQueueItem& item : items) {
+        timespec at = util::now_realtime();
+        at.tv_sec += static_cast<time_t>(retry_delay_seconds(item.retry_count));
+        auto stmt = guard.conn().prepare(
+            "UPDATE sync_queue SET status = 'FAILED', retry_count = retry_count + 1, next_retry_at = ?1, "
+            "last_error = ?2 WHERE id = ?3");
+        if (!stmt) return fail("Failed to mark FAILED: " + stmt.error());
+        auto done = stmt->bind(1, util::rfc3339_utc(at)).bind(2, message).bind(3, item.id).run();
+        if (!done) return fail("Failed to mark FAILED: " + done.error());
+    }
+    return {};
+}
+
+json::Value push_event_json(const SyncQueueItem& item) {
+    auto payload = json::parse_text(item.payload_json);
+    json::Value event = json::Value::object();
+    event.set("entityId", json::Value::of(item.entity_id));
+    event.set("entityType", json::Value::of(item.entity_type));
+    event.set("idempotencyKey", json::Value::of(item.idempotency_key));
+    event.set("operation", json::Value::of(item.operation));
+    event.set("payload", payload ? std::move(*payload) : json::Value::object());
+    return event;
+}
+
+std::vector<json::Value> build_push_events(const std::vector<SyncQueueItem>& items) {
+    std::vector<json::Value> events;
+    events.reserve(items.size());
+    for (const SyncQueueItem& item : items) events.push_back(push_event_json(item));
+    return events;
+}
+
+Result<SyncResult> run_sync_pass(db::Database& db, std::string_view app_version, security::TokenStore& store,
+                                 const SyncTimeouts& timeouts) {
+    namespace http = security::http;
+    VEL_ASSIGN_OR_RETURN(const int64_t pending_before, pending_count(db));
+
+    const auto tokens = security::load_cloud_tokens(store);
+    if (!tokens) {
+        SyncResult result;
+        result.pendingRemaining = pending_before;
+        result.message = kSignedOutMessage;
+        return result;
+    }
+
+    const PullOutcome pulled = pull_content(db, tokens->apiBaseUrl, timeouts.manifest);
+
+    VEL_ASSIGN_OR_RETURN(const security::DeviceIdentity device,
+                         security::ensure_device_identity(db, app_version));
+    if (auto client = http::Client::create(timeouts.device_registration)) {
+        (void)security::register_device(*client, tokens->apiBaseUrl, tokens->access, device, app_version);
+    }
+
+    VEL_ASSIGN_OR_RETURN(const std::vector<SyncQueueItem> items,
+                         select_due_items(db, util::rfc3339_utc_now()));
+    if (items.empty()) {
+        SyncResult result;
+        result.pendingRemaining = pending_before;
+        result.message = kNothingDueMessage;
+        if (pulled.committed) {
+            result.message += " Synced " + std::to_string(pulled.lessons) + " lessons & " +
+                              std::to_string(pulled.passages) + " passages from portal.";
+        }
+        return result;
+    }
+
+    VEL_TRY(mark_in_flight(db, items));
+    json::Value request = json::Value::object();
+    request.set("events", json::Value::array(build_push_events(items)));
+
+    auto client = http::Client::create(timeouts.push);
+    if (!client) return fail("HTTP client error: " + client.error());
+    auto reply = client->post_json(tokens->apiBaseUrl + "/api/v1/sync/push/",
+                                   {http::bearer(tokens->access), {"X-Device-Id", device.id}}, request);
+    if (!reply) return fail_all(db, items, "Server unreachable: " + reply.error());
+    if (!reply->success())
+        return fail_all(db, items, "Sync failed with HTTP " + http::status_text(reply->status));
+
+    // An unreadable reply settles nothing: the items stay in flight until the next start.
+    if (!reply->body_complete) return fail(std::string("Invalid sync push response: ") + http::kDecodeError);
+    auto response = SyncPushResponse::from_json_bytes(reply->body);
+    if (!response) return fail(std::string("Invalid sync push response: ") + http::kDecodeError);
+
+    SyncResult result;
+    for (const SyncQueueItem& item : items) {
+        const auto& results = response->results;
+        const auto answer = std::find_if(
+            results.begin(), results.end(),
+            [&item](const SyncPushResultItem& r) { return r.idempotencyKey == item.idempotency_key; });
+        if (answer == results.end()) continue;  // unanswered: stays in flight
+        if (answer->status == "duplicate" || answer->status == "accepted") {
+            VEL_TRY(mark_synced(db, item));
+            ++(answer->status == "accepted" ? result.pushedCount : result.duplicateCount);
+        } else {
+            VEL_TRY(mark_failed(db, {item}, answer->error.value_or(kRejectedByServer)));
+            ++result.failedCount;
+        }
+    }
+
+    VEL_TRY(record_last_sync(db, response->serverTime, device.id));
+
+    VEL_ASSIGN_OR_RETURN(result.pendingRemaining, pending_count(db));
+    result.lastSyncAt = response->serverTime;
+    result.message = "Synced " + std::to_string(result.pushedCount) + " new, " +
+                     std::to_string(result.duplicateCount) + " already synced, " +
+                     std::to_string(result.failedCount) + " failed.";
+    return result;
+}
+
+Result<SyncResult> run_sync_pass(db::Database& db, std::string_view app_version) {
+    security::SecretServiceStore store;
+    return run_sync_pass(db, app_version, store);
+}
+
+}  // namespace velmoran::sync

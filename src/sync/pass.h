@@ -1,0 +1,96 @@
+#pragma once
+// The sync pass: reads the signed-in account, pulls content, registers the device, pushes at most
+// 50 due outbox items in one request and settles each answered item. The outbox rows are never
+// deleted; their status column carries the whole state between passes.
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "json/record.h"
+#include "json/value.h"
+#include "json/writer.h"
+#include "security/token_store.h"
+#include "util/result.h"
+
+namespace velmoran::db {
+class Database;
+}
+
+namespace velmoran::sync {
+
+// Each request of a pass has a client of its own with one of these time-outs; tests shorten them.
+struct SyncTimeouts {
+    std::chrono::milliseconds manifest{5000};
+    std::chrono::milliseconds device_registration{8000};
+    std::chrono::milliseconds push{15000};
+};
+
+inline constexpr int64_t kPushBatchLimit = 50;
+
+inline constexpr const char* kSignedOutMessage = "Offline / Not signed in \u2014 local data preserved.";
+inline constexpr const char* kNothingDueMessage = "All local records are already synchronized.";
+inline constexpr const char* kRejectedByServer = "Rejected by server";
+
+// One due outbox row.
+struct SyncQueueItem {
+    int64_t id = 0;
+    std::string entity_type;
+    std::string entity_id;
+    std::string operation;
+    std::string payload_json;
+    std::string idempotency_key;
+    int64_t retry_count = 0;
+};
+
+struct SyncPushResultItem {
+    std::string idempotencyKey;
+    std::string status;
+    std::optional<std::string> error;
+
+    static const json::Record<SyncPushResultItem>& json_record();
+};
+
+struct SyncPushResponse {
+    std::vector<SyncPushResultItem> results;
+    std::string serverTime;
+
+    static const json::Record<SyncPushResponse>& json_record();
+    static Result<SyncPushResponse> from_json_bytes(std::string_view body);
+};
+
+struct SyncResult {
+    uint64_t pushedCount = 0;
+    uint64_t duplicateCount = 0;
+    uint64_t failedCount = 0;
+    int64_t pendingRemaining = 0;
+    std::optional<std::string> lastSyncAt;
+    std::string message;
+
+    void serialize(json::Writer& w) const;
+    std::string to_reply_json() const;
+};
+
+// Seconds until the next attempt of an item that has failed `retry_count` times before:
+// 5, 15, 45, ... capped at 30 minutes.
+int64_t retry_delay_seconds(int64_t retry_count);
+
+// SYNCED with no error; a synced practice session or test result is marked 'synced' as well.
+Status mark_synced(db::Database& db, const SyncQueueItem& item);
+// FAILED with the message, one more retry and the next retry time, all under one lock.
+Status mark_failed(db::Database& db, const std::vector<SyncQueueItem>& items, std::string_view message);
+
+// One event of the push body; a payload that is not one JSON value goes out as {}.
+json::Value push_event_json(const SyncQueueItem& item);
+std::vector<json::Value> build_push_events(const std::vector<SyncQueueItem>& items);
+
+// One pass with the given token store.
+Result<SyncResult> run_sync_pass(db::Database& db, std::string_view app_version, security::TokenStore& store,
+                                 const SyncTimeouts& timeouts = {});
+// One pass with the desktop's credential store.
+Result<SyncResult> run_sync_pass(db::Database& db, std::string_view app_version);
+
+}  // namespace velmoran::sync

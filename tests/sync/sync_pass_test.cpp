@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include "sync_test_support.h"
+
+namespace velmoran::sync {
+namespace {
+
+using velmoran::testing::CannedReply;
+using velmoran::testing::Fault;
+using velmoran::testing::kManifestPath;
+using velmoran::testing::kPushPath;
+using velmoran::testing::SyncTest;
+using velmoran::testing::utc_in;
+
+TEST_F(SyncTest, SignedOutReturnsAtOnceWithoutTouchingTheNetworkOrTheDevice) {
+    queue_items(2);
+    store.secret.reset();
+    auto result = pass();
+    ASSERT_TRUE(result.ok()) << result.error();
+    EXPECT_EQ(result->to_reply_json(),
+              R"({"pushedCount":0,"duplicateCount":0,"failedCount":0,"pendingRemaining":3,"lastSyncAt":null,)"
+              "\"message\":\"Offline / Not signed in \xE2\x80\x94 local data preserved.\"}");
+    EXPECT_TRUE(cloud.requests().empty());
+
+    // A record that does not read as tokens counts as signed out too.
+    store.secret = "{\"access\":1}";
+    result = pass();
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(result->message, kSignedOutMessage);
+    EXPECT_TRUE(cloud.requests().empty());
+}
+
+TEST_F(SyncTest, PushesDueItemsOnceWithSortedEventsAndRecordsTheOutcome) {
+    queue_items(2);
+    {
+        auto guard = db->lock();
+        // A payload that is not one JSON value goes out as {}.
+        ASSERT_TRUE(
+            db::enqueue_sync_event(guard->conn(), {"lesson_progress", "lp-1", "UPSERT", "{\"a\":1} x"}).ok());
+    }
+    const auto keys = outbox_keys();
+    ASSERT_EQ(keys.size(), 4u);
+
+    auto result = pass();
+    ASSERT_TRUE(result.ok()) << result.error();
+    EXPECT_EQ(
+        result->to_reply_json(),
+        R"({"pushedCount":4,"duplicateCount":0,"failedCount":0,"pendingRemaining":0,)"
+        R"("lastSyncAt":"2026-01-01T00:00:00Z","message":"Synced 4 new, 0 already synced, 0 failed."})");
+
+    std::vector<std::string> order;
+    for (const auto& r : cloud.requests()) order.push_back(r.method + " " + r.path);
+    EXPECT_EQ(order, (std::vector<std::string>{"GET /api/v1/content/manifest/",
+                                               "POST /api/v1/devices/register/", "POST /api/v1/sync/push/"}));
+    const auto push = cloud.requests_to(kPushPath).at(0);
+    const std::string device = text("SELECT id FROM devices").value_or("");
+    EXPECT_EQ(push.header("Authorization"), "Bearer " + tokens.access);
+    EXPECT_EQ(push.header("X-Device-Id"), device);
+    EXPECT_FALSE(cloud.requests_to(kManifestPath).at(0).header("Authorization"));
+    const std::string first_event =
+        R"({"events":[{"entityId":"entity-0","entityType":"student_profile","idempotencyKey":")" + keys[0] +
+        R"(","operation":"UPDATE","payload":{"a":{"b":[1.5,"x"],"y":1},"z":0}})";
+    EXPECT_EQ(push.body.substr(0, first_event.size()), first_event);
+    const auto stored = cloud.stored_events();
+    ASSERT_EQ(stored.size(), 4u);
+    EXPECT_EQ(stored[2].entity_type, "typing_test_result");
+    EXPECT_EQ(stored[2].entity_id, result_id);
+    EXPECT_EQ(stored[3].payload, "{}");
+
+    for (const auto& row : outbox()) {
+        EXPECT_EQ(row.status, "SYNCED");
+        EXPECT_EQ(row.retry_count, 0);
+        EXPECT_FALSE(row.last_error);
+    }
+    EXPECT_EQ(text("SELECT sync_status FROM typing_test_results WHERE id = '" + result_id + "'"), "synced");
+    EXPECT_EQ(text("SELECT last_sync_at FROM devices"), "2026-01-01T00:00:00Z");
+
+    // Nothing is due any more: no second push.
+    cloud.clear_requests();
+    result = pass();
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(result->message, kNothingDueMessage);
+    EXPECT_FALSE(result->lastSyncAt);
+    EXPECT_TRUE(cloud.requests_to(kPushPath).empty());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sync_queue"), 4);
+}
+
+TEST_F(SyncTest, TakesFiftyOldestDueItemsAndLeavesNotYetDueFailuresAlone) {
+    queue_items(50);  // 51 rows with the test result
+    exec("UPDATE sync_queue SET status = 'FAILED', retry_count = 2, next_retry_at = '" + utc_in(600) +
+         "' WHERE id = 1");
+    exec("UPDATE sync_queue SET status = 'FAILED', retry_count = 1, next_retry_at = '" + utc_in(-1) +
+         "' WHERE id = 2");
+    auto result = pass();
+    ASSERT_TRUE(result.ok()) << result.error();
+    EXPECT_EQ(result->pushedCount, 50u);
+    EXPECT_EQ(result->pendingRemaining, 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sync_queue WHERE status = 'SYNCED' AND id BETWEEN 2 AND 51"), 50);
+    EXPECT_EQ(text("SELECT status FROM sync_queue WHERE id = 1"), "FAILED");
+    // A synced row keeps its retry count and time.
+    EXPECT_EQ(count("SELECT retry_count FROM sync_queue WHERE id = 2"), 1);
+}
+
+TEST_F(SyncTest, RetryDelayGrowsThreefoldUpToHalfAnHour) {
+    const std::vector<std::pair<int64_t, int64_t>> table{
+        {-3, 5}, {0, 5}, {1, 15}, {2, 45}, {3, 135}, {4, 405}, {5, 1215}, {6, 1800}, {7, 1800}, {1000, 1800}};
+    for (const auto& [n, seconds] : table) EXPECT_EQ(retry_delay_seconds(n), seconds) << n;
+
+    queue_items(0);
+    exec("UPDATE sync_queue SET retry_count = 6");
+    SyncQueueItem item;
+    item.id = 1;
+    item.retry_count = 6;
+    const std::string before = utc_in(1800);
+    ASSERT_TRUE(mark_failed(*db, {item}, "Rejected by server").ok());
+    const std::string after = utc_in(1800);
+    const auto row = outbox().at(0);
+    EXPECT_EQ(row.status, "FAILED");
+    EXPECT_EQ(row.retry_count, 7);
+    EXPECT_EQ(row.last_error, "Rejected by server");
+    ASSERT_TRUE(row.next_retry_at);
+    EXPECT_LE(before, *row.next_retry_at);
+    EXPECT_GE(after, *row.next_retry_at);
+}
+
+TEST_F(SyncTest, EmptyOutboxReportsPulledContentOnlyWhenItCommitted) {
+    auto result = pass();
+    ASSERT_TRUE(result.ok()) << result.error();
+    EXPECT_EQ(result->message, kNothingDueMessage);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM devices"), 1);
+    EXPECT_EQ(cloud.requests_to("/api/v1/devices/register/").size(), 1u);
+
+    // 3 lessons (one with a course that does not exist) and 2 passages (one with a blank id).
+    const std::string lesson =
+        R"({"id":"L%","courseId":"course-en-foundation","title":"T","lessonType":"drill",)"
+        R"("targetKeysJson":"[]","contentText":"asdf","minAccuracy":90,"minWpm":10,)"
+        R"("sortOrder":99,"version":1})";
+    auto lesson_n = [&](const std::string& n, const std::string& course) {
+        std::string l = lesson;
+        l.replace(l.find("L%"), 2, "remote-lesson-" + n);
+        l.replace(l.find("course-en-foundation"), 20, course);
+        return l;
+    };
+    const std::string passage_body =
+        R"(,"title":"P","language":"en","category":"general","difficulty":"easy",)"
+        R"("contentText":"text","wordCount":1,"version":1})";
+    cloud.set_content_manifest(R"({"lessons":[)" + lesson_n("1", "course-en-foundation") + "," +
+                               lesson_n("2", "course-en-foundation") + "," + lesson_n("3", "no-such-course") +
+                               R"(],"passages":[{"id":"remote-passage")" + passage_body +
+                               R"(,{"id":" \u00a0")" + passage_body + "]}");
+    result = pass();
+    ASSERT_TRUE(result.ok()) << result.error();
+    EXPECT_EQ(result->message,
+              "All local records are already synchronized. Synced 3 lessons & 2 passages from portal.");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM lessons WHERE id LIKE 'remote-lesson-%'"), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM passages WHERE id = 'remote-passage'"), 1);
+
+    // A refused manifest is passed over silently and the pass goes on.
+    cloud.reply_always(kManifestPath, CannedReply{.status = 404, .body = "{}"});
+    result = pass();
+    ASSERT_TRUE(result.ok()) << result.error();
+    EXPECT_EQ(result->message, kNothingDueMessage);
+}
+
+}  // namespace
+}  // namespace velmoran::sync
