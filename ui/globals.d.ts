@@ -2,3 +2,12 @@
 declare const __DEFAULT_API_BASE_URL__: string;
 declare const __VERIFY_BASE_URL__: string;
 declare const __MAKER_WEBSITE_URL__: string;
+
+// The desktop shell installs this object before the page's own scripts run; Web Preview has none.
+interface VelmoranIpc {
+  invoke(cmd: string, args?: Record<string, unknown>): Promise<unknown>;
+}
+
+interface Window {
+  __VELMORAN_IPC__?: VelmoranIpc;
+}

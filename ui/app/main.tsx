@@ -1,13 +1,13 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
+import { App } from "./App";
 import "./index.css";
 
-function Placeholder() {
-  return <main className="p-8 text-lg">Velmoran Typing Tutor</main>;
-}
+const rootElement = document.getElementById("root");
+if (!rootElement) throw new Error("The page has no element with the id \"root\".");
 
-createRoot(document.getElementById("root")!).render(
+createRoot(rootElement).render(
   <StrictMode>
-    <Placeholder />
+    <App />
   </StrictMode>,
 );

@@ -1,0 +1,64 @@
+import type { SignedUpdate } from "./frameworkUpdater";
+import type { UpdateCheckResult } from "./types";
+
+const BANNER_BUTTON =
+  "inline-flex items-center rounded-lg bg-forest-800 px-3 py-1.5 text-xs font-semibold text-white hover:bg-forest-900 transition-colors cursor-pointer";
+
+export interface UpdateBannerProps {
+  update: UpdateCheckResult;
+  signedUpdate: SignedUpdate | null;
+  installing: boolean;
+  installStatus: string | null;
+  onInstall: () => void;
+  onDownload: () => void;
+  onLater: () => void;
+}
+
+/** The notice above every screen while an update is known and not dismissed. */
+export function UpdateBanner({
+  update,
+  signedUpdate,
+  installing,
+  installStatus,
+  onInstall,
+  onDownload,
+  onLater,
+}: UpdateBannerProps) {
+  return (
+    <div
+      role="status"
+      className="mb-4 flex flex-col sm:flex-row sm:items-center sm:justify-between gap-3 rounded-xl border border-amber-300 bg-amber-50 px-4 py-3 text-sm text-amber-950 shadow-xs"
+    >
+      <div className="min-w-0">
+        <p className="font-semibold">
+          New Software Update Available: v{update.latestVersion}{" "}
+          <span className="text-xs font-normal">(Current: v{update.currentVersion})</span>
+        </p>
+        {update.releaseNotes && <p className="mt-1 text-xs whitespace-pre-line">{update.releaseNotes}</p>}
+      </div>
+      <div className="flex flex-col items-start sm:items-end gap-1.5 shrink-0">
+        <div className="flex items-center gap-2">
+          {signedUpdate ? (
+            <button type="button" className={`${BANNER_BUTTON} disabled:opacity-60`} disabled={installing} onClick={onInstall}>
+              {installing ? "Installing..." : `Install v${signedUpdate.version} & Restart`}
+            </button>
+          ) : (
+            <button type="button" className={BANNER_BUTTON} onClick={onDownload}>
+              Download Update
+            </button>
+          )}
+          {!installing && (
+            <button
+              type="button"
+              className="rounded-lg border border-amber-300 bg-white px-2.5 py-1.5 text-xs font-medium text-amber-900 hover:bg-amber-100 cursor-pointer"
+              onClick={onLater}
+            >
+              Later
+            </button>
+          )}
+        </div>
+        {installStatus && <p className="text-xs">{installStatus}</p>}
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,10 @@
+// The interface's copy of the application version; it must equal the version the core is built with.
+export const APP_VERSION = "0.1.66";
+
+const withoutTrailingSlash = (url: string) => url.replace(/\/+$/, "");
+
+/** The built-in default cloud server, a build-time setting. */
+export const DEFAULT_API_BASE_URL = withoutTrailingSlash(__DEFAULT_API_BASE_URL__);
+
+/** The maker's own website, a build-time setting. */
+export const MAKER_WEBSITE_URL = __MAKER_WEBSITE_URL__;

@@ -1,0 +1,136 @@
+import { afterEach, beforeEach, describe, expect, it, vi, type Mock } from "vitest";
+import type { DownloadEvent, SignedUpdate } from "./frameworkUpdater";
+
+const framework = vi.hoisted(() => ({ checkSignedUpdate: vi.fn(), restartApp: vi.fn() }));
+vi.mock("./frameworkUpdater", () => framework);
+
+const { checkForUpdate, installSignedUpdate } = await import("./updates");
+
+const CORE_RESULT = {
+  updateAvailable: true,
+  currentVersion: "0.1.66",
+  latestVersion: "0.2.0",
+  releaseNotes: "notes",
+  downloadUrl: "https://cloud.test/dl",
+  message: "Update available: v0.2.0",
+};
+
+function signed(version: string, events: DownloadEvent[] = [], failure?: string): SignedUpdate {
+  return {
+    version,
+    body: "Signed notes",
+    currentVersion: "0.1.66",
+    rawJson: {},
+    downloadAndInstall: async (onEvent) => {
+      for (const event of events) onEvent(event);
+      if (failure) throw failure;
+    },
+  };
+}
+
+let invoke: Mock<VelmoranIpc["invoke"]>;
+
+beforeEach(() => {
+  framework.checkSignedUpdate.mockReset().mockResolvedValue(null);
+  framework.restartApp.mockReset().mockResolvedValue(undefined);
+  invoke = vi.fn<VelmoranIpc["invoke"]>().mockResolvedValue(CORE_RESULT);
+  window.__VELMORAN_IPC__ = { invoke };
+});
+afterEach(() => {
+  delete window.__VELMORAN_IPC__;
+});
+
+describe("checkForUpdate", () => {
+  it("offers a signed package found by the framework without asking the core", async () => {
+    const update = signed("0.3.0");
+    framework.checkSignedUpdate.mockResolvedValue(update);
+    await expect(checkForUpdate("https://cloud.test", "0.1.66")).resolves.toEqual({
+      signedUpdate: update,
+      result: {
+        updateAvailable: true,
+        currentVersion: "0.1.66",
+        latestVersion: "0.3.0",
+        releaseNotes: "Signed notes",
+        downloadUrl: null,
+        message: "Signed update v0.3.0 is ready to install.",
+      },
+    });
+    expect(invoke).not.toHaveBeenCalled();
+  });
+
+  it.each([
+    ["finds nothing", () => framework.checkSignedUpdate.mockResolvedValue(null)],
+    ["fails", () => framework.checkSignedUpdate.mockRejectedValue("no updater")],
+  ])("falls back to the core's check when the framework %s", async (_what, arrange) => {
+    arrange();
+    await expect(checkForUpdate("https://cloud.test", "0.1.66")).resolves.toEqual({
+      result: CORE_RESULT,
+      signedUpdate: null,
+    });
+    expect(invoke).toHaveBeenCalledWith("check_app_updates", { apiBaseUrl: "https://cloud.test" });
+  });
+
+  it("fails with the core's failure", async () => {
+    invoke.mockRejectedValue("Command check_app_updates not found");
+    await expect(checkForUpdate("https://cloud.test", "0.1.66")).rejects.toBe("Command check_app_updates not found");
+  });
+
+  it("never asks the framework updater outside the shell", async () => {
+    delete window.__VELMORAN_IPC__;
+    await expect(checkForUpdate("https://cloud.test", "0.1.66")).rejects.toBeDefined();
+    expect(framework.checkSignedUpdate).not.toHaveBeenCalled();
+  });
+});
+
+describe("installSignedUpdate", () => {
+  const statuses = async (update: SignedUpdate) => {
+    const seen: string[] = [];
+    await installSignedUpdate(update, (status) => seen.push(status));
+    return seen;
+  };
+
+  it("reports progress in whole percentages and restarts", async () => {
+    const seen = await statuses(
+      signed("0.3.0", [
+        { event: "Started", data: { contentLength: 300 } },
+        { event: "Progress", data: { chunkLength: 100 } },
+        { event: "Progress", data: { chunkLength: 101 } },
+        { event: "Finished" },
+      ]),
+    );
+    expect(seen).toEqual([
+      "Downloading signed update...",
+      "Downloading signed update (0%)...",
+      "Downloading signed update (33%)...",
+      "Downloading signed update (67%)...",
+      "Installing update and restarting...",
+    ]);
+    expect(framework.restartApp).toHaveBeenCalledTimes(1);
+  });
+
+  it("stays at 0% without a length, and stops at 100% past it", async () => {
+    expect(
+      await statuses(
+        signed("0.3.0", [
+          { event: "Started", data: {} },
+          { event: "Progress", data: { chunkLength: 500 } },
+          { event: "Finished" },
+        ]),
+      ),
+    ).toEqual(["Downloading signed update...", "Downloading signed update (0%)...", "Installing update and restarting..."]);
+    const past = await statuses(
+      signed("0.3.0", [
+        { event: "Started", data: { contentLength: 10 } },
+        { event: "Progress", data: { chunkLength: 25 } },
+      ]),
+    );
+    expect(past.at(-1)).toBe("Downloading signed update (100%)...");
+  });
+
+  it("fails with the install's failure and does not restart", async () => {
+    await expect(installSignedUpdate(signed("0.3.0", [], "signature mismatch"), () => undefined)).rejects.toBe(
+      "signature mismatch",
+    );
+    expect(framework.restartApp).not.toHaveBeenCalled();
+  });
+});
