@@ -1,3 +1,4 @@
+import { StrictMode } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { act, render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
@@ -217,6 +218,28 @@ describe("App inside the shell", () => {
     await userEvent.click(nav("Settings"));
     await waitFor(() => expect(captured.props.settings.health).toMatchObject({ status: "ok" }));
     expect(captured.props.settings.healthError).toBeNull();
+  });
+
+  it("runs start-up once under strict mode and still applies its answers", async () => {
+    const invoke = installShell({
+      app_health_check: {},
+      list_student_profiles: [profile("p1", "Asha Verma", true)],
+      cloud_auth_status: AUTH_IN,
+      check_app_updates: NO_UPDATE,
+      trigger_sync_now: {},
+      get_student_progress_summary: summary(0),
+    });
+    render(
+      <StrictMode>
+        <App />
+      </StrictMode>,
+    );
+    await screen.findByText("Cloud Online (learner01)");
+    await waitFor(() => expect(commands(invoke).filter((c) => c === "list_student_profiles")).toHaveLength(2));
+    for (const cmd of ["app_health_check", "cloud_auth_status", "trigger_sync_now", "check_app_updates"]) {
+      expect(commands(invoke).filter((c) => c === cmd)).toHaveLength(1);
+    }
+    expect(screen.getByRole("heading", { level: 1 }).textContent).toMatch(/, ASHA \(DEMO0001\)$/);
   });
 
   it("checks the default server when the account status fails, shows the health failure, and keeps the guest", async () => {
