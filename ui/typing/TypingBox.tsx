@@ -107,7 +107,9 @@ export function ResponseBox({ boxRef, ...p }: ResponseBoxProps) {
       <p className="text-[11px] font-semibold uppercase tracking-wider text-gray-400">
         Your Typed Response (Exam Hall Input)
       </p>
-      <span className="text-gray-800">{p.typed}</span>
+      <span className="text-gray-800" data-testid="exam-response-text">
+        {p.typed}
+      </span>
       <span aria-hidden="true" className="ml-0.5 inline-block h-[1em] w-0.5 animate-pulse bg-forest-700 align-middle" />
     </div>
   );
