@@ -28,12 +28,13 @@ function KeyCap({ face }: { face: KeyFace }) {
     >
       {face.top !== "" && face.top.trim() !== "" && (
         <span
+          data-face="top"
           className={`text-[9px] leading-none ${expected ? "text-forest-100" : "text-gray-400"} ${face.hindiFaces ? "font-hindi" : ""}`}
         >
           {face.top}
         </span>
       )}
-      <span className={face.hindiFaces ? "font-hindi text-[13px] leading-tight" : "leading-tight"}>
+      <span data-face="main" className={face.hindiFaces ? "font-hindi text-[13px] leading-tight" : "leading-tight"}>
         {face.main.trim() === "" ? "" : face.main}
       </span>
       {face.isHome && (
