@@ -350,6 +350,21 @@ describe("completion", () => {
   });
 });
 
+describe("a new target", () => {
+  it("ends the drill for good and starts a fresh run", () => {
+    const { rerender } = renderSession({ title: "T", targetText: "ab" });
+    typeEnglish("xb");
+    fireEvent.click(screen.getByRole("button", { name: "Practice Mistyped Words" }));
+    expect(screen.getByText(`T${MISTYPED_TITLE_SUFFIX}`)).toBeTruthy();
+    rerender(<TypingSession title="T" targetText="cd" examHallMode />);
+    expect(screen.queryByText(`T${MISTYPED_TITLE_SUFFIX}`)).toBeNull();
+    expect(state()).toMatchObject({ typed: "", chars: 0 });
+    rerender(<TypingSession title="T" targetText="ab" examHallMode />);
+    expect(screen.queryByText(`T${MISTYPED_TITLE_SUFFIX}`)).toBeNull();
+    expect(screen.getByTestId("status-strip").textContent).toContain("Characters: 0 / 2");
+  });
+});
+
 describe("status strip", () => {
   it.each([
     ["", 0],

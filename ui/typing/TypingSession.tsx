@@ -90,12 +90,6 @@ interface PendingState {
   view: ComposerView;
 }
 
-interface DrillState {
-  text: string;
-  /** The target the drill was made from: a new target ends the drill. */
-  from: string;
-}
-
 function sameConfig(a: RunConfig, b: RunConfig): boolean {
   return (
     a.targetText === b.targetText &&
@@ -173,9 +167,15 @@ export function TypingSession({
   const effectiveBackspace: BackspaceMode = backspaceMode ?? (allowBackspace ? "full" : "disabled");
   const effectiveHighlight: HighlightMode = highlightMode ?? (disableLiveHighlight ? "none" : "word_and_error");
 
-  const [drill, setDrill] = useState<DrillState | null>(null);
-  const drillOn = drill !== null && drill.from === targetText;
-  const activeTarget = drillOn ? drill.text : targetText;
+  const [drill, setDrill] = useState<string | null>(null);
+  // A new target ends the drill, also when an earlier target comes back later.
+  const [drillTarget, setDrillTarget] = useState(targetText);
+  if (drillTarget !== targetText) {
+    setDrillTarget(targetText);
+    setDrill(null);
+  }
+  const drillOn = drill !== null && drillTarget === targetText;
+  const activeTarget = drillOn ? drill : targetText;
   const activeTitle = drillOn ? `${title}${MISTYPED_TITLE_SUFFIX}` : title;
   const activeLimit = drillOn ? DRILL_LIMIT_SEC : timeLimitSec;
   const config: RunConfig = {
@@ -518,7 +518,7 @@ export function TypingSession({
           metrics={m}
           drillText={drillText}
           drillOn={drillOn}
-          onStartDrill={() => setDrill({ text: drillText, from: targetText })}
+          onStartDrill={() => setDrill(drillText)}
           onBackToOriginal={() => setDrill(null)}
           onPracticeAgain={startNewRun}
           onNext={onNext}
