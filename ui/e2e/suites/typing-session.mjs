@@ -44,6 +44,8 @@ export default async function typingSessionSuite({ context, baseUrl, check, arti
     expectEqual(target, "the quick brown fox jumps over the lazy dog", "target");
     expectEqual(await page.evaluate(() => document.activeElement?.getAttribute("aria-label")), "Typing practice input area", "focus");
     expectEqual(await hintedKey(page), "KeyT", "first hinted key");
+    // The window is 800 pixels high: the stylesheet's compact rules win over the box's own height.
+    expectEqual(await box(page).evaluate((el) => el.getBoundingClientRect().height), 102, "compact box height");
 
     await page.keyboard.type("the quicj");
     expectEqual(await hintedKey(page), "Space", "hint after a wrong key");
