@@ -1,5 +1,6 @@
 // A picture of the keyboard with the next key, the Shift to hold, the key held down, the home keys
 // and the finger zones. It takes no input.
+import { memo } from "react";
 import { KEYBOARD_ROWS, type KeyHint } from "./keyboard";
 import { KEY_STYLE_CLASSES, keyFace, type KeyFace } from "./keyFaces";
 import { getLayoutTable } from "./layouts";
@@ -48,7 +49,7 @@ function KeyCap({ face }: { face: KeyFace }) {
   );
 }
 
-export function OnScreenKeyboard({
+export const OnScreenKeyboard = memo(function OnScreenKeyboard({
   hint = null,
   layoutId = "en_qwerty",
   pressedCode = null,
@@ -74,4 +75,4 @@ export function OnScreenKeyboard({
       </div>
     </div>
   );
-}
+});

@@ -1,6 +1,6 @@
 // The five metric cards above the typing card.
 import { Activity, CircleExclamationPoint, Clock, Target, Zap } from "lucide-react";
-import type { ReactNode } from "react";
+import { memo, type ReactNode } from "react";
 import type { TypingSnapshot } from "./engine";
 
 const ICON = { size: 14, "aria-hidden": true } as const;
@@ -30,7 +30,8 @@ function MetricCard({
   );
 }
 
-export function SessionMetrics({ snapshot }: { snapshot: TypingSnapshot }) {
+// Redrawn only when the snapshot changes, not for a key release or a toolbar change.
+export const SessionMetrics = memo(function SessionMetrics({ snapshot }: { snapshot: TypingSnapshot }) {
   const m = snapshot.metrics;
   const hasErrors = m.uncorrectedErrors > 0;
   const timed = snapshot.remainingSec !== null;
@@ -89,4 +90,4 @@ export function SessionMetrics({ snapshot }: { snapshot: TypingSnapshot }) {
       </MetricCard>
     </div>
   );
-}
+});

@@ -2,6 +2,7 @@
 // key events into plain key records, draws the snapshot it gets back, drives the clock and reports
 // each completed run once.
 import {
+  memo,
   useEffect,
   useEffectEvent,
   useLayoutEffect,
@@ -77,6 +78,9 @@ export interface TypingSessionProps {
   onNext?: () => void;
   nextLabel?: string;
 }
+
+// The guide only changes with the hint.
+const SessionFingerGuide = memo(FingerGuide);
 
 const TICK_MS = 250;
 const DRILL_LIMIT_SEC = 120;
@@ -510,7 +514,7 @@ export function TypingSession({
       {keyboardShown && !completed && (
         <div className="flex flex-col gap-3">
           <OnScreenKeyboard hint={hint} layoutId={layoutId} pressedCode={pressedCode} />
-          <FingerGuide hint={hint} />
+          <SessionFingerGuide hint={hint} />
         </div>
       )}
       {completed && (
