@@ -196,10 +196,12 @@ describe("key pipeline", () => {
     expect(state()).toMatchObject({ typed: HI.ki, chars: 2 });
     pressOutput("hi_remington_gail", SHORT_I);
     expect(screen.getByText(PENDING_SHORT_I_BADGE)).toBeTruthy();
+    // Away and back again before the next key: the held short i is still dropped.
     rerender(<TypingSession title="Drill" targetText={HI.ki + HI.ki} examHallMode layoutId="hi_krutidev_010" />);
     expect(screen.queryByText(PENDING_SHORT_I_BADGE)).toBeNull();
-    // The short i held for the other layout is gone: this consonant stands alone.
-    pressOutput("hi_krutidev_010", HI.ki.slice(0, 1));
+    rerender(<TypingSession title="Drill" targetText={HI.ki + HI.ki} examHallMode layoutId="hi_remington_gail" />);
+    expect(screen.queryByText(PENDING_SHORT_I_BADGE)).toBeNull();
+    pressOutput("hi_remington_gail", HI.ki.slice(0, 1));
     expect(state()).toMatchObject({ typed: HI.ki + HI.ki.slice(0, 1), chars: 3 });
   });
 });

@@ -89,7 +89,7 @@ const MAX_FONT = 32;
 const CURSOR_TOP_OFFSET_PX = 36;
 
 interface PendingState {
-  layoutId: LayoutId;
+  layoutEpoch: number;
   buffered: boolean;
   view: ComposerView;
 }
@@ -194,7 +194,10 @@ export function TypingSession({
   const [runConfig, setRunConfig] = useState(config);
   const [snapshot, setSnapshot] = useState(() => run.snapshot);
   const [paused, setPaused] = useState(false);
-  const [pending, setPending] = useState<PendingState>({ layoutId, buffered: false, view: EMPTY_COMPOSER_VIEW });
+  const [layoutSeen, setLayoutSeen] = useState({ layoutId, epoch: 0 });
+  if (layoutSeen.layoutId !== layoutId) setLayoutSeen({ layoutId, epoch: layoutSeen.epoch + 1 });
+  const layoutEpoch = layoutSeen.layoutId === layoutId ? layoutSeen.epoch : layoutSeen.epoch + 1;
+  const [pending, setPending] = useState<PendingState>({ layoutEpoch, buffered: false, view: EMPTY_COMPOSER_VIEW });
   const [pressedCode, setPressedCode] = useState<string | null>(null);
   const [capsLock, setCapsLock] = useState(false);
   const [shortcutsOpen, setShortcutsOpen] = useState(false);
@@ -222,7 +225,7 @@ export function TypingSession({
     setRun(next);
     setSnapshot(next.snapshot);
     setPaused(false);
-    setPending({ layoutId, buffered: false, view: EMPTY_COMPOSER_VIEW });
+    setPending({ layoutEpoch, buffered: false, view: EMPTY_COMPOSER_VIEW });
   }
 
   const startNewRun = () => {
@@ -231,7 +234,7 @@ export function TypingSession({
     setRun(next);
     setSnapshot(next.snapshot);
     setPaused(false);
-    setPending({ layoutId, buffered: false, view: EMPTY_COMPOSER_VIEW });
+    setPending({ layoutEpoch, buffered: false, view: EMPTY_COMPOSER_VIEW });
     setPressedCode(null);
   };
 
@@ -245,7 +248,7 @@ export function TypingSession({
       if (soundOn) sound.play(error, volume);
     },
   };
-  const keyOptions = { layoutId, allowTabs, allowParagraphs, stopOnError };
+  const keyOptions = { layoutId, layoutEpoch, allowTabs, allowParagraphs, stopOnError };
 
   /** Takes the run's snapshot into the view and reports a run that has just completed. */
   const syncFromRun = (current: TypingRun) => {
@@ -256,8 +259,8 @@ export function TypingSession({
     }
   };
 
-  // The composer's pending state belongs to the layout it was typed on.
-  const composerPending = pending.layoutId === layoutId ? pending : null;
+  // The composer's pending state belongs to the layout it was typed on; any change of layout drops it.
+  const composerPending = pending.layoutEpoch === layoutEpoch ? pending : null;
   const buffered = composerPending?.buffered ?? false;
   const composerView = composerPending?.view ?? EMPTY_COMPOSER_VIEW;
 
@@ -267,14 +270,14 @@ export function TypingSession({
     if (keyboardShown) setPressedCode(event.code);
     const outcome = run.keyDown(keyInputOf(event), keyOptions, effects, Date.now());
     if (outcome.handled) event.preventDefault();
-    if (outcome.composer) setPending({ layoutId, ...outcome.composer });
+    if (outcome.composer) setPending({ layoutEpoch, ...outcome.composer });
     syncFromRun(run);
   };
 
   const onKeyUp = (event: ReactKeyboardEvent<HTMLDivElement>) => {
     setCapsLock(capsLockOf(event));
     const outcome = run.keyUp(keyInputOf(event), keyOptions, effects, Date.now());
-    if (outcome.composer) setPending({ layoutId, ...outcome.composer });
+    if (outcome.composer) setPending({ layoutEpoch, ...outcome.composer });
     setPressedCode(null);
     syncFromRun(run);
   };

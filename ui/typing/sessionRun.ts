@@ -28,6 +28,8 @@ export interface KeyInput {
 
 export interface KeyOptions {
   layoutId: LayoutId;
+  /** Counts the view's changes of layout: a new value drops whatever the composer held. */
+  layoutEpoch: number;
   allowTabs: boolean;
   allowParagraphs: boolean;
   stopOnError: boolean;
@@ -69,7 +71,7 @@ export function unitModeOf(layoutId: LayoutId): UnitMode {
 export class TypingRun {
   readonly engine: TypingEngine;
   private readonly composer = new RemingtonComposer();
-  private composerLayout: LayoutId | null = null;
+  private composerEpoch: number | null = null;
   private altDigits = "";
   private started: string | null = null;
   private reportedFlag = false;
@@ -125,7 +127,7 @@ export class TypingRun {
   }
 
   keyDown(k: KeyInput, opts: KeyOptions, fx: RunEffects, now: number): KeyOutcome {
-    const cleared = this.followLayout(opts.layoutId);
+    const cleared = this.followLayout(opts.layoutEpoch);
     const result = this.handleKeyDown(k, opts, fx, now);
     if (cleared && !result.composer) return { ...result, composer: { buffered: false, view: EMPTY_COMPOSER_VIEW } };
     return result;
@@ -138,7 +140,7 @@ export class TypingRun {
     if (this.isComplete(now, fx)) return IGNORED;
     const text = lookupAltCode(digits);
     if (text === null) return IGNORED;
-    this.followLayout(opts.layoutId);
+    this.followLayout(opts.layoutEpoch);
     let commitText: string | null = text;
     let replace = 0;
     if (isTypewriterLayout(opts.layoutId)) {
@@ -260,10 +262,10 @@ export class TypingRun {
   }
 
   /** A change of layout mid-run drops whatever the composer held for the old one. */
-  private followLayout(layoutId: LayoutId): boolean {
-    if (this.composerLayout === layoutId) return false;
-    const had = this.composerLayout !== null && this.composer.hasPendingPrefix();
-    this.composerLayout = layoutId;
+  private followLayout(epoch: number): boolean {
+    if (this.composerEpoch === epoch) return false;
+    const had = this.composerEpoch !== null && this.composer.hasPendingPrefix();
+    this.composerEpoch = epoch;
     this.composer.clear();
     this.altDigits = "";
     return had;
