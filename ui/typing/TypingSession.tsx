@@ -24,6 +24,7 @@ import { recordKeyStat, touchStreak } from "./keyStats";
 import { isTypewriterLayout } from "./layouts";
 import type { LayoutId } from "./layoutIds";
 import { OnScreenKeyboard } from "./OnScreenKeyboard";
+import { buildChunkTexts, chunkSegments } from "./segmentChunks";
 import type { HighlightMode } from "./segmentStyles";
 import { BACKSPACE_MODE_LABELS, buildWordIndex, countWords, wordsBegun } from "./sessionFigures";
 import { SessionMetrics } from "./SessionMetrics";
@@ -359,9 +360,15 @@ export function TypingSession({
   const wordIndex = useMemo(() => buildWordIndex(displayUnits), [displayUnits]);
   const totalWords = useMemo(() => countWords(activeTarget), [activeTarget]);
   const completed = snapshot.phase === "completed";
+  const chunkTexts = useMemo(() => buildChunkTexts(displayUnits), [displayUnits]);
   const segments = useMemo(
-    () => buildRenderSegments(displayUnits, snapshot.characters, snapshot.cursor, completed),
-    [displayUnits, snapshot.characters, snapshot.cursor, completed],
+    () =>
+      chunkSegments(
+        buildRenderSegments(displayUnits, snapshot.characters, snapshot.cursor, completed),
+        displayUnits,
+        chunkTexts,
+      ),
+    [displayUnits, chunkTexts, snapshot.characters, snapshot.cursor, completed],
   );
   const drillText = useMemo(() => (completed ? buildMistypedWordsDrill(snapshot) : ""), [completed, snapshot]);
   const fontFamily = useMemo(() => (hindi ? hindiFontFamily(hindiFont) : null), [hindi, hindiFont]);

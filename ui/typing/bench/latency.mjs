@@ -31,6 +31,8 @@ const { values } = parseArgs({
     // For comparisons: start without the on-screen keyboard (keys then come from the target text).
     "no-keyboard": { type: "boolean", default: false },
     "no-autoscroll": { type: "boolean", default: false },
+    // The floor of this machine and browser: a page whose key handler only redraws a counter.
+    baseline: { type: "boolean", default: false },
   },
 });
 
@@ -143,7 +145,8 @@ try {
   page.on("pageerror", (error) => problems.push(error.message));
   await page.goto(
     `${server.url}/typing/bench/latency/index.html?layout=${values.layout}&seconds=${values.seconds}` +
-      `&keyboard=${values["no-keyboard"] ? 0 : 1}&autoscroll=${values["no-autoscroll"] ? 0 : 1}`,
+      `&keyboard=${values["no-keyboard"] ? 0 : 1}&autoscroll=${values["no-autoscroll"] ? 0 : 1}` +
+      `&baseline=${values.baseline ? 1 : 0}`,
   );
   const box = page.getByRole("textbox", { name: "Typing practice input area" });
   await box.waitFor();

@@ -1,6 +1,6 @@
 // The page of the keystroke-to-paint benchmark: one typing session on a ten-minute looped target,
 // with timestamps taken around every key press. Built and driven by ../latency.mjs.
-import { StrictMode } from "react";
+import { StrictMode, useState } from "react";
 import { createRoot } from "react-dom/client";
 import "../../../app/index.css";
 import type { LayoutId } from "../../layoutIds";
@@ -59,18 +59,43 @@ window.addEventListener("keydown", () => {
   });
 });
 
+/** The floor of the measurement: a focusable box that shows how many keys it received. */
+function Baseline() {
+  const [count, setCount] = useState(0);
+  return (
+    <div
+      role="textbox"
+      aria-label="Typing practice input area"
+      tabIndex={0}
+      className="m-4 h-32 rounded-xl border p-4 font-mono text-xl"
+      onKeyDown={(event) => {
+        event.preventDefault();
+        setCount((n) => n + 1);
+      }}
+    >
+      {count}
+      <div data-testid="status-strip">Characters: {count} / 1000000</div>
+      <div data-code="KeyA" data-style="expected" />
+    </div>
+  );
+}
+
 const root = document.getElementById("root");
 if (!root) throw new Error("no root");
 createRoot(root).render(
   <StrictMode>
-    <div className="p-4">
-      <TypingSession
-        title="Latency"
-        targetText={target}
-        layoutId={layoutId}
-        showKeyboardDefault={params.get("keyboard") !== "0"}
-        autoScrollDefault={params.get("autoscroll") !== "0"}
-      />
-    </div>
+    {params.get("baseline") === "1" ? (
+      <Baseline />
+    ) : (
+      <div className="p-4">
+        <TypingSession
+          title="Latency"
+          targetText={target}
+          layoutId={layoutId}
+          showKeyboardDefault={params.get("keyboard") !== "0"}
+          autoScrollDefault={params.get("autoscroll") !== "0"}
+        />
+      </div>
+    )}
   </StrictMode>,
 );
