@@ -1,5 +1,5 @@
-import { ScreenPlaceholder } from "../app/ScreenPlaceholder";
 import type { LayoutId } from "../typing/layoutIds";
+import { QuickPractice } from "./QuickPractice";
 
 export type PracticeMode = "drills" | "weak_keys" | "game";
 
@@ -12,7 +12,7 @@ export interface PracticeScreenProps {
   initialMode?: PracticeMode;
 }
 
-export function PracticeScreen(props: PracticeScreenProps) {
-  void props;
-  return <ScreenPlaceholder route="practice" />;
+// Until the drills, word lists, coach and games exist, the screen offers a quick practice run.
+export function PracticeScreen({ layoutId, onChangeLayout }: PracticeScreenProps) {
+  return <QuickPractice layoutId={layoutId} onChangeLayout={onChangeLayout} />;
 }

@@ -1,0 +1,63 @@
+import { fireEvent, render, screen } from "@testing-library/react";
+import { describe, expect, it, vi } from "vitest";
+import { LAYOUT_IDS, LAYOUT_LABELS } from "./layoutIds";
+import { SHORTCUTS_TITLE_SUFFIX } from "./sessionTexts";
+import {
+  ALT_CODE_CHART_TITLE,
+  INSCRIPT_ALT_CHART,
+  INSCRIPT_ALT_CHART_TITLE,
+  REMINGTON_HALF_LETTER_CHART,
+  REMINGTON_HALF_LETTER_CHART_TITLE,
+  REMINGTON_RULES_CHART,
+  REMINGTON_RULES_CHART_TITLE,
+} from "./shortcutCharts";
+import { ShortcutsModal } from "./ShortcutsModal";
+
+const sections = () => screen.queryAllByRole("heading", { level: 4 }).map((h) => h.textContent);
+
+describe("ShortcutsModal", () => {
+  it.each(LAYOUT_IDS)("renders nothing while closed on %s", (layoutId) => {
+    const { container } = render(<ShortcutsModal open={false} layoutId={layoutId} onClose={() => undefined} />);
+    expect(container.innerHTML).toBe("");
+  });
+
+  it("shows only the Inscript section on Inscript", () => {
+    render(<ShortcutsModal open layoutId="hi_inscript" onClose={() => undefined} />);
+    expect(screen.getByRole("heading", { level: 3 }).textContent).toBe(`Hindi (Inscript)${SHORTCUTS_TITLE_SUFFIX}`);
+    expect(sections()).toEqual([INSCRIPT_ALT_CHART_TITLE]);
+    expect(screen.getAllByText(INSCRIPT_ALT_CHART[3].keys!)).toHaveLength(1);
+  });
+
+  it("shows the same three sections on both typewriter layouts, with their own titles", () => {
+    const bodies = (["hi_remington_gail", "hi_krutidev_010"] as const).map((layoutId) => {
+      const { unmount } = render(<ShortcutsModal open layoutId={layoutId} onClose={() => undefined} />);
+      expect(screen.getByRole("heading", { level: 3 }).textContent).toBe(`${LAYOUT_LABELS[layoutId]}${SHORTCUTS_TITLE_SUFFIX}`);
+      expect(sections()).toEqual([REMINGTON_HALF_LETTER_CHART_TITLE, REMINGTON_RULES_CHART_TITLE, ALT_CODE_CHART_TITLE]);
+      const body = screen.getByRole("dialog").lastElementChild!.innerHTML;
+      unmount();
+      return body;
+    });
+    expect(bodies[0]).toBe(bodies[1]);
+  });
+
+  it("shows the rows' texts exactly, notes under their results", () => {
+    render(<ShortcutsModal open layoutId="hi_remington_gail" onClose={() => undefined} />);
+    const codes = Array.from(document.querySelectorAll("code")).map((c) => c.textContent);
+    expect(codes).toContain(REMINGTON_RULES_CHART[2].keys);
+    expect(codes.slice(0, REMINGTON_HALF_LETTER_CHART.length)).toEqual(REMINGTON_HALF_LETTER_CHART.map((r) => r.keys));
+    const note = screen.getByText(REMINGTON_RULES_CHART[0].note!);
+    expect(note.previousElementSibling?.textContent).toBe(REMINGTON_RULES_CHART[0].result);
+  });
+
+  it("closes from the backdrop and the Close button, not from inside the panel", () => {
+    const onClose = vi.fn();
+    render(<ShortcutsModal open layoutId="hi_remington_gail" onClose={onClose} />);
+    fireEvent.click(screen.getByText(REMINGTON_HALF_LETTER_CHART[0].result));
+    fireEvent.click(screen.getByRole("dialog"));
+    expect(onClose).not.toHaveBeenCalled();
+    fireEvent.click(screen.getByTestId("shortcuts-backdrop"));
+    expect(onClose).toHaveBeenCalledTimes(1);
+    fireEvent.click(screen.getByRole("button", { name: "Close" }));
+    expect(onClose).toHaveBeenCalledTimes(2);
+  });
+});

@@ -1,0 +1,130 @@
+// The chart of Hindi typing shortcuts for the active layout. Static text: nothing here is computed from
+// the key tables.
+import { X } from "lucide-react";
+import { Button } from "../app/kit";
+import { LAYOUT_LABELS, type LayoutId } from "./layoutIds";
+import {
+  ALT_CODE_CHART,
+  ALT_CODE_CHART_TITLE,
+  INSCRIPT_ALT_CHART,
+  INSCRIPT_ALT_CHART_TITLE,
+  REMINGTON_HALF_LETTER_CHART,
+  REMINGTON_HALF_LETTER_CHART_TITLE,
+  REMINGTON_RULES_CHART,
+  REMINGTON_RULES_CHART_TITLE,
+} from "./shortcutCharts";
+import { SHORTCUTS_NUMPAD_NOTE, SHORTCUTS_TITLE_SUFFIX } from "./sessionTexts";
+
+export interface ShortcutsModalProps {
+  open: boolean;
+  layoutId: LayoutId;
+  onClose: () => void;
+}
+
+const SECTION_HEADING = "text-xs font-semibold uppercase tracking-wider text-forest-800 mb-2";
+const CODE = "text-xs font-mono text-forest-800";
+const GRID_WIDE = "grid grid-cols-1 sm:grid-cols-2 gap-2";
+
+function InscriptSections() {
+  return (
+    <section>
+      <h4 className={SECTION_HEADING}>{INSCRIPT_ALT_CHART_TITLE}</h4>
+      <div className={GRID_WIDE}>
+        {INSCRIPT_ALT_CHART.map((row) => (
+          <div
+            key={row.result}
+            className="flex items-center justify-between gap-2 rounded-lg border border-surface-200 bg-surface-50 px-3 py-2"
+          >
+            <span className="font-hindi font-semibold text-gray-900">{row.result}</span>
+            <code className={CODE}>{row.keys}</code>
+          </div>
+        ))}
+      </div>
+    </section>
+  );
+}
+
+function TypewriterSections() {
+  return (
+    <>
+      <section>
+        <h4 className={SECTION_HEADING}>{REMINGTON_HALF_LETTER_CHART_TITLE}</h4>
+        <div className="grid grid-cols-2 sm:grid-cols-3 gap-2">
+          {REMINGTON_HALF_LETTER_CHART.map((row) => (
+            <div
+              key={row.result}
+              className="flex items-center justify-between rounded-lg border border-surface-200 bg-surface-50 px-3 py-1.5"
+            >
+              <span className="font-hindi text-base font-bold text-gray-900">{row.result}</span>
+              <code className={CODE}>{row.keys}</code>
+            </div>
+          ))}
+        </div>
+      </section>
+      <section>
+        <h4 className={SECTION_HEADING}>{REMINGTON_RULES_CHART_TITLE}</h4>
+        <div className={GRID_WIDE}>
+          {REMINGTON_RULES_CHART.map((row) => (
+            <div
+              key={row.result}
+              className="rounded-lg border border-surface-200 bg-surface-50 px-3 py-2 flex items-center justify-between gap-2"
+            >
+              <div>
+                <p className="font-hindi font-bold text-gray-900">{row.result}</p>
+                {row.note && <p className="text-[11px] text-gray-500">{row.note}</p>}
+              </div>
+              <code className={`${CODE} text-right`}>{row.keys}</code>
+            </div>
+          ))}
+        </div>
+      </section>
+      <section>
+        <h4 className={SECTION_HEADING}>{ALT_CODE_CHART_TITLE}</h4>
+        <div className={GRID_WIDE}>
+          {ALT_CODE_CHART.map((row) => (
+            <div
+              key={row.result}
+              className="flex items-center justify-between gap-2 rounded-lg border border-surface-200 bg-surface-50 px-3 py-1.5"
+            >
+              <span className="font-hindi font-semibold text-gray-900">{row.result}</span>
+              <code className={CODE}>{row.code}</code>
+            </div>
+          ))}
+        </div>
+      </section>
+    </>
+  );
+}
+
+export function ShortcutsModal({ open, layoutId, onClose }: ShortcutsModalProps) {
+  if (!open) return null;
+  const title = `${LAYOUT_LABELS[layoutId]}${SHORTCUTS_TITLE_SUFFIX}`;
+  return (
+    <div
+      className="fixed inset-0 z-[60] bg-black/50 backdrop-blur-[1px] flex items-center justify-center p-4"
+      data-testid="shortcuts-backdrop"
+      onClick={onClose}
+    >
+      <div
+        role="dialog"
+        aria-modal="true"
+        aria-label={title}
+        className="bg-white rounded-2xl border border-surface-200 shadow-xl max-w-3xl w-full max-h-[85vh] flex flex-col overflow-hidden"
+        onClick={(event) => event.stopPropagation()}
+      >
+        <div className="px-5 py-3.5 border-b border-surface-200 flex items-center justify-between bg-surface-50">
+          <div>
+            <h3 className="text-base font-bold text-gray-900">{title}</h3>
+            <p className="text-xs text-gray-500">{SHORTCUTS_NUMPAD_NOTE}</p>
+          </div>
+          <Button variant="ghost" size="sm" icon={<X size={16} aria-hidden="true" />} onClick={onClose}>
+            Close
+          </Button>
+        </div>
+        <div className="p-5 overflow-y-auto space-y-5 text-sm">
+          {layoutId === "hi_inscript" ? <InscriptSections /> : <TypewriterSections />}
+        </div>
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,384 @@
+import { act, fireEvent, render, screen } from "@testing-library/react";
+import { StrictMode } from "react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { AA_SIGN, REPH, SHORT_I } from "./devanagari";
+import type { TypingSnapshot } from "./engine";
+import { keyHint } from "./guidance";
+import { recordKeyStat, touchStreak } from "./keyStats";
+import { lookupAltCode } from "./layouts";
+import type { LayoutId } from "./layoutIds";
+import { MISTYPED_TITLE_SUFFIX, PENDING_SHORT_I_BADGE } from "./sessionTexts";
+import { HI } from "./testing/hindiTexts";
+import { TypingSession, type TypingSessionProps } from "./TypingSession";
+
+vi.mock("./keyStats", async (importOriginal) => {
+  const real = await importOriginal<typeof import("./keyStats")>();
+  return { ...real, recordKeyStat: vi.fn(real.recordKeyStat), touchStreak: vi.fn(real.touchStreak) };
+});
+
+const LETTER_A = "\u0905";
+const MA = "\u092E";
+
+type Extra = { shiftKey?: boolean; altKey?: boolean; ctrlKey?: boolean; metaKey?: boolean; modifierCapsLock?: boolean };
+
+const box = () => screen.getByRole("textbox", { name: "Typing practice input area" });
+const down = (key: string, code: string, extra: Extra = {}) => fireEvent.keyDown(box(), { key, code, ...extra });
+const up = (key: string, code: string, extra: Extra = {}) => fireEvent.keyUp(box(), { key, code, ...extra });
+
+function englishCode(ch: string): string {
+  if (ch === " ") return "Space";
+  if (/[a-z]/i.test(ch)) return `Key${ch.toUpperCase()}`;
+  return "Unidentified";
+}
+
+function typeEnglish(text: string) {
+  for (const ch of text) down(ch, englishCode(ch), { shiftKey: ch !== ch.toLowerCase() });
+}
+
+/** Presses the key that produces `output` on the layout, as the hint names it. */
+function pressOutput(layoutId: LayoutId, output: string, extra: Extra = {}) {
+  const hint = keyHint(layoutId, output);
+  if (!hint) throw new Error(`no key for ${output}`);
+  down("x", hint.code, { shiftKey: hint.needsShift, ...extra });
+}
+
+function altCode(digits: string) {
+  down("Alt", "AltLeft", { altKey: true });
+  for (const d of digits) down(d, `Numpad${d}`, { altKey: true });
+  up("Alt", "AltLeft");
+}
+
+/** The typed text (read from the exam-hall response box) and the status strip's figures. */
+function state() {
+  const strip = screen.getByTestId("status-strip").textContent ?? "";
+  const figure = (label: string) => Number(new RegExp(`${label}: (\\d+)`).exec(strip)?.[1]);
+  return {
+    typed: screen.getByTestId("exam-response-text").textContent,
+    chars: figure("Characters"),
+    errors: figure("Errors"),
+    backspaces: figure("Backspaces"),
+  };
+}
+
+function renderSession(props: Partial<TypingSessionProps> = {}, strict = false) {
+  const all: TypingSessionProps = { title: "Drill", targetText: "ab", examHallMode: true, ...props };
+  const view = strict ? (
+    <StrictMode>
+      <TypingSession {...all} />
+    </StrictMode>
+  ) : (
+    <TypingSession {...all} />
+  );
+  return render(view);
+}
+
+const statusBadge = (text: string) => screen.queryByText(text, { selector: "span" });
+
+beforeEach(() => {
+  vi.mocked(recordKeyStat).mockClear();
+  vi.mocked(touchStreak).mockClear();
+});
+
+afterEach(() => {
+  vi.useRealTimers();
+});
+
+describe("key pipeline", () => {
+  it.each<[string, Partial<TypingSessionProps>, () => void, { typed: string; chars: number; errors: number; backspaces: number }]>([
+    ["letters", { targetText: "abc" }, () => typeEnglish("ab"), { typed: "ab", chars: 2, errors: 0, backspaces: 0 }],
+    ["a wrong letter and Backspace", { targetText: "abc" }, () => {
+      typeEnglish("ax");
+      down("Backspace", "Backspace");
+    }, { typed: "a", chars: 1, errors: 0, backspaces: 1 }],
+    ["Meta and Ctrl combinations are ignored", { targetText: "abc" }, () => {
+      down("a", "KeyA", { metaKey: true });
+      down("a", "KeyA", { ctrlKey: true });
+    }, { typed: "", chars: 0, errors: 0, backspaces: 0 }],
+    ["Ctrl+Alt (AltGr) is translated", { targetText: "\u20B9", layoutId: "hi_inscript" }, () => {
+      down("4", "Digit4", { ctrlKey: true, altKey: true });
+    }, { typed: "\u20B9", chars: 1, errors: 0, backspaces: 0 }],
+    ["Shift and Caps Lock alone type nothing", { targetText: "abc" }, () => {
+      down("Shift", "ShiftLeft", { shiftKey: true });
+      down("CapsLock", "CapsLock");
+    }, { typed: "", chars: 0, errors: 0, backspaces: 0 }],
+    ["Tab without allowTabs types nothing", { targetText: "a\tb" }, () => {
+      typeEnglish("a");
+      down("Tab", "Tab");
+    }, { typed: "a", chars: 1, errors: 0, backspaces: 0 }],
+    ["Tab with allowTabs types the expected tab", { targetText: "a\tb", allowTabs: true }, () => {
+      typeEnglish("a");
+      down("Tab", "Tab");
+    }, { typed: "a\t", chars: 2, errors: 0, backspaces: 0 }],
+    ["Tab with allowTabs at a letter types a space", { targetText: "ab", allowTabs: true }, () => {
+      typeEnglish("a");
+      down("Tab", "Tab");
+    }, { typed: "a ", chars: 2, errors: 1, backspaces: 0 }],
+    ["Enter at a line break with allowParagraphs", { targetText: "a\nb", allowParagraphs: true }, () => {
+      typeEnglish("a");
+      down("Enter", "Enter");
+    }, { typed: "a\n", chars: 2, errors: 0, backspaces: 0 }],
+    ["Enter without allowParagraphs", { targetText: "a\nb" }, () => {
+      typeEnglish("a");
+      down("Enter", "Enter");
+    }, { typed: "a", chars: 1, errors: 0, backspaces: 0 }],
+    ["Alt+Numpad 0210 on Inscript", { targetText: lookupAltCode("0210")! + "x", layoutId: "hi_inscript" }, () => {
+      altCode("0210");
+    }, { typed: lookupAltCode("0210")!, chars: 3, errors: 0, backspaces: 0 }],
+    ["an Alt+Numpad code that the table lacks", { targetText: "abc", layoutId: "hi_inscript" }, () => {
+      altCode("0999");
+    }, { typed: "", chars: 0, errors: 0, backspaces: 0 }],
+    ["Alt+Numpad on English is no code", { targetText: "abc" }, () => {
+      altCode("0210");
+    }, { typed: "", chars: 0, errors: 0, backspaces: 0 }],
+    ["Backspace drops a held short i without counting", { targetText: HI.ki, layoutId: "hi_remington_gail" }, () => {
+      pressOutput("hi_remington_gail", SHORT_I);
+      down("Backspace", "Backspace");
+    }, { typed: "", chars: 0, errors: 0, backspaces: 0 }],
+    ["a reph commit goes to the reph input", { targetText: MA + MA + MA, layoutId: "hi_remington_gail" }, () => {
+      pressOutput("hi_remington_gail", MA);
+      pressOutput("hi_remington_gail", REPH);
+    }, { typed: REPH + MA, chars: 3, errors: 2, backspaces: 0 }],
+  ])("%s", (_name, props, act, want) => {
+    renderSession(props);
+    act();
+    expect(state()).toEqual(want);
+  });
+
+  it("shows the pending badge while the short i is held and types the syllable after it", () => {
+    renderSession({ targetText: HI.ki, layoutId: "hi_remington_gail" });
+    pressOutput("hi_remington_gail", SHORT_I);
+    expect(screen.getByText(PENDING_SHORT_I_BADGE)).toBeTruthy();
+    down("Backspace", "Backspace");
+    expect(screen.queryByText(PENDING_SHORT_I_BADGE)).toBeNull();
+    pressOutput("hi_remington_gail", SHORT_I);
+    pressOutput("hi_remington_gail", HI.ki.slice(0, 1));
+    expect(state()).toMatchObject({ typed: HI.ki, errors: 0, backspaces: 0 });
+    expect(screen.queryByText(PENDING_SHORT_I_BADGE)).toBeNull();
+  });
+
+  it("reads Caps Lock from every key, even one ignored while paused", () => {
+    renderSession({ targetText: "abc" });
+    typeEnglish("a");
+    fireEvent.click(screen.getByRole("button", { name: "Pause" }));
+    down("b", "KeyB", { modifierCapsLock: true });
+    expect(screen.getByText("Caps Lock is ON")).toBeTruthy();
+    expect(state().typed).toBe("a");
+    up("b", "KeyB");
+    expect(screen.queryByText("Caps Lock is ON")).toBeNull();
+  });
+
+  it("ignores keys while the shortcuts chart is open and pauses a running run", () => {
+    renderSession({ targetText: HI.ki + HI.ki, layoutId: "hi_inscript" });
+    pressOutput("hi_inscript", HI.ki.slice(0, 1));
+    fireEvent.click(screen.getByRole("button", { name: "Shortcuts" }));
+    expect(statusBadge("Paused")).toBeTruthy();
+    pressOutput("hi_inscript", SHORT_I);
+    expect(state().chars).toBe(1);
+    fireEvent.click(screen.getByRole("button", { name: "Close" }));
+    expect(statusBadge("Paused")).toBeTruthy();
+  });
+
+  it("does not pause on opening the chart when the run may not pause", () => {
+    renderSession({ targetText: HI.ki + HI.ki, layoutId: "hi_inscript", canPause: false });
+    pressOutput("hi_inscript", HI.ki.slice(0, 1));
+    expect(screen.queryByRole("button", { name: "Pause" })).toBeNull();
+    fireEvent.click(screen.getByRole("button", { name: "Shortcuts" }));
+    expect(statusBadge("In Progress")).toBeTruthy();
+    pressOutput("hi_inscript", SHORT_I);
+    expect(state().chars).toBe(1);
+  });
+
+  it("keeps the run but drops the composer's held keys when the layout changes", () => {
+    const { rerender } = renderSession({ targetText: HI.ki + HI.ki, layoutId: "hi_inscript" });
+    pressOutput("hi_inscript", HI.ki.slice(0, 1));
+    pressOutput("hi_inscript", SHORT_I);
+    rerender(<TypingSession title="Drill" targetText={HI.ki + HI.ki} examHallMode layoutId="hi_remington_gail" />);
+    expect(state()).toMatchObject({ typed: HI.ki, chars: 2 });
+    pressOutput("hi_remington_gail", SHORT_I);
+    expect(screen.getByText(PENDING_SHORT_I_BADGE)).toBeTruthy();
+    // Away and back again before the next key: the held short i is still dropped.
+    rerender(<TypingSession title="Drill" targetText={HI.ki + HI.ki} examHallMode layoutId="hi_krutidev_010" />);
+    expect(screen.queryByText(PENDING_SHORT_I_BADGE)).toBeNull();
+    rerender(<TypingSession title="Drill" targetText={HI.ki + HI.ki} examHallMode layoutId="hi_remington_gail" />);
+    expect(screen.queryByText(PENDING_SHORT_I_BADGE)).toBeNull();
+    pressOutput("hi_remington_gail", HI.ki.slice(0, 1));
+    expect(state()).toMatchObject({ typed: HI.ki + HI.ki.slice(0, 1), chars: 3 });
+  });
+});
+
+describe("Stop on Error", () => {
+  const stopOnError = () => fireEvent.click(screen.getByRole("checkbox", { name: "Stop on Error" }));
+
+  it("refuses a wrong key, records it as an error of the expected key and leaves the run waiting", () => {
+    vi.useFakeTimers({ now: Date.parse("2026-03-01T09:15:02.123Z") });
+    const onComplete = vi.fn();
+    renderSession({ targetText: "ab", onComplete });
+    stopOnError();
+    typeEnglish("x");
+    expect(state()).toMatchObject({ typed: "", chars: 0 });
+    expect(recordKeyStat).toHaveBeenLastCalledWith("a", true);
+    expect(statusBadge("Start typing to begin")).toBeTruthy();
+    act(() => vi.advanceTimersByTime(5000));
+    typeEnglish("ab");
+    expect(onComplete).toHaveBeenCalledTimes(1);
+    const [snapshot, startedAt] = onComplete.mock.calls[0] as [TypingSnapshot, string];
+    expect(startedAt).toBe("2026-03-01T09:15:02.123Z");
+    expect(snapshot.metrics).toMatchObject({ uncorrectedErrors: 0, typedChars: 2 });
+  });
+
+  it("compares every unit of a composed commit", () => {
+    renderSession({ targetText: HI.ki, layoutId: "hi_remington_gail" });
+    stopOnError();
+    // The held short i and the next letter arrive as one commit of two units.
+    pressOutput("hi_remington_gail", SHORT_I);
+    pressOutput("hi_remington_gail", MA);
+    expect(state()).toMatchObject({ typed: "", chars: 0 });
+    pressOutput("hi_remington_gail", SHORT_I);
+    pressOutput("hi_remington_gail", HI.ki.slice(0, 1));
+    expect(state()).toMatchObject({ typed: HI.ki, errors: 0 });
+  });
+
+  it("a refused key keeps a correctly typed unit from a later in-place upgrade", () => {
+    const KA = HI.ki.slice(0, 1);
+    renderSession({ targetText: MA + KA, layoutId: "hi_remington_gail" });
+    stopOnError();
+    pressOutput("hi_remington_gail", MA);
+    // Refused; were it still the composer's last text, the aa sign would upgrade it in place and
+    // replace the correct letter before it.
+    pressOutput("hi_remington_gail", LETTER_A);
+    pressOutput("hi_remington_gail", AA_SIGN);
+    expect(state()).toMatchObject({ typed: MA, errors: 0 });
+    pressOutput("hi_remington_gail", KA);
+    expect(state()).toMatchObject({ typed: MA + KA, errors: 0 });
+  });
+
+  it("completes a target that ends in a held half form", () => {
+    const onComplete = vi.fn();
+    renderSession({ targetText: MA + HI.pHalf, layoutId: "hi_remington_gail", onComplete });
+    stopOnError();
+    pressOutput("hi_remington_gail", MA);
+    pressOutput("hi_remington_gail", HI.pHalf);
+    down(" ", "Space");
+    expect(onComplete).toHaveBeenCalledTimes(1);
+    expect(state()).toMatchObject({ typed: MA + HI.pHalf, errors: 0 });
+  });
+});
+
+describe("completion", () => {
+  it.each([false, true])("reports a run once, touches the streak once and records nothing after it (strict %s)", (strict) => {
+    const onComplete = vi.fn();
+    renderSession({ targetText: "ab", onComplete }, strict);
+    typeEnglish("ab");
+    expect(onComplete).toHaveBeenCalledTimes(1);
+    expect(touchStreak).toHaveBeenCalledTimes(1);
+    expect(recordKeyStat).toHaveBeenCalledTimes(2);
+    typeEnglish("ab");
+    down("Backspace", "Backspace");
+    expect(onComplete).toHaveBeenCalledTimes(1);
+    expect(touchStreak).toHaveBeenCalledTimes(1);
+    expect(recordKeyStat).toHaveBeenCalledTimes(2);
+    expect(screen.getByText("Session Complete")).toBeTruthy();
+    expect(screen.queryByLabelText("On-screen keyboard visualization")).toBeNull();
+    expect(screen.queryByText(/Click inside the typing box/)).toBeNull();
+    expect(document.querySelector("[data-cursor]")).toBeNull();
+
+    fireEvent.click(screen.getByRole("button", { name: "Practice Again" }));
+    expect(statusBadge("Start typing to begin")).toBeTruthy();
+    typeEnglish("ab");
+    expect(onComplete).toHaveBeenCalledTimes(2);
+  });
+
+  it.each([false, true])("reports a run that ends at time-up once, also after a pause (strict %s)", (strict) => {
+    vi.useFakeTimers({ now: Date.parse("2026-03-01T09:00:00.000Z") });
+    const onComplete = vi.fn();
+    renderSession({ targetText: "abcdef", timeLimitSec: 45, onComplete }, strict);
+    typeEnglish("a");
+    act(() => vi.advanceTimersByTime(10_000));
+    fireEvent.click(screen.getByRole("button", { name: "Pause" }));
+    act(() => vi.advanceTimersByTime(60_000));
+    expect(onComplete).not.toHaveBeenCalled();
+    fireEvent.click(screen.getByRole("button", { name: "Resume" }));
+    act(() => vi.advanceTimersByTime(40_000));
+    expect(onComplete).toHaveBeenCalledTimes(1);
+    const [snapshot, startedAt] = onComplete.mock.calls[0] as [TypingSnapshot, string];
+    expect(snapshot.phase).toBe("completed");
+    expect(snapshot.remainingSec).toBe(0);
+    expect(snapshot.metrics.elapsedMs).toBe(45_000);
+    expect(startedAt).toBe("2026-03-01T09:00:00.000Z");
+    expect(touchStreak).toHaveBeenCalledTimes(1);
+    typeEnglish("b");
+    act(() => vi.advanceTimersByTime(5_000));
+    expect(onComplete).toHaveBeenCalledTimes(1);
+    expect(recordKeyStat).toHaveBeenCalledTimes(1);
+  });
+
+  it("a key after time-up that the clock has not noticed records nothing", () => {
+    vi.useFakeTimers({ now: 0 });
+    const onComplete = vi.fn();
+    renderSession({ targetText: "abcdef", timeLimitSec: 30, onComplete });
+    typeEnglish("a");
+    vi.setSystemTime(30_100);
+    typeEnglish("b");
+    expect(onComplete).toHaveBeenCalledTimes(1);
+    expect(recordKeyStat).toHaveBeenCalledTimes(1);
+    expect(state().typed).toBe("a");
+  });
+
+  it("offers the mistyped words, never reports the drill, and goes back to a fresh run", () => {
+    const onComplete = vi.fn();
+    const onNext = vi.fn();
+    renderSession({ title: "Lesson", targetText: "ab cd", onComplete, onNext, nextLabel: "Next Lesson" });
+    typeEnglish("xb cd");
+    expect(onComplete).toHaveBeenCalledTimes(1);
+    expect(screen.getByTestId("completion-line").textContent).toMatch(/^Net Speed: \d+(\.\d+)? WPM/);
+    fireEvent.click(screen.getByRole("button", { name: "Next Lesson" }));
+    expect(onNext).toHaveBeenCalledTimes(1);
+
+    fireEvent.click(screen.getByRole("button", { name: "Practice Mistyped Words" }));
+    expect(screen.getByText(`Lesson${MISTYPED_TITLE_SUFFIX}`)).toBeTruthy();
+    expect(screen.getByText("Time Left")).toBeTruthy();
+    expect(state().chars).toBe(0);
+    typeEnglish(Array(12).fill("ab").join(" "));
+    expect(screen.getByText("Session Complete")).toBeTruthy();
+    expect(onComplete).toHaveBeenCalledTimes(1);
+    expect(screen.queryByRole("button", { name: "Next Lesson" })).toBeNull();
+    expect(screen.queryByRole("button", { name: "Practice Mistyped Words" })).toBeNull();
+
+    fireEvent.click(screen.getByRole("button", { name: "Back to Original" }));
+    expect(screen.getByText("Lesson")).toBeTruthy();
+    expect(state()).toMatchObject({ typed: "", chars: 0 });
+    typeEnglish("ab cd");
+    expect(onComplete).toHaveBeenCalledTimes(2);
+  });
+});
+
+describe("a new target", () => {
+  it("ends the drill for good and starts a fresh run", () => {
+    const { rerender } = renderSession({ title: "T", targetText: "ab" });
+    typeEnglish("xb");
+    fireEvent.click(screen.getByRole("button", { name: "Practice Mistyped Words" }));
+    expect(screen.getByText(`T${MISTYPED_TITLE_SUFFIX}`)).toBeTruthy();
+    rerender(<TypingSession title="T" targetText="cd" examHallMode />);
+    expect(screen.queryByText(`T${MISTYPED_TITLE_SUFFIX}`)).toBeNull();
+    expect(state()).toMatchObject({ typed: "", chars: 0 });
+    rerender(<TypingSession title="T" targetText="ab" examHallMode />);
+    expect(screen.queryByText(`T${MISTYPED_TITLE_SUFFIX}`)).toBeNull();
+    expect(screen.getByTestId("status-strip").textContent).toContain("Characters: 0 / 2");
+  });
+});
+
+describe("status strip", () => {
+  it.each([
+    ["", 0],
+    ["the quick", 2],
+    ["the quick ", 2],
+    ["the quick b", 3],
+  ])("after %j counts %i words begun", (typed, begun) => {
+    renderSession({ targetText: "the quick brown fox", backspaceMode: "current_word" });
+    typeEnglish(typed);
+    const strip = screen.getByTestId("status-strip").textContent;
+    expect(strip).toContain(`Words: ${begun} / 4`);
+    expect(strip).toContain(`Pending: ${4 - begun}`);
+    expect(strip).toContain("BS: 1-Word");
+  });
+});

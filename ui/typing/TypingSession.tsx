@@ -1,0 +1,564 @@
+// The view in which a student types a given text. Thin React over the run (sessionRun.ts): it turns
+// key events into plain key records, draws the snapshot it gets back, drives the clock and reports
+// each completed run once.
+import {
+  memo,
+  useEffect,
+  useEffectEvent,
+  useLayoutEffect,
+  useMemo,
+  useRef,
+  useState,
+  type KeyboardEvent as ReactKeyboardEvent,
+} from "react";
+import { Badge, Card, CardBody } from "../app/kit";
+import { CompletionCard } from "./CompletionCard";
+import { buildDisplayUnits, buildRenderSegments } from "./display";
+import type { BackspaceMode, TypingSnapshot } from "./engine";
+import { FingerGuide } from "./FingerGuide";
+import { setWindowFullScreen } from "./fullScreen";
+import { expectedAhead, keyHint, remingtonNextKeyChar } from "./guidance";
+import { applyHomeRowMode } from "./homeRow";
+import { KeySound } from "./keySound";
+import { recordKeyStat, touchStreak } from "./keyStats";
+import { isTypewriterLayout } from "./layouts";
+import type { LayoutId } from "./layoutIds";
+import { OnScreenKeyboard } from "./OnScreenKeyboard";
+import { buildChunkTexts, chunkSegments } from "./segmentChunks";
+import type { HighlightMode } from "./segmentStyles";
+import { BACKSPACE_MODE_LABELS, buildWordIndex, countWords, wordsBegun } from "./sessionFigures";
+import { SessionMetrics } from "./SessionMetrics";
+import {
+  hindiFontFamily,
+  nextVolume,
+  readDarkSurface,
+  readHindiFont,
+  readSoundOn,
+  readVolume,
+  storeDarkSurface,
+  storeHindiFont,
+  storeSoundOn,
+  storeVolume,
+  type HindiFont,
+} from "./sessionPrefs";
+import {
+  EMPTY_COMPOSER_VIEW,
+  TypingRun,
+  unitModeOf,
+  type ComposerView,
+  type KeyInput,
+  type RunConfig,
+  type RunEffects,
+} from "./sessionRun";
+import { MISTYPED_TITLE_SUFFIX, PENDING_SHORT_I_BADGE } from "./sessionTexts";
+import { SessionToolbar } from "./SessionToolbar";
+import { ShortcutsModal } from "./ShortcutsModal";
+import { ResponseBox, TypingBox } from "./TypingBox";
+import { useHomeRowMode } from "./useHomeRowMode";
+import { buildMistypedWordsDrill } from "./wordComparison";
+
+export type { HighlightMode } from "./segmentStyles";
+
+export interface TypingSessionProps {
+  title: string;
+  targetText: string;
+  layoutId?: LayoutId;
+  allowBackspace?: boolean;
+  backspaceMode?: BackspaceMode;
+  timeLimitSec?: number | null;
+  showKeyboardDefault?: boolean;
+  examHallMode?: boolean;
+  disableLiveHighlight?: boolean;
+  highlightMode?: HighlightMode;
+  showScrollbar?: boolean;
+  autoScrollDefault?: boolean;
+  allowParagraphs?: boolean;
+  allowTabs?: boolean;
+  canPause?: boolean;
+  onComplete?: (snapshot: TypingSnapshot, startedAt: string) => void;
+  onNext?: () => void;
+  nextLabel?: string;
+}
+
+// The guide only changes with the hint.
+const SessionFingerGuide = memo(FingerGuide);
+
+const TICK_MS = 250;
+const DRILL_LIMIT_SEC = 120;
+const MIN_FONT = 14;
+const MAX_FONT = 32;
+const CURSOR_TOP_OFFSET_PX = 36;
+
+interface PendingState {
+  layoutEpoch: number;
+  buffered: boolean;
+  view: ComposerView;
+}
+
+function sameConfig(a: RunConfig, b: RunConfig): boolean {
+  return (
+    a.targetText === b.targetText &&
+    a.allowBackspace === b.allowBackspace &&
+    a.backspaceMode === b.backspaceMode &&
+    a.timeLimitSec === b.timeLimitSec &&
+    a.unitMode === b.unitMode
+  );
+}
+
+function keyInputOf(event: ReactKeyboardEvent): KeyInput {
+  return {
+    key: event.key,
+    code: event.code,
+    shift: event.shiftKey,
+    alt: event.altKey,
+    ctrl: event.ctrlKey,
+    meta: event.metaKey,
+  };
+}
+
+function capsLockOf(event: ReactKeyboardEvent): boolean {
+  return typeof event.getModifierState === "function" && event.getModifierState("CapsLock");
+}
+
+// Heights are classes, not inline styles, so that the stylesheet's compact rules can win over them.
+function boxHeightClass(keyboardShown: boolean, examHallMode: boolean, fullScreen: boolean): string {
+  if (keyboardShown) return "h-[126px]";
+  if (examHallMode) return fullScreen ? "h-[255px]" : "h-[215px]";
+  return fullScreen ? "h-[360px]" : "h-[295px]";
+}
+
+function responseHeightClass(keyboardShown: boolean, fullScreen: boolean): string {
+  if (keyboardShown) return "h-[92px]";
+  return fullScreen ? "h-[205px]" : "h-[165px]";
+}
+
+function reportCompletion(
+  onComplete: TypingSessionProps["onComplete"],
+  snapshot: TypingSnapshot,
+  startedAt: string,
+): void {
+  if (!onComplete) return;
+  try {
+    const result: unknown = onComplete(snapshot, startedAt);
+    // The view does not wait for the screen; a failing save is the screen's to show.
+    if (result instanceof Promise) result.catch(() => undefined);
+  } catch {
+    // A throwing callback must not break the typing view.
+  }
+}
+
+export function TypingSession({
+  title,
+  targetText,
+  layoutId = "en_qwerty",
+  allowBackspace = true,
+  backspaceMode,
+  timeLimitSec = null,
+  showKeyboardDefault = true,
+  examHallMode = false,
+  disableLiveHighlight = false,
+  highlightMode,
+  showScrollbar = true,
+  autoScrollDefault = true,
+  allowParagraphs = false,
+  allowTabs = false,
+  canPause = true,
+  onComplete,
+  onNext,
+  nextLabel = "Next Drill",
+}: TypingSessionProps) {
+  const hindi = layoutId !== "en_qwerty";
+  const typewriter = isTypewriterLayout(layoutId);
+  const effectiveBackspace: BackspaceMode = backspaceMode ?? (allowBackspace ? "full" : "disabled");
+  const effectiveHighlight: HighlightMode = highlightMode ?? (disableLiveHighlight ? "none" : "word_and_error");
+
+  const [drill, setDrill] = useState<string | null>(null);
+  // A new target ends the drill, also when an earlier target comes back later.
+  const [drillTarget, setDrillTarget] = useState(targetText);
+  if (drillTarget !== targetText) {
+    setDrillTarget(targetText);
+    setDrill(null);
+  }
+  const drillOn = drill !== null && drillTarget === targetText;
+  const activeTarget = drillOn ? drill : targetText;
+  const activeTitle = drillOn ? `${title}${MISTYPED_TITLE_SUFFIX}` : title;
+  const activeLimit = drillOn ? DRILL_LIMIT_SEC : timeLimitSec;
+  const config: RunConfig = {
+    targetText: activeTarget,
+    allowBackspace,
+    backspaceMode: effectiveBackspace,
+    timeLimitSec: activeLimit,
+    unitMode: unitModeOf(layoutId),
+  };
+
+  const [run, setRun] = useState(() => new TypingRun(config));
+  const [runConfig, setRunConfig] = useState(config);
+  const [snapshot, setSnapshot] = useState(() => run.snapshot);
+  const [paused, setPaused] = useState(false);
+  const [layoutSeen, setLayoutSeen] = useState({ layoutId, epoch: 0 });
+  if (layoutSeen.layoutId !== layoutId) setLayoutSeen({ layoutId, epoch: layoutSeen.epoch + 1 });
+  const layoutEpoch = layoutSeen.layoutId === layoutId ? layoutSeen.epoch : layoutSeen.epoch + 1;
+  const [pending, setPending] = useState<PendingState>({ layoutEpoch, buffered: false, view: EMPTY_COMPOSER_VIEW });
+  const [pressedCode, setPressedCode] = useState<string | null>(null);
+  const [capsLock, setCapsLock] = useState(false);
+  const [shortcutsOpen, setShortcutsOpen] = useState(false);
+  const [stopOnError, setStopOnError] = useState(false);
+  const [keyboardShown, setKeyboardShown] = useState(showKeyboardDefault);
+  const [focused, setFocused] = useState(false);
+  const [fontSize, setFontSize] = useState(hindi ? 24 : 20);
+  const [autoScroll, setAutoScroll] = useState(autoScrollDefault);
+  const [soundOn, setSoundOn] = useState(readSoundOn);
+  const [volume, setVolume] = useState(readVolume);
+  const [dark, setDark] = useState(readDarkSurface);
+  const [hindiFont, setHindiFont] = useState<HindiFont>(readHindiFont);
+  const [fullScreen, setFullScreen] = useState(false);
+  const [sound] = useState(() => new KeySound());
+  const homeRowMode = useHomeRowMode();
+
+  const boxRef = useRef<HTMLDivElement>(null);
+  const responseRef = useRef<HTMLDivElement>(null);
+  const fullScreenRef = useRef(false);
+
+  // A new target or new run options start a new run (entering and leaving the drill included).
+  if (!sameConfig(runConfig, config)) {
+    const next = new TypingRun(config);
+    setRunConfig(config);
+    setRun(next);
+    setSnapshot(next.snapshot);
+    setPaused(false);
+    setPending({ layoutEpoch, buffered: false, view: EMPTY_COMPOSER_VIEW });
+  }
+
+  const startNewRun = () => {
+    const next = new TypingRun(config);
+    setRunConfig(config);
+    setRun(next);
+    setSnapshot(next.snapshot);
+    setPaused(false);
+    setPending({ layoutEpoch, buffered: false, view: EMPTY_COMPOSER_VIEW });
+    setPressedCode(null);
+  };
+
+  const focusBox = () => boxRef.current?.focus();
+  const focusBoxNextFrame = () => requestAnimationFrame(() => boxRef.current?.focus());
+
+  const effects: RunEffects = {
+    recordKeyStat,
+    touchStreak,
+    playSound: (error) => {
+      if (soundOn) sound.play(error, volume);
+    },
+  };
+  const keyOptions = { layoutId, layoutEpoch, allowTabs, allowParagraphs, stopOnError };
+
+  /** Takes the run's snapshot into the view and reports a run that has just completed. */
+  const syncFromRun = (current: TypingRun) => {
+    const next = current.snapshot;
+    setSnapshot(next);
+    if (next.phase === "completed" && !drillOn && current.takeReport()) {
+      reportCompletion(onComplete, next, current.startedAt ?? new Date().toISOString());
+    }
+  };
+
+  // The composer's pending state belongs to the layout it was typed on; any change of layout drops it.
+  const composerPending = pending.layoutEpoch === layoutEpoch ? pending : null;
+  const buffered = composerPending?.buffered ?? false;
+  const composerView = composerPending?.view ?? EMPTY_COMPOSER_VIEW;
+
+  const onKeyDown = (event: ReactKeyboardEvent<HTMLDivElement>) => {
+    setCapsLock(capsLockOf(event));
+    if (paused || shortcutsOpen) return;
+    if (keyboardShown) setPressedCode(event.code);
+    const outcome = run.keyDown(keyInputOf(event), keyOptions, effects, Date.now());
+    if (outcome.handled) event.preventDefault();
+    if (outcome.composer) setPending({ layoutEpoch, ...outcome.composer });
+    syncFromRun(run);
+  };
+
+  const onKeyUp = (event: ReactKeyboardEvent<HTMLDivElement>) => {
+    setCapsLock(capsLockOf(event));
+    const outcome = run.keyUp(keyInputOf(event), keyOptions, effects, Date.now());
+    if (outcome.composer) setPending({ layoutEpoch, ...outcome.composer });
+    setPressedCode(null);
+    syncFromRun(run);
+  };
+
+  const togglePause = () => {
+    if (!canPause || run.snapshot.phase !== "running") return;
+    if (paused) {
+      run.resume(Date.now());
+      setPaused(false);
+      focusBoxNextFrame();
+    } else {
+      run.pause(Date.now());
+      setPaused(true);
+    }
+    syncFromRun(run);
+  };
+
+  const openShortcuts = () => {
+    if (canPause && !paused && run.snapshot.phase === "running") togglePause();
+    setShortcutsOpen(true);
+  };
+
+  const applyFullScreen = (on: boolean) => {
+    setFullScreen(on);
+    fullScreenRef.current = on;
+    setWindowFullScreen(on);
+    focusBoxNextFrame();
+  };
+
+  // The clock: only while a run is running and no pause is open.
+  const onTick = useEffectEvent(() => {
+    run.tick(Date.now(), effects);
+    syncFromRun(run);
+  });
+  const running = snapshot.phase === "running";
+  useEffect(() => {
+    if (!running || paused) return;
+    const id = window.setInterval(onTick, TICK_MS);
+    return () => window.clearInterval(id);
+  }, [running, paused, run]);
+
+  // F11 and Escape are heard on the whole window.
+  const onWindowKey = useEffectEvent((event: KeyboardEvent) => {
+    if (event.key === "F11") {
+      event.preventDefault();
+      applyFullScreen(!fullScreenRef.current);
+    } else if (event.key === "Escape" && fullScreenRef.current) {
+      event.preventDefault();
+      applyFullScreen(false);
+    }
+  });
+  useEffect(() => {
+    const listener = (event: KeyboardEvent) => onWindowKey(event);
+    window.addEventListener("keydown", listener);
+    return () => window.removeEventListener("keydown", listener);
+  }, []);
+
+  // Leaving the view leaves full screen and releases the audio output.
+  useEffect(
+    () => () => {
+      if (fullScreenRef.current) {
+        fullScreenRef.current = false;
+        setWindowFullScreen(false);
+      }
+      sound.close();
+    },
+    [sound],
+  );
+
+  // Every new run starts at the top of the box, with the focus in it.
+  useEffect(() => {
+    const box = boxRef.current;
+    if (!box) return;
+    box.scrollTop = 0;
+    box.focus();
+  }, [run]);
+
+  const displayUnits = useMemo(() => buildDisplayUnits(activeTarget, hindi), [activeTarget, hindi]);
+  const wordIndex = useMemo(() => buildWordIndex(displayUnits), [displayUnits]);
+  const totalWords = useMemo(() => countWords(activeTarget), [activeTarget]);
+  const completed = snapshot.phase === "completed";
+  const chunkTexts = useMemo(() => buildChunkTexts(displayUnits), [displayUnits]);
+  const segments = useMemo(
+    () =>
+      chunkSegments(
+        buildRenderSegments(displayUnits, snapshot.characters, snapshot.cursor, completed),
+        displayUnits,
+        chunkTexts,
+      ),
+    [displayUnits, chunkTexts, snapshot.characters, snapshot.cursor, completed],
+  );
+  const drillText = useMemo(() => (completed ? buildMistypedWordsDrill(snapshot) : ""), [completed, snapshot]);
+  const fontFamily = useMemo(() => (hindi ? hindiFontFamily(hindiFont) : null), [hindi, hindiFont]);
+  const typedResponse = useMemo(() => {
+    if (!examHallMode) return "";
+    let text = "";
+    for (let i = 0; i < snapshot.cursor; i++) text += snapshot.characters[i]?.typed ?? "";
+    return text;
+  }, [examHallMode, snapshot.characters, snapshot.cursor]);
+
+  const targetUnits = run.engine.targetUnits;
+  const hint = useMemo(() => {
+    const { cursor } = snapshot;
+    if (completed || cursor >= targetUnits.length) return null;
+    const output = typewriter
+      ? remingtonNextKeyChar(
+          expectedAhead(targetUnits, cursor),
+          composerView.rephTail,
+          composerView.shortI,
+          composerView.half,
+          composerView.compose,
+        )
+      : targetUnits[cursor];
+    return applyHomeRowMode(keyHint(layoutId, output), hindi ? homeRowMode : "standard_fj");
+  }, [snapshot, completed, targetUnits, typewriter, composerView, layoutId, hindi, homeRowMode]);
+
+  // Keep the cursor in view: its segment's top 36 pixels below the top of the box.
+  useLayoutEffect(() => {
+    if (!autoScroll) return;
+    const box = boxRef.current;
+    const cursorSegment = box?.querySelector<HTMLElement>("[data-cursor]");
+    if (box && cursorSegment) box.scrollTop = Math.max(0, cursorSegment.offsetTop - CURSOR_TOP_OFFSET_PX);
+    const response = responseRef.current;
+    if (response) response.scrollTop = response.scrollHeight;
+  }, [snapshot.cursor, autoScroll, run]);
+
+  const status = paused
+    ? { text: "Paused", tone: "amber" as const }
+    : snapshot.phase === "idle"
+      ? { text: "Start typing to begin", tone: "neutral" as const }
+      : snapshot.phase === "running"
+        ? { text: "In Progress", tone: "emerald" as const }
+        : { text: "Completed", tone: "forest" as const };
+  const begun = wordsBegun(wordIndex, snapshot.cursor);
+  const m = snapshot.metrics;
+
+  const workspace = (
+    <div className="typing-workspace flex flex-col gap-4">
+      <SessionMetrics snapshot={snapshot} />
+      <Card>
+        <CardBody className="typing-card-body flex flex-col gap-3">
+          <div className="flex flex-wrap items-start justify-between gap-3">
+            <div className="flex flex-wrap items-center gap-2">
+              <h2 className={`text-sm font-semibold text-gray-900 ${hindi ? "font-hindi" : ""}`}>{activeTitle}</h2>
+              <Badge tone={status.tone}>{status.text}</Badge>
+              {buffered && composerView.shortI && <Badge tone="amber">{PENDING_SHORT_I_BADGE}</Badge>}
+              {capsLock && <Badge tone="amber">Caps Lock is ON</Badge>}
+            </div>
+            <SessionToolbar
+              fontSize={fontSize}
+              onFontSize={(delta) => setFontSize((size) => Math.min(MAX_FONT, Math.max(MIN_FONT, size + delta)))}
+              autoScroll={autoScroll}
+              onToggleAutoScroll={() => setAutoScroll((on) => !on)}
+              stopOnError={stopOnError}
+              onToggleStopOnError={() => setStopOnError((on) => !on)}
+              soundOn={soundOn}
+              onToggleSound={() => {
+                storeSoundOn(!soundOn);
+                setSoundOn(!soundOn);
+              }}
+              volume={volume}
+              onCycleVolume={() => {
+                const next = nextVolume(volume);
+                storeVolume(next);
+                setVolume(next);
+              }}
+              hindi={hindi}
+              hindiFont={hindiFont}
+              onHindiFont={(font) => {
+                storeHindiFont(font);
+                setHindiFont(font);
+              }}
+              onShortcuts={openShortcuts}
+              showPause={canPause && snapshot.phase === "running"}
+              paused={paused}
+              onTogglePause={togglePause}
+              keyboardShown={keyboardShown}
+              onToggleKeyboard={() => setKeyboardShown((on) => !on)}
+              dark={dark}
+              onToggleDark={() => {
+                storeDarkSurface(!dark);
+                setDark(!dark);
+              }}
+              fullScreen={fullScreen}
+              onToggleFullScreen={() => applyFullScreen(!fullScreen)}
+              onRestart={startNewRun}
+            />
+          </div>
+          <div
+            className="flex flex-wrap items-center justify-between gap-x-4 gap-y-1 text-[11px] text-gray-500 tabular-nums"
+            data-testid="status-strip"
+          >
+            <div className="flex flex-wrap gap-x-4">
+              <span>
+                Characters: {m.typedChars} / {snapshot.totalTargetChars}
+              </span>
+              <span>Errors: {m.uncorrectedErrors}</span>
+              <span>Backspaces: {m.backspaceCount}</span>
+            </div>
+            <div className="flex flex-wrap gap-x-4">
+              <span>
+                Words: {begun} / {totalWords}
+              </span>
+              <span>Pending: {Math.max(0, totalWords - begun)}</span>
+              <span>BS: {BACKSPACE_MODE_LABELS[effectiveBackspace]}</span>
+            </div>
+          </div>
+          <TypingBox
+            boxRef={boxRef}
+            segments={segments}
+            highlightMode={effectiveHighlight}
+            surface={dark ? "dark" : "light"}
+            focused={focused}
+            fontSize={fontSize}
+            hindiFontFamily={fontFamily}
+            heightClass={boxHeightClass(keyboardShown, examHallMode, fullScreen)}
+            showScrollbar={showScrollbar}
+            paused={paused}
+            onResume={togglePause}
+            onKeyDown={onKeyDown}
+            onKeyUp={onKeyUp}
+            onFocus={() => setFocused(true)}
+            onBlur={() => {
+              setFocused(false);
+              setPressedCode(null);
+            }}
+          />
+          {examHallMode && (
+            <ResponseBox
+              boxRef={responseRef}
+              typed={typedResponse}
+              fontSize={fontSize}
+              hindiFontFamily={fontFamily}
+              heightClass={responseHeightClass(keyboardShown, fullScreen)}
+              onFocusTyping={focusBox}
+            />
+          )}
+          {!focused && !completed && (
+            <p className="text-xs text-amber-700">Click inside the typing box above to focus and start typing.</p>
+          )}
+        </CardBody>
+      </Card>
+      {keyboardShown && !completed && (
+        <div className="flex flex-col gap-3">
+          <OnScreenKeyboard hint={hint} layoutId={layoutId} pressedCode={pressedCode} />
+          <SessionFingerGuide hint={hint} />
+        </div>
+      )}
+      {completed && (
+        <CompletionCard
+          metrics={m}
+          drillText={drillText}
+          drillOn={drillOn}
+          onStartDrill={() => setDrill(drillText)}
+          onBackToOriginal={() => setDrill(null)}
+          onPracticeAgain={startNewRun}
+          onNext={onNext}
+          nextLabel={nextLabel}
+        />
+      )}
+    </div>
+  );
+
+  return (
+    <>
+      {fullScreen ? (
+        <div className="fixed inset-0 z-50 overflow-y-auto bg-surface-50 p-2.5 sm:p-4" data-testid="typing-full-screen">
+          <div className="mx-auto max-w-6xl">{workspace}</div>
+        </div>
+      ) : (
+        workspace
+      )}
+      <ShortcutsModal
+        open={shortcutsOpen}
+        layoutId={layoutId}
+        onClose={() => {
+          setShortcutsOpen(false);
+          focusBoxNextFrame();
+        }}
+      />
+    </>
+  );
+}

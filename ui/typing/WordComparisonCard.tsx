@@ -1,0 +1,73 @@
+import { Printer } from "lucide-react";
+import { useMemo } from "react";
+import { Badge, Button, Card, CardBody, CardHeader } from "../app/kit";
+import type { TypingSnapshot } from "./engine";
+import { compareWords } from "./wordComparison";
+
+export interface WordComparisonCardProps {
+  snapshot: TypingSnapshot;
+  isHindi?: boolean;
+}
+
+function printPage() {
+  try {
+    window.print();
+  } catch {
+    // No print dialog in this web view: nothing to do.
+  }
+}
+
+export function WordComparisonCard({ snapshot, isHindi = false }: WordComparisonCardProps) {
+  const words = useMemo(() => compareWords(snapshot), [snapshot]);
+  if (words.length === 0) return null;
+  const mistakes = words.filter((word) => !word.isCorrect).length;
+  const correct = words.length - mistakes;
+  return (
+    <Card>
+      <CardHeader
+        title="Word-by-Word Comparison (Expected vs Typed)"
+        subtitle="Review exact mistakes and skipped/wrong characters"
+        action={
+          <div className="flex items-center gap-2">
+            <Badge tone="emerald">Correct: {correct}</Badge>
+            <Badge tone={mistakes > 0 ? "amber" : "neutral"}>Mistakes: {mistakes}</Badge>
+            <Button
+              size="sm"
+              variant="outline"
+              className="no-print"
+              icon={<Printer size={14} aria-hidden="true" />}
+              onClick={printPage}
+            >
+              Print / PDF
+            </Button>
+          </div>
+        }
+      />
+      <CardBody>
+        <div
+          className={`flex flex-wrap gap-2 leading-relaxed max-h-56 overflow-y-auto print:max-h-none print:overflow-visible ${
+            isHindi ? "font-hindi text-base" : "font-mono text-sm"
+          }`}
+          data-testid="word-chips"
+        >
+          {words.map((word, index) =>
+            word.isCorrect ? (
+              <span key={index} className="rounded-md bg-emerald-50 border border-emerald-200 px-2 py-0.5 text-emerald-900">
+                {word.expected}
+              </span>
+            ) : (
+              <span
+                key={index}
+                className="inline-flex flex-col rounded-md bg-red-50 border border-red-200 px-2 py-0.5 text-red-800"
+                title={`Expected: ${word.expected} | Typed: ${word.typed}`}
+              >
+                <span className="line-through text-xs text-red-600">{word.typed}</span>
+                <span className="font-semibold text-gray-900">{word.expected}</span>
+              </span>
+            ),
+          )}
+        </div>
+      </CardBody>
+    </Card>
+  );
+}

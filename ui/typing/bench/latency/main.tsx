@@ -1,0 +1,101 @@
+// The page of the keystroke-to-paint benchmark: one typing session on a ten-minute looped target,
+// with timestamps taken around every key press. Built and driven by ../latency.mjs.
+import { StrictMode, useState } from "react";
+import { createRoot } from "react-dom/client";
+import "../../../app/index.css";
+import type { LayoutId } from "../../layoutIds";
+import { loopPassage } from "../../loopPassage";
+import { TypingSession } from "../../TypingSession";
+import { QUICK_DRILL_TEXTS } from "../../../practice/QuickPractice";
+
+export interface KeyTiming {
+  /** The key event's time stamp. */
+  event: number;
+  /** When the page's first listener saw the key. */
+  received: number;
+  /** After the view handled the key and React committed. */
+  handled: number;
+  /** The start of the next frame. */
+  frame: number;
+  /** After that frame's paint. */
+  painted: number;
+}
+
+declare global {
+  interface Window {
+    __timings: KeyTiming[];
+  }
+}
+
+const params = new URLSearchParams(location.search);
+const layoutId = (params.get("layout") ?? "en_qwerty") as LayoutId;
+const seconds = Number(params.get("seconds") ?? 600);
+const target = loopPassage(QUICK_DRILL_TEXTS[layoutId === "en_qwerty" ? "en" : "hi"], seconds);
+
+window.__timings = [];
+let pending: Partial<KeyTiming> | null = null;
+
+window.addEventListener(
+  "keydown",
+  (event) => {
+    pending = { event: event.timeStamp, received: performance.now() };
+  },
+  true,
+);
+// The root's listener has run and React has committed the key's update by the time the event
+// bubbles up to the window.
+window.addEventListener("keydown", () => {
+  const timing = pending;
+  if (!timing) return;
+  timing.handled = performance.now();
+  requestAnimationFrame((frameTime) => {
+    timing.frame = frameTime;
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => {
+      timing.painted = performance.now();
+      window.__timings.push(timing as KeyTiming);
+    };
+    channel.port2.postMessage(null);
+  });
+});
+
+/** The floor of the measurement: a focusable box that shows how many keys it received. */
+function Baseline() {
+  const [count, setCount] = useState(0);
+  return (
+    <div
+      role="textbox"
+      aria-label="Typing practice input area"
+      tabIndex={0}
+      className="m-4 h-32 rounded-xl border p-4 font-mono text-xl"
+      onKeyDown={(event) => {
+        event.preventDefault();
+        setCount((n) => n + 1);
+      }}
+    >
+      {count}
+      <div data-testid="status-strip">Characters: {count} / 1000000</div>
+      <div data-code="KeyA" data-style="expected" />
+    </div>
+  );
+}
+
+const root = document.getElementById("root");
+if (!root) throw new Error("no root");
+createRoot(root).render(
+  <StrictMode>
+    {params.get("baseline") === "1" ? (
+      <Baseline />
+    ) : (
+      <div className="p-4">
+        <TypingSession
+          title="Latency"
+          targetText={target}
+          layoutId={layoutId}
+          showKeyboardDefault={params.get("keyboard") !== "0"}
+          autoScrollDefault={params.get("autoscroll") !== "0"}
+        />
+      </div>
+    )}
+  </StrictMode>,
+);

@@ -1,0 +1,65 @@
+// Synthesised key sounds: a short click for a keystroke, a lower buzz for an error. One audio
+// context per session view, made at the first sound; every failure is ignored.
+
+interface Tone {
+  type: OscillatorType;
+  frequency: number;
+  gain: number;
+  fadeAt: number;
+  stopAt: number;
+}
+
+const NORMAL: Tone = { type: "triangle", frequency: 720, gain: 0.03, fadeAt: 0.025, stopAt: 0.03 };
+const ERROR: Tone = { type: "sawtooth", frequency: 210, gain: 0.06, fadeAt: 0.07, stopAt: 0.075 };
+
+type AudioContextClass = typeof AudioContext;
+
+function audioContextClass(): AudioContextClass | null {
+  if (typeof window === "undefined") return null;
+  const w = window as unknown as { AudioContext?: AudioContextClass; webkitAudioContext?: AudioContextClass };
+  return w.AudioContext ?? w.webkitAudioContext ?? null;
+}
+
+export class KeySound {
+  private context: AudioContext | null = null;
+
+  play(error: boolean, volume: number): void {
+    try {
+      const context = this.ensureContext();
+      if (!context) return;
+      if (context.state === "suspended") context.resume().catch(() => undefined);
+      const tone = error ? ERROR : NORMAL;
+      const oscillator = context.createOscillator();
+      const gain = context.createGain();
+      const t = context.currentTime;
+      oscillator.type = tone.type;
+      oscillator.frequency.setValueAtTime(tone.frequency, t);
+      gain.gain.setValueAtTime(tone.gain * volume, t);
+      gain.gain.exponentialRampToValueAtTime(0.001, t + tone.fadeAt);
+      oscillator.connect(gain);
+      gain.connect(context.destination);
+      oscillator.start(t);
+      oscillator.stop(t + tone.stopAt);
+    } catch {
+      // A missing or broken audio output only silences the keys.
+    }
+  }
+
+  close(): void {
+    const context = this.context;
+    this.context = null;
+    try {
+      context?.close().catch(() => undefined);
+    } catch {
+      // Already closed.
+    }
+  }
+
+  private ensureContext(): AudioContext | null {
+    if (this.context) return this.context;
+    const Context = audioContextClass();
+    if (!Context) return null;
+    this.context = new Context();
+    return this.context;
+  }
+}
