@@ -26,12 +26,12 @@ int main(int argc, char** argv) {
             port = std::atoi(argv[++i]);
             if (port < 0 || port > 65535) return usage();
         } else if (std::strcmp(argv[i], "--account") == 0 && i + 1 < argc) {
-            const std::string spec = argv[++i];
-            const size_t colon = spec.find(':');
+            const std::string credentials = argv[++i];
+            const size_t colon = credentials.find(':');
             if (colon == std::string::npos || colon == 0) return usage();
             velmoran::testing::FakeAccount a;
-            a.username = spec.substr(0, colon);
-            a.password = spec.substr(colon + 1);
+            a.username = credentials.substr(0, colon);
+            a.password = credentials.substr(colon + 1);
             a.email = a.username + "@example.com";
             a.display_name = a.username;
             a.first_name = a.username;
