@@ -4,6 +4,7 @@ import base64
 import glob
 import hashlib
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -160,6 +161,179 @@ def key_press_reaches_page(app):
         xdotool("key", "--clearmodifiers", keys)
         got = s.wait_for("return window.__keys.filter((k) => k[0] !== 'ShiftLeft').slice(-1)[0]", timeout=5)
         check(got == expected, f"{keys}: {got} != {expected}")
+
+
+# X key names of the key codes the on-screen keyboard marks.
+X_KEY_NAMES = {
+    "Space": "space", "Minus": "minus", "Equal": "equal", "BracketLeft": "bracketleft",
+    "BracketRight": "bracketright", "Backslash": "backslash", "Semicolon": "semicolon", "Quote": "apostrophe",
+    "Comma": "comma", "Period": "period", "Slash": "slash", "Backquote": "grave",
+}  # fmt: skip
+
+
+def x_key_name(code):
+    if code.startswith("Key"):
+        return code[3:].lower()
+    if code.startswith("Digit"):
+        return code[5:]
+    return X_KEY_NAMES[code]
+
+
+def open_quick_practice(s, layout_id):
+    """Opens the practice screen from the header (which has no button for it while it is open) and starts
+    a run on the given layout, which must differ from the layout of a run already on screen; gives the target."""
+    s.wait_for(
+        """if (document.querySelector('[aria-label="Keyboard layout"]')) return true;
+        const button = [...document.querySelectorAll('header button')].find((b) => b.textContent.trim() === 'Quick Practice');
+        button?.click(); return !!button;"""
+    )
+    s.wait_for("return !!document.querySelector('[aria-label=\"Keyboard layout\"]')")
+    s.execute(
+        """const select = document.querySelector('[aria-label="Keyboard layout"]');
+        if (select.value !== arguments[0]) {
+          Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value').set.call(select, arguments[0]);
+          select.dispatchEvent(new Event('change', { bubbles: true }));
+        }""",
+        layout_id,
+    )
+    s.wait_for(
+        """const select = document.querySelector('[aria-label="Keyboard layout"]');
+        const strip = document.querySelector('[data-testid="status-strip"]');
+        return select.value === arguments[0] && strip && /Characters: 0 \//.test(strip.textContent);""".replace(
+            "arguments[0]", repr(layout_id)
+        )
+    )
+    # Keys go to the box, as after a click into it; every key press is counted once the view handled it.
+    return s.execute(
+        """const box = document.querySelector('[aria-label="Typing practice input area"]');
+        box.focus();
+        window.__handled = 0;
+        if (!window.__countingKeys) {
+          window.__countingKeys = true;
+          window.addEventListener('keydown', () => { window.__handled += 1; });
+        }
+        return box.innerText.normalize('NFC');"""
+    )
+
+
+def focus_app_window():
+    window = xdotool("search", "--sync", "--onlyvisible", "--name", TITLE).splitlines()[0]
+    xdotool("windowfocus", "--sync", window)
+
+
+def press(s, *keys):
+    """Presses keys one by one with xdotool, each after the view handled the one before."""
+    for key in keys:
+        before = s.execute("return window.__handled")
+        xdotool("key", "--clearmodifiers", key)
+        s.wait_for(f"return window.__handled > {before}", timeout=5)
+
+
+def type_text(s, text):
+    before = s.execute("return window.__handled")
+    xdotool("type", "--delay", "15", "--clearmodifiers", text)
+    s.wait_for(f"return window.__handled >= {before + len(text)}", timeout=10)
+
+
+def strip_figures(s):
+    text = s.execute("return document.querySelector('[data-testid=\"status-strip\"]').innerText")
+    figures = {}
+    for label in ("Characters", "Errors", "Backspaces"):
+        m = re.search(label + r": (\d+)", text)
+        figures[label] = int(m.group(1)) if m else None
+    return figures, text
+
+
+def hinted_key(s):
+    """The key the on-screen keyboard marks next, as an X key name with Shift when a Shift key is marked."""
+    code, shift = s.execute(
+        """const expected = document.querySelector('[data-style="expected"]');
+        return [expected ? expected.getAttribute('data-code') : null, !!document.querySelector('[data-style="shift"]')];"""
+    )
+    if code is None:
+        return None
+    return ("shift+" if shift else "") + x_key_name(code)
+
+
+COMPLETION = re.compile(
+    r"Net Speed: ([\d.]+) WPM \(([\d.]+) CPM\) • Accuracy: ([\d.]+)% \(Keystroke: ([\d.]+)%\) • Corrected Errors: (\d+)"
+)
+
+
+def completion_figures(s):
+    s.wait_for("return document.body.innerText.includes('Session Complete')", timeout=10)
+    line = s.execute("return document.querySelector('[data-testid=\"completion-line\"]').innerText")
+    m = COMPLETION.search(line)
+    check(m is not None, f"completion line {line!r}")
+    net_wpm, net_cpm, accuracy, keystroke, corrected = m.groups()
+    check(float(net_wpm) > 0 and abs(float(net_cpm) - float(net_wpm) * 5) < 0.05, f"speeds in {line!r}")
+    card = s.execute("return document.querySelector('[data-metric=\"Net Speed\"]').innerText")
+    check(f"{round(float(net_wpm))} WPM" in card, f"net speed card {card!r} for {net_wpm}")
+    return float(accuracy), float(keystroke), int(corrected)
+
+
+def wrong_segments(s):
+    return s.execute(
+        "return document.querySelectorAll('[aria-label=\"Typing practice input area\"] .bg-red-100').length"
+    )
+
+
+@test
+def english_run_typed_with_real_keys(app):
+    s = app.session
+    target = open_quick_practice(s, "en_qwerty")
+    check(target == "the quick brown fox jumps over the lazy dog", f"target {target!r}")
+    check(hinted_key(s) == "t", f"first hint {hinted_key(s)}")
+    focus_app_window()
+    type_text(s, "the quicj")
+    figures, text = strip_figures(s)
+    check([figures["Characters"], figures["Errors"], figures["Backspaces"]] == [9, 1, 0], f"strip {text!r}")
+    check("Words: 2 / 9" in text, f"words in {text!r}")
+    check(wrong_segments(s) == 1, "the wrong letter is not marked")
+    press(s, "BackSpace")
+    type_text(s, "k brown fox jumps over the lazy dog")
+    accuracy, keystroke, corrected = completion_figures(s)
+    figures, text = strip_figures(s)
+    check([figures["Characters"], figures["Errors"], figures["Backspaces"]] == [43, 0, 1], f"strip {text!r}")
+    # 44 keys of which one was wrong and taken back.
+    check((accuracy, keystroke, corrected) == (100.0, 97.73, 1), f"figures {(accuracy, keystroke, corrected)}")
+    shown = s.execute("return document.querySelector('[aria-label=\"Typing practice input area\"]').innerText")
+    check(shown == target and wrong_segments(s) == 0, f"the box shows {shown!r}")
+    # Keys after the end change nothing.
+    type_text(s, "xyz")
+    check(strip_figures(s)[0]["Characters"] == 43, "keys after the end were counted")
+
+
+@test
+def remington_run_typed_by_the_on_screen_hints(app):
+    s = app.session
+    target = open_quick_practice(s, "hi_remington_gail")
+    units = len(target)
+    check(units > 20 and f"/ {units}" in strip_figures(s)[1], f"target {target!r}, strip {strip_figures(s)[1]!r}")
+    focus_app_window()
+    press(s, "q")
+    check(strip_figures(s)[0]["Errors"] == 1, "the wrong key did not count")
+    press(s, "BackSpace")
+    pressed = []
+    try:
+        for _ in range(200):
+            if s.execute("return document.body.innerText.includes('Session Complete')"):
+                break
+            key = hinted_key(s)
+            check(key is not None, f"no hint after {' '.join(pressed)}")
+            pressed.append(key)
+            press(s, key)
+        accuracy, keystroke, corrected = completion_figures(s)
+        figures, text = strip_figures(s)
+        check([figures["Characters"], figures["Errors"], figures["Backspaces"]] == [units, 0, 1], f"strip {text!r}")
+        check((accuracy, corrected) == (100.0, 1) and 90 < keystroke < 100, f"figures {(accuracy, keystroke, corrected)}")
+        shown = s.execute(
+            "return document.querySelector('[aria-label=\"Typing practice input area\"]').innerText.normalize('NFC')"
+        )
+        check(shown == target and wrong_segments(s) == 0, f"the box shows {shown!r}")
+        check(units / 2 < len(pressed) < 2 * units, f"{len(pressed)} keys for {units} units")
+    finally:
+        open_quick_practice(s, "en_qwerty")
 
 
 @test

@@ -1,7 +1,16 @@
 import { describe, expect, it } from "vitest";
-import { buildDisplayUnits, buildRenderSegments, displayUnitStatus } from "./display";
-import { TypingEngine } from "./engine";
-import { HI } from "./testing/hindiTexts";
+import {
+  RENDER_WINDOW_AFTER,
+  RENDER_WINDOW_BEFORE,
+  buildDisplayUnits,
+  buildRenderSegments,
+  displayUnitStatus,
+  type DisplayUnit,
+  type RenderSegment,
+} from "./display";
+import { TypingEngine, type CharacterState, type TypingSnapshot } from "./engine";
+import { HI, WALK_WORDS } from "./testing/hindiTexts";
+import { containsWhiteSpace } from "./units";
 
 describe("buildDisplayUnits", () => {
   it("covers code points with whole clusters", () => {
@@ -78,5 +87,84 @@ describe("buildRenderSegments", () => {
 
   it("draws nothing for an empty target", () => {
     expect(buildRenderSegments([], [], 0, false)).toEqual([]);
+  });
+});
+
+// The segments built from scratch: every unit before the window walked and merged on each call.
+function segmentsFromScratch(
+  units: readonly DisplayUnit[],
+  characters: readonly CharacterState[],
+  cursor: number,
+  completed: boolean,
+): RenderSegment[] {
+  if (units.length === 0) return [];
+  let a = units.length;
+  if (!completed) a = units.findIndex((u) => u.start <= cursor && cursor < u.end);
+  if (a < 0) a = units.length;
+  const from = Math.max(0, a - RENDER_WINDOW_BEFORE);
+  const to = Math.min(units.length, a + RENDER_WINDOW_AFTER);
+  const segments: RenderSegment[] = [];
+  let run: RenderSegment | null = null;
+  for (let i = 0; i < from; i++) {
+    const status = displayUnitStatus(units[i], characters);
+    if (run && run.status === status) run.text += units[i].text;
+    else segments.push((run = { key: `pre-${units[i].key}`, text: units[i].text, status, isCursor: false }));
+  }
+  let ws = a;
+  while (ws > from && !containsWhiteSpace(units[ws - 1].text)) ws -= 1;
+  let we = a;
+  while (we < to && !containsWhiteSpace(units[we].text)) we += 1;
+  for (let i = from; i < to; i++) {
+    const unit = units[i];
+    segments.push({
+      key: unit.key,
+      text: unit.text,
+      status: displayUnitStatus(unit, characters),
+      isCursor: !completed && i === a,
+      isCurrentWord: !completed && !containsWhiteSpace(unit.text) && ws <= i && i < we,
+    });
+  }
+  if (to < units.length) {
+    const text = units.slice(to).map((u) => u.text).join("");
+    segments.push({ key: `post-${to}`, text, status: "pending", isCursor: false });
+  }
+  return segments;
+}
+
+describe("buildRenderSegments on a long run", () => {
+  // A student's run with mistakes, short and long corrections (past the merged runs), in-place
+  // upgrades, and a redraw of an older snapshot now and then (React may render a stale one).
+  it.each([
+    ["English", "the quick brown fox jumps over the lazy dog ".repeat(30).trim(), "grapheme" as const],
+    ["Hindi", Array.from({ length: 40 }, () => WALK_WORDS.join(" ")).join(" "), "codepoint" as const],
+  ])("%s: the same segments as building from scratch after every keystroke", (_name, target, unitMode) => {
+    const units = buildDisplayUnits(target, unitMode === "codepoint");
+    const engine = new TypingEngine({ targetText: target, unitMode });
+    let seed = 7;
+    const random = () => ((seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648);
+    const history: TypingSnapshot[] = [];
+    let s = engine.getSnapshot(0);
+    for (let step = 0; s.phase !== "completed"; step++) {
+      const roll = random();
+      const cursor = s.cursor;
+      if (roll < 0.06) s = engine.inputChar("#", step);
+      else if (roll < 0.1) s = engine.backspace(step);
+      else if (roll < 0.101) for (let i = 0; i < 300; i++) s = engine.backspace(step);
+      else if (roll < 0.11 && cursor > 2) s = engine.replaceTailAndInput(2, engine.targetUnits.slice(cursor - 2, cursor + 1).join(""), step);
+      else s = engine.inputChar(engine.targetUnits[cursor], step);
+      history.push(s);
+      const shown = random() < 0.03 ? history[Math.floor(random() * history.length)] : s;
+      const completed = shown.phase === "completed";
+      const got = buildRenderSegments(units, shown.characters, shown.cursor, completed);
+      const want = segmentsFromScratch(units, shown.characters, shown.cursor, completed);
+      const same =
+        got.length === want.length &&
+        got.every((g, i) => {
+          const w = want[i];
+          return g.key === w.key && g.text === w.text && g.status === w.status && g.isCursor === w.isCursor && g.isCurrentWord === w.isCurrentWord;
+        });
+      if (!same) expect({ step, got }).toEqual({ step, got: want });
+    }
+    expect(s.cursor).toBe(engine.targetUnits.length);
   });
 });

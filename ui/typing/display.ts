@@ -64,6 +64,69 @@ function cursorUnit(units: readonly DisplayUnit[], cursor: number): number {
   return lo < units.length && units[lo].start <= cursor ? lo : units.length;
 }
 
+// What a target's display units keep between keystrokes: the joined text, so that merged runs are
+// slices of it, and the merged runs before the render window as far as the last call built them.
+interface RenderCache {
+  text: string;
+  /** UTF-16 offset of every unit's text in `text`, plus the end. */
+  offsets: number[];
+  runs: { start: number; end: number; status: DisplayStatus }[];
+  /** Units covered by `runs`. */
+  built: number;
+  /** The state of the last engine position under `runs`, to tell whether they still hold. */
+  witness: CharacterState | undefined;
+}
+
+const renderCaches = new WeakMap<readonly DisplayUnit[], RenderCache>();
+
+function renderCacheOf(units: readonly DisplayUnit[]): RenderCache {
+  let cache = renderCaches.get(units);
+  if (!cache) {
+    const offsets = [0];
+    let text = "";
+    for (const unit of units) {
+      text += unit.text;
+      offsets.push(text.length);
+    }
+    cache = { text, offsets, runs: [], built: 0, witness: undefined };
+    renderCaches.set(units, cache);
+  }
+  return cache;
+}
+
+// The engine hands out typed states that are never reused: a fresh one per typed unit, and a
+// position before the cursor changes only after every later one was taken back. So while the
+// typed state of the last covered position is the same object, every covered position is unchanged.
+function runsStillHold(cache: RenderCache, units: readonly DisplayUnit[], characters: readonly CharacterState[]) {
+  if (cache.built === 0) return true;
+  const state = characters[units[cache.built - 1].end - 1];
+  return state !== undefined && state === cache.witness && state.status !== "pending";
+}
+
+/** Brings the merged runs to cover exactly the units before `from`: work in the distance moved. */
+function coverRuns(cache: RenderCache, units: readonly DisplayUnit[], characters: readonly CharacterState[], from: number) {
+  if (!runsStillHold(cache, units, characters)) {
+    cache.runs = [];
+    cache.built = 0;
+  }
+  const { runs } = cache;
+  if (from < cache.built) {
+    while (runs.length > 0 && runs[runs.length - 1].start >= from) runs.pop();
+    if (runs.length > 0) runs[runs.length - 1].end = Math.min(runs[runs.length - 1].end, from);
+  } else {
+    for (let i = cache.built; i < from; i++) {
+      const status = displayUnitStatus(units[i], characters);
+      const last = runs[runs.length - 1];
+      if (last && last.status === status) last.end = i + 1;
+      else runs.push({ start: i, end: i + 1, status });
+    }
+  }
+  cache.built = from;
+  cache.witness = from > 0 ? characters[units[from - 1].end - 1] : undefined;
+}
+
+// Work per call depends on the render window and the number of merged runs, not on the cursor's
+// position: the runs before the window are kept per target and moved along with it.
 export function buildRenderSegments(
   units: readonly DisplayUnit[],
   characters: readonly CharacterState[],
@@ -74,18 +137,16 @@ export function buildRenderSegments(
   const a = completed ? units.length : cursorUnit(units, cursor);
   const from = Math.max(0, a - RENDER_WINDOW_BEFORE);
   const to = Math.min(units.length, a + RENDER_WINDOW_AFTER);
-  const segments: RenderSegment[] = [];
+  const cache = renderCacheOf(units);
+  coverRuns(cache, units, characters, from);
+  const { text, offsets } = cache;
 
-  let run: RenderSegment | null = null;
-  for (let i = 0; i < from; i++) {
-    const status = displayUnitStatus(units[i], characters);
-    if (run && run.status === status) {
-      run.text += units[i].text;
-    } else {
-      run = { key: `pre-${units[i].key}`, text: units[i].text, status, isCursor: false };
-      segments.push(run);
-    }
-  }
+  const segments: RenderSegment[] = cache.runs.map((run) => ({
+    key: `pre-${units[run.start].key}`,
+    text: text.slice(offsets[run.start], offsets[run.end]),
+    status: run.status,
+    isCursor: false,
+  }));
 
   let ws = a;
   while (ws > from && !containsWhiteSpace(units[ws - 1].text)) ws -= 1;
@@ -104,9 +165,7 @@ export function buildRenderSegments(
   }
 
   if (to < units.length) {
-    let text = "";
-    for (let i = to; i < units.length; i++) text += units[i].text;
-    segments.push({ key: `post-${to}`, text, status: "pending", isCursor: false });
+    segments.push({ key: `post-${to}`, text: text.slice(offsets[to]), status: "pending", isCursor: false });
   }
   return segments;
 }

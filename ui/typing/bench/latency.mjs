@@ -33,6 +33,8 @@ const { values } = parseArgs({
     "no-autoscroll": { type: "boolean", default: false },
     // The floor of this machine and browser: a page whose key handler only redraws a counter.
     baseline: { type: "boolean", default: false },
+    // Only build the page into this folder (for the same measurement in the desktop app).
+    out: { type: "string" },
   },
 });
 
@@ -119,20 +121,30 @@ function printProfile(profile) {
   }
 }
 
-const outDir = mkdtempSync(join(tmpdir(), "velmoran-latency-"));
-const profileDir = mkdtempSync(join(tmpdir(), "velmoran-latency-profile-"));
-let server;
-let context;
-try {
+/** Builds the bench page into `dir`, served as its root page. */
+async function buildPage(dir) {
   await build({
     root: ui,
     configFile: join(ui, "vite.config.ts"),
     logLevel: "error",
     base: "/",
-    build: { outDir, emptyOutDir: true, minify: !values.profile, rollupOptions: { input: join(ui, "typing/bench/latency/index.html") } },
+    build: { outDir: dir, emptyOutDir: true, minify: !values.profile, rollupOptions: { input: join(ui, "typing/bench/latency/index.html") } },
   });
   // The static server answers unknown paths (the browser's icon request) with the root page.
-  copyFileSync(join(outDir, "typing/bench/latency/index.html"), join(outDir, "index.html"));
+  copyFileSync(join(dir, "typing/bench/latency/index.html"), join(dir, "index.html"));
+}
+
+if (values.out) {
+  await buildPage(values.out);
+  process.exit(0);
+}
+
+const outDir = mkdtempSync(join(tmpdir(), "velmoran-latency-"));
+const profileDir = mkdtempSync(join(tmpdir(), "velmoran-latency-profile-"));
+let server;
+let context;
+try {
+  await buildPage(outDir);
   server = await startServer(outDir);
   context = await chromium.launchPersistentContext(profileDir, {
     executablePath: "/usr/bin/chromium",
