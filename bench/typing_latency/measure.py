@@ -7,6 +7,7 @@ that frame's requestAnimationFrame callback runs after the frame's style, layout
 """
 
 import argparse
+import json
 import math
 import os
 import re
@@ -16,7 +17,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "desktop"))
-from webdriver import Driver, Session  # noqa: E402
+from webdriver import Driver, Session, WebDriverError  # noqa: E402
 
 TITLE = "Velmoran Typing Tutor"
 BOX = '[aria-label="Typing practice input area"]'
@@ -59,6 +60,13 @@ class Page:
     def __init__(self, session, query):
         self.s = session
         self.s.execute("location.href = '/?' + arguments[0]", query)
+        # A script sent while the old page unloads fails; the new page answers soon after.
+        for _ in range(50):
+            try:
+                self.s.execute("return 1")
+                break
+            except WebDriverError:
+                time.sleep(0.2)
         self.s.wait_for(
             f"""return location.search === '?' + {query!r} && document.readyState === 'complete'
                && !!window.__timings && !!document.querySelector('{BOX}')"""
@@ -97,13 +105,23 @@ class Page:
         return self.s.execute("return window.__timings")
 
 
-def report(label, timings, seconds):
+WARM_UP = 50
+
+
+def report(label, timings, seconds, save=None):
+    if save:
+        with open(f"{save}-{label}.json", "w") as f:
+            json.dump(timings, f)
+    # The first keys of a page can wait seconds for its first frames (seen under Xvfb): shown apart.
+    first = [t["painted"] - t["event"] for t in timings[:WARM_UP]]
+    timings = timings[WARM_UP:]
     delivery = [t["received"] - t["event"] for t in timings]
     view = [t["handled"] - t["received"] for t in timings]
     handled = [t["handled"] - t["event"] for t in timings]
     work = [t["handled"] - t["event"] + (t["painted"] - t["frame"]) for t in timings]
     painted = [t["painted"] - t["event"] for t in timings]
-    print(f"{label}: {len(timings)} key events in {seconds:.0f} s", flush=True)
+    print(f"{label}: {len(timings)} key events after the first {len(first)} in {seconds:.0f} s", flush=True)
+    print(f"  first {len(first)} key events: key to paint max {max(first, default=math.nan):.0f} ms")
     for name, values in (("delivery", delivery), ("view", view), ("handled", handled), ("work", work), ("painted", painted)):
         print(summary(name, values))
     p99 = percentile(painted, 99)
@@ -142,7 +160,7 @@ def run_english(session, args):
             raise SystemExit(f"after {want} keys the strip shows {typed} typed, {errors} errors")
 
     sent = send_chunks(page, chunks, args.delay, check)
-    report("en_qwerty", page.timings(sent), time.monotonic() - started)
+    report("en_qwerty", page.timings(sent), time.monotonic() - started, args.save)
 
 
 def passage_period(target):
@@ -194,7 +212,7 @@ def run_remington(session, args):
 
     sent = send_chunks(page, chunks, args.delay, check)
     # Shift's own key events are timed too.
-    report("hi_remington_gail", page.timings(sent + shifts), time.monotonic() - started)
+    report("hi_remington_gail", page.timings(sent + shifts), time.monotonic() - started, args.save)
 
 
 def run_floor(session, args):
@@ -204,7 +222,7 @@ def run_floor(session, args):
     chunks = [("key", keys[i : i + 100]) for i in range(0, len(keys), 100)]
     started = time.monotonic()
     sent = send_chunks(page, chunks, args.delay, lambda i: None)
-    report("floor", page.timings(sent), time.monotonic() - started)
+    report("floor", page.timings(sent), time.monotonic() - started, args.save)
 
 
 def main():
@@ -214,6 +232,7 @@ def main():
     parser.add_argument("--seconds", type=int, default=600, help="length of the looped target")
     parser.add_argument("--delay", type=int, default=100, help="milliseconds between key presses (100: a fast typist)")
     parser.add_argument("--floor-keys", type=int, default=1000)
+    parser.add_argument("--save", help="also write each run's records to SAVE-<run>.json")
     args = parser.parse_args()
     driver = Driver(dict(os.environ))
     session = Session(driver, os.environ["VELMORAN_LATENCY_APP"])

@@ -2,7 +2,13 @@
 # Keystroke-to-paint latency of the typing session in the desktop app (WebKitGTK under Xvfb), on a
 # ten-minute looped target, with real key presses from xdotool. A benchmark, not a test:
 #
-#   bench/typing_latency/run.sh [--layouts en_qwerty,hi_remington_gail] [--keys N] [--delay MS] [--floor-keys N]
+#   bench/typing_latency/run.sh [--layouts en_qwerty,hi_remington_gail] [--keys N] [--delay MS]
+#                               [--floor-keys N] [--seconds 600] [--save PREFIX]
+#
+# Keys go 100 ms apart by default (a fast typist; faster than the view can take them, keys queue and
+# the figures measure the queue). The whole target takes about 15 minutes per layout; --keys N stops
+# earlier. The floor is the same measurement on a page that only redraws a counter. The first 50 key
+# events of each page are reported apart: the first frames can be seconds late under Xvfb.
 #
 # Builds the bench page (ui/typing/bench/latency/) into build/typing-latency/page, the app around it
 # (build/bench/typing_latency/velmoran-typing-latency; the app itself is left as it is), and runs measure.py.

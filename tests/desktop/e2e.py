@@ -3,6 +3,7 @@
 import base64
 import glob
 import hashlib
+import json
 import os
 import re
 import shutil
@@ -197,11 +198,9 @@ def open_quick_practice(s, layout_id):
         layout_id,
     )
     s.wait_for(
-        """const select = document.querySelector('[aria-label="Keyboard layout"]');
+        f"""const select = document.querySelector('[aria-label="Keyboard layout"]');
         const strip = document.querySelector('[data-testid="status-strip"]');
-        return select.value === arguments[0] && strip && /Characters: 0 \//.test(strip.textContent);""".replace(
-            "arguments[0]", repr(layout_id)
-        )
+        return select.value === {json.dumps(layout_id)} && strip && /Characters: 0 \\//.test(strip.textContent);"""
     )
     # Keys go to the box, as after a click into it; every key press is counted once the view handled it.
     return s.execute(
