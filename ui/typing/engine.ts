@@ -179,7 +179,9 @@ export class TypingEngine {
   getSnapshot(now: number = Date.now()): TypingSnapshot {
     const elapsedMs = this.computeElapsedMs(now);
     const cursor = this.typedBuffer.length;
-    this.characters ??= Object.freeze(this.typedStates.concat(this.pendingStates.slice(cursor)));
+    // Not frozen: WebKit takes milliseconds to freeze a list of a long target, on every key; the
+    // readonly type keeps callers from writing to it.
+    this.characters ??= this.typedStates.concat(this.pendingStates.slice(cursor));
     const characters = this.characters;
     const remainingSec =
       this.timeLimitMs === null ? null : Math.max(0, Math.ceil((this.timeLimitMs - elapsedMs) / 1000));
