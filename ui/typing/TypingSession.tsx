@@ -398,11 +398,16 @@ export function TypingSession({
   // Keep the cursor in view: its segment's top 36 pixels below the top of the box.
   useLayoutEffect(() => {
     if (!autoScroll) return;
-    const box = boxRef.current;
-    const cursorSegment = box?.querySelector<HTMLElement>("[data-cursor]");
-    if (box && cursorSegment) box.scrollTop = Math.max(0, cursorSegment.offsetTop - CURSOR_TOP_OFFSET_PX);
-    const response = responseRef.current;
-    if (response) response.scrollTop = response.scrollHeight;
+    // Read the layout in the next frame rather than right after React's DOM writes: the frame lays the
+    // page out anyway, and reading here would force a layout of its own for every key.
+    const frame = requestAnimationFrame(() => {
+      const box = boxRef.current;
+      const cursorSegment = box?.querySelector<HTMLElement>("[data-cursor]");
+      if (box && cursorSegment) box.scrollTop = Math.max(0, cursorSegment.offsetTop - CURSOR_TOP_OFFSET_PX);
+      const response = responseRef.current;
+      if (response) response.scrollTop = response.scrollHeight;
+    });
+    return () => cancelAnimationFrame(frame);
   }, [snapshot.cursor, autoScroll, run]);
 
   const status = paused
