@@ -62,7 +62,7 @@ export const OnScreenKeyboard = memo(function OnScreenKeyboard({
   return (
     <div
       aria-label="On-screen keyboard visualization"
-      className="typing-keyboard-wrap select-none rounded-xl bg-gradient-to-b from-sky-50/80 to-slate-100 border border-sky-100 shadow-inner p-4"
+      className="typing-keyboard-wrap [contain:content] select-none rounded-xl bg-gradient-to-b from-sky-50/80 to-slate-100 border border-sky-100 shadow-inner p-4"
     >
       <div className="mx-auto max-w-4xl flex flex-col gap-1.5">
         {KEYBOARD_ROWS.map((row, index) => (
