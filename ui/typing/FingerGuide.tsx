@@ -18,7 +18,7 @@ export function FingerGuide({ hint = null }: FingerGuideProps) {
   const active = hint?.finger ?? null;
   const shift = shiftFingerOf(hint);
   return (
-    <div className="typing-finger-guide flex flex-col gap-3 rounded-xl border border-surface-200 bg-white px-4 py-3 sm:flex-row sm:items-center sm:justify-between">
+    <div className="typing-finger-guide [contain:content] flex flex-col gap-3 rounded-xl border border-surface-200 bg-white px-4 py-3 sm:flex-row sm:items-center sm:justify-between">
       <div className="flex justify-center gap-4">
         <HandDiagram
           fingers={LEFT_HAND_FINGER_BARS}
