@@ -125,8 +125,17 @@ def dashboard_shows_the_active_profile_from_the_core(app):
         {"input": {"displayName": "Asha Verma", "preferredLanguage": "hi", "targetWpm": 30}},
     )
     check(reply["ok"] and reply["value"]["isActive"], f"create_student_profile {reply}")
-    s.execute("location.reload()")
-    s.wait_for("return document.readyState === 'complete' && !!window.__VELMORAN_IPC__")
+    # Reload after the script has returned, so WebDriver never waits on a page that is unloading.
+    s.execute("window.__before_reload = true; setTimeout(() => location.reload(), 50);")
+    deadline = time.monotonic() + 20
+    while True:
+        try:
+            if s.execute("return !window.__before_reload && document.readyState === 'complete' && !!window.__VELMORAN_IPC__"):
+                break
+        except Exception:  # noqa: BLE001 - the frame may be gone for a moment during the reload
+            pass
+        check(time.monotonic() < deadline, "the page did not come back after the reload")
+        time.sleep(0.1)
     # The switcher's chosen profile and the summary's lesson total (64 built-in lessons) both come from the core.
     s.wait_for(
         """return [...document.querySelectorAll('select')].some((el) => el.selectedOptions[0]?.textContent === 'Asha Verma')
