@@ -28,9 +28,7 @@ void HealthStatus::serialize(json::Writer& w) const {
 }
 
 std::string HealthStatus::to_reply_json() const {
-    json::Writer w;
-    serialize(w);
-    return w.take();
+    return json::to_text(*this);
 }
 
 Result<std::string> app_health_check(const Invocation& in) {

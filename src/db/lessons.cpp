@@ -123,9 +123,7 @@ void LessonWithProgress::serialize(json::Writer& w) const {
 }
 
 std::string LessonWithProgress::to_reply_json() const {
-    json::Writer w;
-    serialize(w);
-    return w.take();
+    return json::to_text(*this);
 }
 
 void LessonAttemptResult::serialize(json::Writer& w) const {
@@ -135,9 +133,7 @@ void LessonAttemptResult::serialize(json::Writer& w) const {
 }
 
 std::string LessonAttemptResult::to_reply_json() const {
-    json::Writer w;
-    serialize(w);
-    return w.take();
+    return json::to_text(*this);
 }
 
 const json::Record<RecordLessonAttemptInput>& RecordLessonAttemptInput::json_record() {

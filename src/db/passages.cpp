@@ -19,9 +19,7 @@ void Passage::serialize(json::Writer& w) const {
 }
 
 std::string Passage::to_reply_json() const {
-    json::Writer w;
-    serialize(w);
-    return w.take();
+    return json::to_text(*this);
 }
 
 int64_t count_words(std::string_view text) {

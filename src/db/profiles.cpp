@@ -43,9 +43,7 @@ void StudentProfile::serialize(json::Writer& w) const {
 }
 
 std::string StudentProfile::to_reply_json() const {
-    json::Writer w;
-    serialize(w);
-    return w.take();
+    return json::to_text(*this);
 }
 
 const json::Record<CreateProfileInput>& CreateProfileInput::json_record() {

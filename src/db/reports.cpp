@@ -129,9 +129,7 @@ void ProgressSummary::serialize(json::Writer& w) const {
 }
 
 std::string ProgressSummary::to_reply_json() const {
-    json::Writer w;
-    serialize(w);
-    return w.take();
+    return json::to_text(*this);
 }
 
 double round_to_hundredths(double value) { return std::round(value * 100.0) / 100.0; }

@@ -40,9 +40,7 @@ void PracticeSession::serialize(json::Writer& w) const {
 }
 
 std::string PracticeSession::to_reply_json() const {
-    json::Writer w;
-    serialize(w);
-    return w.take();
+    return json::to_text(*this);
 }
 
 const json::Record<SavePracticeSessionInput>& SavePracticeSessionInput::json_record() {

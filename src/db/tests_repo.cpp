@@ -107,9 +107,7 @@ void TypingTestResult::serialize(json::Writer& w) const {
 }
 
 std::string TypingTestResult::to_reply_json() const {
-    json::Writer w;
-    serialize(w);
-    return w.take();
+    return json::to_text(*this);
 }
 
 std::string certificate_code(std::string_view result_id, int year) {

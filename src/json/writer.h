@@ -68,6 +68,14 @@ private:
     bool after_key_ = false;
 };
 
+// Compact text of a record that writes itself with `void serialize(Writer&) const`.
+template <class T>
+std::string to_text(const T& record) {
+    Writer w;
+    record.serialize(w);
+    return w.take();
+}
+
 // Compact text of a free value with byte-sorted keys.
 std::string to_sorted_text(const Value& v);
 

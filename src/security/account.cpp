@@ -58,9 +58,7 @@ void CloudAuthStatus::serialize(json::Writer& w) const {
 }
 
 std::string CloudAuthStatus::to_reply_json() const {
-    json::Writer w;
-    serialize(w);
-    return w.take();
+    return json::to_text(*this);
 }
 
 Result<CloudAuthStatus> login(db::Database& db, TokenStore& store, std::string_view api_base_url,

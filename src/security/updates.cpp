@@ -39,9 +39,7 @@ void UpdateCheckResult::serialize(json::Writer& w) const {
 }
 
 std::string UpdateCheckResult::to_reply_json() const {
-    json::Writer w;
-    serialize(w);
-    return w.take();
+    return json::to_text(*this);
 }
 
 uint64_t next_version_part(std::string_view part) {

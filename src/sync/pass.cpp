@@ -121,9 +121,7 @@ void SyncResult::serialize(json::Writer& w) const {
 }
 
 std::string SyncResult::to_reply_json() const {
-    json::Writer w;
-    serialize(w);
-    return w.take();
+    return json::to_text(*this);
 }
 
 int64_t retry_delay_seconds(int64_t retry_count) {
