@@ -14,10 +14,10 @@ DEBIAN_PACKAGES=(
   libcurl4-openssl-dev libssl-dev libsecret-1-dev libsodium-dev libbrotli-dev brotli
   libcpp-httplib-dev
   # desktop host
-  libgtk-4-dev libwebkitgtk-6.0-dev fonts-noto-core
+  libgtk-4-dev libwebkitgtk-6.0-dev libepoxy-dev fonts-noto-core
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev libicu-dev
-  xvfb xauth xdotool webkit2gtk-driver dbus dbus-x11 gnome-keyring libsecret-tools
+  xvfb xauth xdotool libxtst-dev webkit2gtk-driver dbus dbus-x11 gnome-keyring libsecret-tools
   chromium python3 procps
 )
 

@@ -1,5 +1,6 @@
 #include "shell/window.h"
 
+#include <epoxy/gl.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -7,6 +8,7 @@
 #include <cstdlib>
 
 #include "shell/gtk_compat.h"
+#include "shell/renderer.h"
 #include "util/build_config.h"
 
 namespace velmoran::shell {
@@ -19,6 +21,22 @@ std::atomic<int> exit_code{0};
 bool trace_startup() {
     static const bool enabled = std::getenv("VELMORAN_STARTUP_TRACE") != nullptr;
     return enabled;
+}
+
+// True when the display has no OpenGL, or one that the processor emulates.
+bool display_gl_is_software(GdkDisplay* display) {
+    GError* error = nullptr;
+    GdkGLContext* context = gdk_display_create_gl_context(display, &error);
+    bool software = true;
+    if (context != nullptr && gdk_gl_context_realize(context, &error)) {
+        gdk_gl_context_make_current(context);
+        const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        software = renderer == nullptr || is_software_gl_renderer(renderer);
+        gdk_gl_context_clear_current();
+    }
+    g_clear_error(&error);
+    if (context != nullptr) g_object_unref(context);
+    return software;
 }
 
 }  // namespace
@@ -117,6 +135,10 @@ private:
         WebKitSettings* settings = webkit_web_view_get_settings(view_);
         webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
         webkit_settings_set_enable_developer_extras(settings, FALSE);
+        if (display_gl_is_software(gtk_widget_get_display(GTK_WIDGET(view_)))) {
+            webkit_settings_set_hardware_acceleration_policy(settings,
+                                                             WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+        }
         g_signal_connect(view_, "decide-policy", G_CALLBACK(&MainWindow::on_decide_policy), this);
         g_signal_connect(view_, "create", G_CALLBACK(&MainWindow::on_create), nullptr);
         g_signal_connect(view_, "web-process-terminated", G_CALLBACK(&MainWindow::on_web_process_terminated),
@@ -203,7 +225,13 @@ private:
 
     static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
 
-    static void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer) {
+    static void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                                          gpointer) {
+        const char* why = reason == WEBKIT_WEB_PROCESS_CRASHED ? "it crashed"
+                          : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT
+                              ? "it exceeded its memory limit"
+                              : "it was ended";
+        std::fprintf(stderr, "velmoran: the web process stopped (%s); reloading the page\n", why);
         // A crashed page is started again rather than leaving a blank window.
         webkit_web_view_reload(view);
     }
