@@ -14,7 +14,20 @@ export interface OnScreenKeyboardProps {
   showFingerZones?: boolean;
 }
 
-function KeyCap({ face }: { face: KeyFace }) {
+function sameFace(a: KeyFace, b: KeyFace): boolean {
+  return (
+    a.code === b.code &&
+    a.main === b.main &&
+    a.top === b.top &&
+    a.hindiFaces === b.hindiFaces &&
+    a.style === b.style &&
+    a.isHome === b.isHome &&
+    a.zoneClass === b.zoneClass &&
+    a.widthUnits === b.widthUnits
+  );
+}
+
+function KeyCapFace({ face }: { face: KeyFace }) {
   const expected = face.style === "expected";
   return (
     <div
@@ -48,6 +61,9 @@ function KeyCap({ face }: { face: KeyFace }) {
     </div>
   );
 }
+
+// A keystroke changes two or three keys; the others keep their faces and are not drawn again.
+const KeyCap = memo(KeyCapFace, (before, after) => sameFace(before.face, after.face));
 
 export const OnScreenKeyboard = memo(function OnScreenKeyboard({
   hint = null,

@@ -5,6 +5,14 @@ import type { TypingSnapshot } from "./engine";
 
 const ICON = { size: 14, "aria-hidden": true } as const;
 const RED_TIME_SEC = 30;
+// Made once: React skips an element it has already drawn, so the cards' redraw leaves the icons be.
+const ICONS = {
+  net: <Zap {...ICON} />,
+  gross: <Activity {...ICON} />,
+  accuracy: <Target {...ICON} />,
+  errors: <CircleExclamationPoint {...ICON} />,
+  time: <Clock {...ICON} />,
+};
 
 function MetricCard({
   label,
@@ -40,7 +48,7 @@ export const SessionMetrics = memo(function SessionMetrics({ snapshot }: { snaps
     <div className="grid grid-cols-2 sm:grid-cols-5 gap-3">
       <MetricCard
         label="Net Speed"
-        icon={<Zap {...ICON} />}
+        icon={ICONS.net}
         className="bg-gradient-to-br from-forest-900 to-forest-800 border-forest-800 text-white"
         labelClass="text-white/80"
       >
@@ -48,7 +56,7 @@ export const SessionMetrics = memo(function SessionMetrics({ snapshot }: { snaps
       </MetricCard>
       <MetricCard
         label="Gross Speed"
-        icon={<Activity {...ICON} />}
+        icon={ICONS.gross}
         className="bg-gradient-to-br from-sky-50 to-white border-sky-200 text-sky-950"
         labelClass="text-sky-800"
       >
@@ -57,7 +65,7 @@ export const SessionMetrics = memo(function SessionMetrics({ snapshot }: { snaps
       </MetricCard>
       <MetricCard
         label="Accuracy"
-        icon={<Target {...ICON} />}
+        icon={ICONS.accuracy}
         className="bg-gradient-to-br from-orange-50 to-white border-orange-200 text-orange-700"
         labelClass="text-orange-700"
       >
@@ -65,7 +73,7 @@ export const SessionMetrics = memo(function SessionMetrics({ snapshot }: { snaps
       </MetricCard>
       <MetricCard
         label="Errors"
-        icon={<CircleExclamationPoint {...ICON} />}
+        icon={ICONS.errors}
         className={
           hasErrors
             ? "bg-gradient-to-br from-rose-50 to-white border-rose-200 text-rose-700"
@@ -78,7 +86,7 @@ export const SessionMetrics = memo(function SessionMetrics({ snapshot }: { snaps
       </MetricCard>
       <MetricCard
         label={timed ? "Time Left" : "Elapsed"}
-        icon={<Clock {...ICON} />}
+        icon={ICONS.time}
         className={
           late
             ? "bg-gradient-to-br from-red-600 to-orange-600 border-red-700 text-white"

@@ -12,10 +12,25 @@ import {
   Volume2,
   VolumeX,
 } from "lucide-react";
+import { memo } from "react";
 import { Button } from "../app/kit";
 import { HINDI_FONTS, VOLUME_LABELS, type HindiFont, type SoundVolume } from "./sessionPrefs";
 
 const ICON = { size: 14, "aria-hidden": true } as const;
+// Made once: React skips an element it has already drawn, so a redraw of the toolbar leaves the icons be.
+const ICONS = {
+  volumeOn: <Volume2 {...ICON} />,
+  volumeOff: <VolumeX {...ICON} />,
+  shortcuts: <BookOpen {...ICON} />,
+  resume: <Play {...ICON} />,
+  pause: <Pause {...ICON} />,
+  keyboard: <Keyboard {...ICON} />,
+  light: <Sun {...ICON} />,
+  dark: <Moon {...ICON} />,
+  leaveFullScreen: <Minimize2 {...ICON} />,
+  fullScreen: <Maximize2 {...ICON} />,
+  restart: <RotateCcw {...ICON} />,
+};
 
 export interface SessionToolbarProps {
   fontSize: number;
@@ -44,7 +59,8 @@ export interface SessionToolbarProps {
   onRestart: () => void;
 }
 
-export function SessionToolbar(p: SessionToolbarProps) {
+// Its handlers keep their identity (the view passes stable ones), so a keystroke does not redraw it.
+export const SessionToolbar = memo(function SessionToolbar(p: SessionToolbarProps) {
   return (
     <div className="flex flex-wrap items-center justify-end gap-2 text-xs" role="toolbar" aria-label="Typing session tools">
       <div className="inline-flex items-center gap-1">
@@ -70,11 +86,11 @@ export function SessionToolbar(p: SessionToolbarProps) {
         Stop on Error
       </label>
       {p.soundOn ? (
-        <Button size="sm" variant="secondary" icon={<Volume2 {...ICON} />} onClick={p.onToggleSound}>
+        <Button size="sm" variant="secondary" icon={ICONS.volumeOn} onClick={p.onToggleSound}>
           Sound On
         </Button>
       ) : (
-        <Button size="sm" variant="outline" icon={<VolumeX {...ICON} />} onClick={p.onToggleSound}>
+        <Button size="sm" variant="outline" icon={ICONS.volumeOff} onClick={p.onToggleSound}>
           Sound Off
         </Button>
       )}
@@ -98,24 +114,24 @@ export function SessionToolbar(p: SessionToolbarProps) {
         </select>
       )}
       {p.hindi && (
-        <Button size="sm" variant="outline" icon={<BookOpen {...ICON} />} onClick={p.onShortcuts}>
+        <Button size="sm" variant="outline" icon={ICONS.shortcuts} onClick={p.onShortcuts}>
           Shortcuts
         </Button>
       )}
       {p.showPause &&
         (p.paused ? (
-          <Button size="sm" variant="primary" icon={<Play {...ICON} />} onClick={p.onTogglePause}>
+          <Button size="sm" variant="primary" icon={ICONS.resume} onClick={p.onTogglePause}>
             Resume
           </Button>
         ) : (
-          <Button size="sm" variant="outline" icon={<Pause {...ICON} />} onClick={p.onTogglePause}>
+          <Button size="sm" variant="outline" icon={ICONS.pause} onClick={p.onTogglePause}>
             Pause
           </Button>
         ))}
       <Button
         size="sm"
         variant={p.keyboardShown ? "secondary" : "outline"}
-        icon={<Keyboard {...ICON} />}
+        icon={ICONS.keyboard}
         onClick={p.onToggleKeyboard}
       >
         {p.keyboardShown ? "Hide Keyboard" : "Show Keyboard"}
@@ -123,7 +139,7 @@ export function SessionToolbar(p: SessionToolbarProps) {
       <Button
         size="sm"
         variant={p.dark ? "secondary" : "outline"}
-        icon={p.dark ? <Sun {...ICON} /> : <Moon {...ICON} />}
+        icon={p.dark ? ICONS.light : ICONS.dark}
         title="Toggle Eye-Comfort Dark Typing Surface"
         onClick={p.onToggleDark}
       >
@@ -132,15 +148,15 @@ export function SessionToolbar(p: SessionToolbarProps) {
       <Button
         size="sm"
         variant={p.fullScreen ? "secondary" : "outline"}
-        icon={p.fullScreen ? <Minimize2 {...ICON} /> : <Maximize2 {...ICON} />}
+        icon={p.fullScreen ? ICONS.leaveFullScreen : ICONS.fullScreen}
         title="Toggle Full Screen (F11 / Esc)"
         onClick={p.onToggleFullScreen}
       >
         {p.fullScreen ? "Exit Full Screen" : "Full Screen"}
       </Button>
-      <Button size="sm" variant="outline" icon={<RotateCcw {...ICON} />} onClick={p.onRestart}>
+      <Button size="sm" variant="outline" icon={ICONS.restart} onClick={p.onRestart}>
         Restart
       </Button>
     </div>
   );
-}
+});

@@ -6,6 +6,24 @@ import type { RenderSegment } from "./display";
 import { BOX_SURFACES, segmentClass, type HighlightMode, type Surface } from "./segmentStyles";
 import { PAUSED_RESUME_LABEL } from "./sessionTexts";
 
+// A keystroke changes a few segments near the cursor and at the ends of the window; the others keep
+// their text and class and are not drawn again.
+const SegmentSpan = memo(function SegmentSpan({
+  text,
+  className,
+  cursor,
+}: {
+  text: string;
+  className: string;
+  cursor: boolean;
+}) {
+  return (
+    <span className={className} data-cursor={cursor || undefined}>
+      {text}
+    </span>
+  );
+});
+
 // Segments only change with the snapshot: re-rendering them for a focus or a toolbar change is waste.
 const Segments = memo(function Segments({
   segments,
@@ -17,9 +35,12 @@ const Segments = memo(function Segments({
   surface: Surface;
 }) {
   return segments.map((segment) => (
-    <span key={segment.key} className={segmentClass(segment, mode, surface)} data-cursor={segment.isCursor || undefined}>
-      {segment.text}
-    </span>
+    <SegmentSpan
+      key={segment.key}
+      text={segment.text}
+      className={segmentClass(segment, mode, surface)}
+      cursor={segment.isCursor}
+    />
   ));
 });
 

@@ -52,6 +52,7 @@ import {
 } from "./sessionRun";
 import { MISTYPED_TITLE_SUFFIX, PENDING_SHORT_I_BADGE } from "./sessionTexts";
 import { SessionToolbar } from "./SessionToolbar";
+import { useStableHandlers } from "./stableHandlers";
 import { ShortcutsModal } from "./ShortcutsModal";
 import { ResponseBox, TypingBox } from "./TypingBox";
 import { useHomeRowMode } from "./useHomeRowMode";
@@ -308,6 +309,34 @@ export function TypingSession({
     focusBoxNextFrame();
   };
 
+  const toolbarActions = useStableHandlers({
+    onFontSize: (delta: number) => setFontSize((size) => Math.min(MAX_FONT, Math.max(MIN_FONT, size + delta))),
+    onToggleAutoScroll: () => setAutoScroll((on) => !on),
+    onToggleStopOnError: () => setStopOnError((on) => !on),
+    onToggleSound: () => {
+      storeSoundOn(!soundOn);
+      setSoundOn(!soundOn);
+    },
+    onCycleVolume: () => {
+      const next = nextVolume(volume);
+      storeVolume(next);
+      setVolume(next);
+    },
+    onHindiFont: (font: HindiFont) => {
+      storeHindiFont(font);
+      setHindiFont(font);
+    },
+    onShortcuts: openShortcuts,
+    onTogglePause: togglePause,
+    onToggleKeyboard: () => setKeyboardShown((on) => !on),
+    onToggleDark: () => {
+      storeDarkSurface(!dark);
+      setDark(!dark);
+    },
+    onToggleFullScreen: () => applyFullScreen(!fullScreen),
+    onRestart: startNewRun,
+  });
+
   // The clock: only while a run is running and no pause is open.
   const onTick = useEffectEvent(() => {
     run.tick(Date.now(), effects);
@@ -434,42 +463,18 @@ export function TypingSession({
             </div>
             <SessionToolbar
               fontSize={fontSize}
-              onFontSize={(delta) => setFontSize((size) => Math.min(MAX_FONT, Math.max(MIN_FONT, size + delta)))}
               autoScroll={autoScroll}
-              onToggleAutoScroll={() => setAutoScroll((on) => !on)}
               stopOnError={stopOnError}
-              onToggleStopOnError={() => setStopOnError((on) => !on)}
               soundOn={soundOn}
-              onToggleSound={() => {
-                storeSoundOn(!soundOn);
-                setSoundOn(!soundOn);
-              }}
               volume={volume}
-              onCycleVolume={() => {
-                const next = nextVolume(volume);
-                storeVolume(next);
-                setVolume(next);
-              }}
               hindi={hindi}
               hindiFont={hindiFont}
-              onHindiFont={(font) => {
-                storeHindiFont(font);
-                setHindiFont(font);
-              }}
-              onShortcuts={openShortcuts}
               showPause={canPause && snapshot.phase === "running"}
               paused={paused}
-              onTogglePause={togglePause}
               keyboardShown={keyboardShown}
-              onToggleKeyboard={() => setKeyboardShown((on) => !on)}
               dark={dark}
-              onToggleDark={() => {
-                storeDarkSurface(!dark);
-                setDark(!dark);
-              }}
               fullScreen={fullScreen}
-              onToggleFullScreen={() => applyFullScreen(!fullScreen)}
-              onRestart={startNewRun}
+              {...toolbarActions}
             />
           </div>
           <div
