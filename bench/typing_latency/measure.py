@@ -1,9 +1,12 @@
-"""Drives the keystroke-to-paint page in the desktop app with xdotool and prints the figures.
+"""Drives the keystroke-to-paint page in the desktop app and prints the figures.
 
-Started by run.sh (under Xvfb). Every key is a real key press from xdotool into the focused window;
-the page stamps each key event (its time stamp, when the first listener saw it, when the view had
-handled it and React had committed) and the end of the next frame's paint (a message posted from
-that frame's requestAnimationFrame callback runs after the frame's style, layout and paint).
+Started by run.sh (under Xvfb). The headline figure is seen from outside the app: key_to_pixels presses
+each key through XTEST and polls the typing box's pixels on the X display until they change, so the span
+from the press to the first changed picture holds whatever the app, its web process and the toolkit do
+in between, on one clock. The same is measured on a floor page (a box that redraws a counter): what this
+display, toolkit and web engine cost by themselves. The page also stamps each key on its own clock (when
+its first listener saw it, when the view had handled it and React had committed, and the start and end
+of the next frame's rendering) for a breakdown.
 """
 
 import argparse
@@ -14,6 +17,7 @@ import re
 import subprocess
 import sys
 import time
+import urllib.parse
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "desktop"))
@@ -22,6 +26,10 @@ from webdriver import Driver, Session, WebDriverError  # noqa: E402
 TITLE = "Velmoran Typing Tutor"
 BOX = '[aria-label="Typing practice input area"]'
 FRAME_MS = 1000 / 60
+MARKER_RGB = (255, 0, 254)
+# Keys whose time stamps are reported apart: the first frames of a page can be seconds late under Xvfb.
+WARM_UP = 50
+CHUNK = 100
 X_KEY_NAMES = {
     "Space": "space", "Minus": "minus", "Equal": "equal", "BracketLeft": "bracketleft",
     "BracketRight": "bracketright", "Backslash": "backslash", "Semicolon": "semicolon", "Quote": "apostrophe",
@@ -51,14 +59,16 @@ def percentile(values, p):
 def summary(name, values):
     f = lambda v: f"{v:7.2f}"  # noqa: E731
     return (
-        f"  {name:<8} p50 {f(percentile(values, 50))}  p95 {f(percentile(values, 95))}  "
+        f"  {name:<14} p50 {f(percentile(values, 50))}  p95 {f(percentile(values, 95))}  "
         f"p99 {f(percentile(values, 99))}  max {f(max(values) if values else math.nan)}  ms"
     )
 
 
 class Page:
-    def __init__(self, session, query):
+    def __init__(self, session, tool, query, pace):
         self.s = session
+        self.tool = tool
+        self.pace = pace
         self.s.execute("location.href = '/?' + arguments[0]", query)
         # A script sent while the old page unloads fails; the new page answers soon after.
         for _ in range(50):
@@ -79,6 +89,32 @@ class Page:
         )
         window = xdotool("search", "--sync", "--onlyvisible", "--name", TITLE).splitlines()[0]
         xdotool("windowfocus", "--sync", window)
+        self.rect = self.watched_rect()
+
+    def watched_rect(self):
+        """The typing box on the screen, inside its border and focus ring."""
+        # A marker of an unused colour at the top left of the page tells where the page sits on the screen.
+        self.s.execute(
+            """const m = document.createElement('div'); m.id = '__marker';
+            m.style.cssText = 'position:fixed;left:0;top:0;width:4px;height:4px;z-index:2147483647;background:rgb(%d,%d,%d)';
+            document.body.append(m);"""
+            % MARKER_RGB
+        )
+        deadline = time.monotonic() + 30
+        while True:
+            found = subprocess.run([self.tool, "locate", *map(str, MARKER_RGB)], capture_output=True, text=True)
+            if found.returncode == 0:
+                break
+            if time.monotonic() > deadline:
+                raise SystemExit("the page's marker never showed on the screen")
+            time.sleep(0.25)
+        self.s.execute("document.getElementById('__marker').remove()")
+        x, y = map(int, found.stdout.split())
+        left, top, width, height = self.s.execute(
+            f"const r = document.querySelector('{BOX}').getBoundingClientRect(); return [r.left, r.top, r.width, r.height]"
+        )
+        inset = 4
+        return [str(v) for v in (int(x + left + inset), int(y + top + inset), int(width - 2 * inset), int(height - 2 * inset))]
 
     def strip(self):
         text = self.s.execute("return document.querySelector('[data-testid=\"status-strip\"]').textContent")
@@ -98,69 +134,79 @@ class Page:
         xdotool("key", key)
         self.s.wait_for(f"return window.__handled > {before}", timeout=10)
 
+    def send(self, keys, check, chunk=CHUNK):
+        """Presses `keys` in chunks, measuring each; `check(i)` runs after chunk i has been handled."""
+        pixels, sent = [], 0
+        for n, i in enumerate(range(0, len(keys), chunk)):
+            part = keys[i : i + chunk]
+            out = subprocess.run(
+                [self.tool, "type", *self.rect, str(self.pace), *part], check=True, capture_output=True, text=True
+            ).stdout
+            pixels += [float(v) for v in out.split()]
+            sent += len(part)
+            self.s.wait_for(f"return window.__handled >= {sent}", timeout=60)
+            check(n)
+            if sent // 1000 != (sent - len(part)) // 1000:
+                print(f"  {sent} keys", flush=True)
+        return pixels
+
     def timings(self, expected):
-        """Waits for the paints of `expected` key events, then gives the page's records."""
+        """Waits for the frames of `expected` key events, then gives the page's records."""
         self.s.wait_for(f"return window.__timings.length >= {expected}", timeout=120)
         time.sleep(0.2)
         return self.s.execute("return window.__timings")
 
 
-WARM_UP = 50
-
-
-def report(label, timings, seconds, save=None):
+def report(label, pixels, timings, seconds, save=None, floor=None):
     if save:
         with open(f"{save}-{label}.json", "w") as f:
-            json.dump(timings, f)
-    # The first keys of a page can wait seconds for its first frames (seen under Xvfb): shown apart.
-    first = [t["painted"] - t["event"] for t in timings[:WARM_UP]]
+            json.dump({"pixels": pixels, "timings": timings}, f)
+    first = pixels[:WARM_UP]
+    pixels = pixels[WARM_UP:]
+    missed = sum(1 for v in pixels if v < 0)
+    seen = [v for v in pixels if v >= 0]
     timings = timings[WARM_UP:]
-    delivery = [t["received"] - t["event"] for t in timings]
     view = [t["handled"] - t["received"] for t in timings]
-    handled = [t["handled"] - t["event"] for t in timings]
-    work = [t["handled"] - t["event"] + (t["painted"] - t["frame"]) for t in timings]
-    painted = [t["painted"] - t["event"] for t in timings]
-    print(f"{label}: {len(timings)} key events after the first {len(first)} in {seconds:.0f} s", flush=True)
-    print(f"  first {len(first)} key events: key to paint max {max(first, default=math.nan):.0f} ms")
-    for name, values in (("delivery", delivery), ("view", view), ("handled", handled), ("work", work), ("painted", painted)):
-        print(summary(name, values))
-    p99 = percentile(painted, 99)
+    frame = [t["painted"] - t["frame"] for t in timings]
+    print(f"{label}: {len(pixels)} keys after the first {len(first)}, in {seconds:.0f} s", flush=True)
+    print(f"  first {len(first)} keys: key to pixels max {max(first, default=math.nan):.0f} ms")
+    print(summary("key to pixels", seen) + (f"  ({missed} keys left the box unchanged for 1 s, such as keys the composer holds)" if missed else ""))
+    print(summary("view", view))
+    print(summary("frame", frame))
+    p50, p99 = percentile(seen, 50), percentile(seen, 99)
     verdict = "within" if p99 <= FRAME_MS else "over"
-    print(f"  key to paint p50 {percentile(painted, 50):.1f} ms, p99 {p99:.1f} ms: {verdict} one 60 Hz frame", flush=True)
+    line = f"  key to pixels p50 {p50:.1f} ms, p99 {p99:.1f} ms: {verdict} one 60 Hz frame"
+    if floor:
+        line += f"; the floor's p50 {floor[0]:.1f} ms, p99 {floor[1]:.1f} ms"
+    print(line, flush=True)
+    return p50, p99
 
 
-def send_chunks(page, chunks, delay, check):
-    """Sends each chunk with one xdotool call; `check(i)` runs after chunk i has been handled."""
-    sent = 0
-    for i, (kind, keys) in enumerate(chunks):
-        xdotool(kind, "--delay", str(delay), *keys)
-        sent += len(keys)
-        page.s.wait_for(f"return window.__handled >= {sent}", timeout=60)
-        check(i)
-        if (i + 1) % 20 == 0:
-            print(f"  {sent} keys", flush=True)
-    return sent
+def session_query(layout, args):
+    extra = urllib.parse.urlencode(urllib.parse.parse_qsl(args.query), quote_via=urllib.parse.quote)
+    return f"layout={layout}&seconds={args.seconds}" + (f"&{extra}" if extra else "")
 
 
-def run_english(session, args):
-    page = Page(session, f"layout=en_qwerty&seconds={args.seconds}")
+def x_names(text):
+    return ["space" if ch == " " else ch for ch in text]
+
+
+def run_english(session, tool, args, floor):
+    page = Page(session, tool, session_query("en_qwerty", args), args.delay)
     target = session.execute(f"return document.querySelector('{BOX}').textContent")
     _, total, _ = page.strip()
-    keys = target[: min(args.keys or total - 1, total - 1)]
+    keys = x_names(target[: min(args.keys or total - 1, total - 1)])
     print(f"en_qwerty: target {total} units, {len(keys)} keys, {args.delay} ms apart", flush=True)
-    # Key names rather than `xdotool type`, which does not keep to its delay: the same pace as the other runs.
-    names = ["space" if ch == " " else ch for ch in keys]
-    chunks = [("key", names[i : i + 100]) for i in range(0, len(names), 100)]
     started = time.monotonic()
 
     def check(i):
         typed, _, errors = page.strip()
-        want = min(len(keys), (i + 1) * 100)
+        want = min(len(keys), (i + 1) * CHUNK)
         if (typed, errors) != (want, 0):
             raise SystemExit(f"after {want} keys the strip shows {typed} typed, {errors} errors")
 
-    sent = send_chunks(page, chunks, args.delay, check)
-    report("en_qwerty", page.timings(sent), time.monotonic() - started, args.save)
+    pixels = page.send(keys, check)
+    report("en_qwerty", pixels, page.timings(len(keys)), time.monotonic() - started, args.save, floor)
 
 
 def passage_period(target):
@@ -171,8 +217,8 @@ def passage_period(target):
     return len(target)
 
 
-def run_remington(session, args):
-    page = Page(session, f"layout=hi_remington_gail&seconds={args.seconds}")
+def run_remington(session, tool, args, floor):
+    page = Page(session, tool, session_query("hi_remington_gail", args), args.delay)
     target = session.execute(f"return document.querySelector('{BOX}').textContent.normalize('NFC')")
     _, total, _ = page.strip()
     cycle_units = passage_period(target) + 1
@@ -189,40 +235,36 @@ def run_remington(session, args):
         raise SystemExit(f"the first passage left {typed} typed, {errors} errors")
     session.execute("window.__timings = []; window.__handled = 0")
     copies = (total + 1) // cycle_units
-    limit = args.keys or (copies - 2) * len(cycle)
-    chunks = []
+    keys = []
     for _ in range(copies - 2):
-        if sum(len(k) for _, k in chunks) >= limit:
+        if args.keys and len(keys) >= args.keys:
             break
-        chunks.append(("key", cycle))
-    sent_keys = sum(len(k) for _, k in chunks)
-    shifts = sum(1 for _, keys in chunks for k in keys if k.startswith("shift+"))
+        keys += cycle
+    shifts = sum(1 for k in keys if k.startswith("shift+"))
     print(
         f"hi_remington_gail: target {total} units, passage {cycle_units} units = {len(cycle)} keys, "
-        f"{sent_keys} keys ({shifts} with Shift), {args.delay} ms apart",
+        f"{len(keys)} keys ({shifts} with Shift), {args.delay} ms apart",
         flush=True,
     )
     started = time.monotonic()
 
     def check(i):
         typed, _, errors = page.strip()
-        want = (i + 2) * cycle_units
-        if (typed, errors) != (want, 0):
+        if (typed, errors) != ((i + 2) * cycle_units, 0):
             raise SystemExit(f"after {i + 2} passages the strip shows {typed} typed, {errors} errors")
 
-    sent = send_chunks(page, chunks, args.delay, check)
-    # Shift's own key events are timed too.
-    report("hi_remington_gail", page.timings(sent + shifts), time.monotonic() - started, args.save)
+    pixels = page.send(keys, check, chunk=len(cycle))
+    # Shift's own key events are stamped too.
+    report("hi_remington_gail", pixels, page.timings(len(keys) + shifts), time.monotonic() - started, args.save, floor)
 
 
-def run_floor(session, args):
-    page = Page(session, "baseline=1")
+def run_floor(session, tool, args):
+    page = Page(session, tool, "baseline=1", args.delay)
     keys = ["a"] * args.floor_keys
     print(f"floor (a box that redraws a counter): {len(keys)} keys, {args.delay} ms apart", flush=True)
-    chunks = [("key", keys[i : i + 100]) for i in range(0, len(keys), 100)]
     started = time.monotonic()
-    sent = send_chunks(page, chunks, args.delay, lambda i: None)
-    report("floor", page.timings(sent), time.monotonic() - started, args.save)
+    pixels = page.send(keys, lambda i: None)
+    return report("floor", pixels, page.timings(len(keys)), time.monotonic() - started, args.save)
 
 
 def main():
@@ -233,15 +275,18 @@ def main():
     parser.add_argument("--delay", type=int, default=100, help="milliseconds between key presses (100: a fast typist)")
     parser.add_argument("--floor-keys", type=int, default=1000)
     parser.add_argument("--save", help="also write each run's records to SAVE-<run>.json")
+    parser.add_argument(
+        "--query", default="", help="for comparisons: more address parameters for the session pages (keyboard=0, sound=0, css=...)"
+    )
     args = parser.parse_args()
+    tool = os.environ["VELMORAN_KEY_TO_PIXELS"]
     driver = Driver(dict(os.environ))
     session = Session(driver, os.environ["VELMORAN_LATENCY_APP"])
     try:
         session.wait_for("return document.readyState === 'complete'")
-        if args.floor_keys > 0:
-            run_floor(session, args)
+        floor = run_floor(session, tool, args) if args.floor_keys > 0 else None
         for layout in args.layouts.split(","):
-            {"en_qwerty": run_english, "hi_remington_gail": run_remington}[layout](session, args)
+            {"en_qwerty": run_english, "hi_remington_gail": run_remington}[layout](session, tool, args, floor)
     finally:
         session.close_window()
         session.delete()

@@ -9,7 +9,8 @@ import { TypingSession } from "../../TypingSession";
 import { QUICK_DRILL_TEXTS } from "../../../practice/QuickPractice";
 
 export interface KeyTiming {
-  /** The key event's time stamp. */
+  /** The key event's time stamp (in WebKitGTK taken from the X server's clock, which can be a few
+   *  milliseconds off the page's; the desktop benchmark therefore times keys from outside). */
   event: number;
   /** When the page's first listener saw the key. */
   received: number;
@@ -31,6 +32,12 @@ const params = new URLSearchParams(location.search);
 const layoutId = (params.get("layout") ?? "en_qwerty") as LayoutId;
 const seconds = Number(params.get("seconds") ?? 600);
 const target = loopPassage(QUICK_DRILL_TEXTS[layoutId === "en_qwerty" ? "en" : "hi"], seconds);
+
+// For comparisons: extra style rules from the address (for example, transitions switched off).
+const extraCss = params.get("css");
+if (extraCss) document.head.append(Object.assign(document.createElement("style"), { textContent: extraCss }));
+// For comparisons: the session without its key sounds.
+if (params.get("sound") === "0") localStorage.setItem("velmoran_sound", "false");
 
 window.__timings = [];
 let pending: Partial<KeyTiming> | null = null;
