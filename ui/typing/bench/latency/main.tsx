@@ -40,6 +40,17 @@ if (extraCss) document.head.append(Object.assign(document.createElement("style")
 if (params.get("sound") === "0") localStorage.setItem("velmoran_sound", "false");
 
 window.__timings = [];
+// One channel for the whole run: with a new channel per key, WebKitGTK delivered each later message
+// more slowly (about 20 ms a message after 6,000 keys), which the figures then measured. Messages
+// arrive in the order they were posted, so the queue pairs each with its key.
+const paintedChannel = new MessageChannel();
+const awaitingPaint: Partial<KeyTiming>[] = [];
+paintedChannel.port1.onmessage = () => {
+  const timing = awaitingPaint.shift();
+  if (!timing) return;
+  timing.painted = performance.now();
+  window.__timings.push(timing as KeyTiming);
+};
 let pending: Partial<KeyTiming> | null = null;
 
 window.addEventListener(
@@ -57,12 +68,8 @@ window.addEventListener("keydown", () => {
   timing.handled = performance.now();
   requestAnimationFrame((frameTime) => {
     timing.frame = frameTime;
-    const channel = new MessageChannel();
-    channel.port1.onmessage = () => {
-      timing.painted = performance.now();
-      window.__timings.push(timing as KeyTiming);
-    };
-    channel.port2.postMessage(null);
+    awaitingPaint.push(timing);
+    paintedChannel.port2.postMessage(null);
   });
 });
 
