@@ -1,4 +1,5 @@
 // The dashboard's figures, worked out from the progress summary.
+import { nearest, oneDecimal } from "./format";
 import type { ProgressSummary, TrendPoint } from "./types";
 
 export const DAILY_GOAL_MINUTES = 20;
@@ -12,23 +13,23 @@ export function greetingFor(hour: number): Greeting {
 }
 
 export function practiceMinutes(summary: ProgressSummary): number {
-  return Math.round(summary.totalPracticeSeconds / 60);
+  return nearest(summary.totalPracticeSeconds / 60);
 }
 
 export function goalPercent(minutes: number): number {
-  return Math.min(100, Math.round((minutes / DAILY_GOAL_MINUTES) * 100));
+  return Math.min(100, nearest((minutes / DAILY_GOAL_MINUTES) * 100));
 }
 
 export function averageSpeedValue(summary: ProgressSummary): string {
-  return `${Math.round(summary.avgNetWpm)} WPM`;
+  return `${nearest(summary.avgNetWpm)} WPM`;
 }
 
 export function bestSpeedCaption(summary: ProgressSummary): string {
-  return summary.bestNetWpm > 0 ? `Best speed: ${Math.round(summary.bestNetWpm)} WPM` : "Complete a test to record WPM";
+  return summary.bestNetWpm > 0 ? `Best speed: ${nearest(summary.bestNetWpm)} WPM` : "Complete a test to record WPM";
 }
 
 export function accuracyValue(summary: ProgressSummary): string {
-  return summary.avgAccuracy > 0 ? `${summary.avgAccuracy.toFixed(1)}%` : "--%";
+  return summary.avgAccuracy > 0 ? `${oneDecimal(summary.avgAccuracy)}%` : "--%";
 }
 
 export function lessonsValue(summary: ProgressSummary): string {
@@ -47,6 +48,6 @@ export function recentActivity(trend: readonly TrendPoint[]): ActivityRow[] {
     .reverse()
     .map((point) => ({
       source: point.source.charAt(0).toUpperCase() + point.source.slice(1),
-      figure: `${Math.round(point.netWpm)} WPM (${point.accuracy.toFixed(1)}%)`,
+      figure: `${nearest(point.netWpm)} WPM (${oneDecimal(point.accuracy)}%)`,
     }));
 }
