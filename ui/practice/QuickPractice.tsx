@@ -21,7 +21,7 @@ export function QuickPractice({ layoutId, onChangeLayout }: QuickPracticeProps) 
       <Card>
         <CardHeader
           title="Practice Mode"
-          subtitle="Quick practice on a built-in drill"
+          subtitle={<span data-testid="screen-placeholder">Quick practice on a built-in drill</span>}
           action={
             <select
               aria-label="Keyboard layout"

@@ -15,6 +15,31 @@ const ROUTES = [
   ["settings", "Settings"],
 ];
 
+// One text that each route's screen shows on opening in Web Preview. A screen that is not built yet shows
+// its placeholder, headed by the route's label, instead.
+const LANDMARKS = {
+  dashboard: "Start Learning & Practicing",
+  lessons: "Curriculum Lessons",
+  practice: "Recent Practice Sessions",
+  "typing-test": "Configure Typing Test",
+  "exam-practice": "Competitive Exam Practice Simulator",
+  progress: "Recent Speed & Accuracy Trend",
+  history: "Typing Test History",
+  reports: "Student Performance Report",
+  profile: "Stored locally in SQLite (works offline)",
+  settings: "Cloud Account & Device Registration",
+};
+
+/** Waits until the route's screen is shown: its landmark text, or its placeholder headed by its label. */
+async function waitForScreen(page, id) {
+  const main = page.locator("main");
+  const landmark = main.getByText(LANDMARKS[id], { exact: true }).first();
+  await landmark.or(main.getByTestId("screen-placeholder")).first().waitFor();
+  if (await landmark.isVisible()) return;
+  const label = ROUTES.find(([route]) => route === id)[1];
+  await main.getByRole("heading", { name: label, exact: true }).waitFor();
+}
+
 // A stand-in for the desktop shell's bridge, installed before the page's scripts run. It answers the
 // start-up commands with fixed records and remembers every call.
 function installFakeShell({ updateNotes }) {
@@ -134,11 +159,7 @@ export default async function shellSuite({ context, baseUrl, check, artifacts })
         .locator('[aria-current="page"]')
         .count();
       expectEqual(current, 1, `highlighted buttons on ${id}`);
-      if (id === "dashboard") {
-        await page.getByText("Start Learning & Practicing").waitFor();
-      } else {
-        await page.locator("main").getByRole("heading", { name: label, exact: true }).waitFor();
-      }
+      await waitForScreen(page, id);
       const quick = await page.locator("header").getByRole("button", { name: "Quick Practice" }).count();
       expectEqual(quick, id === "practice" ? 0 : 1, `Quick Practice on ${id}`);
     }
@@ -148,24 +169,22 @@ export default async function shellSuite({ context, baseUrl, check, artifacts })
 
   await check("shell and dashboard buttons lead to their screens", async () => {
     const { page } = await openPreview(context, baseUrl);
-    const heading = (label) => page.locator("main").getByRole("heading", { name: label, exact: true });
     const steps = [
-      [() => page.locator("header").getByRole("button", { name: "Quick Practice" }).click(), "Practice Mode"],
-      [() => navButton(page, "Dashboard").click(), null],
-      [() => page.locator("aside").getByRole("button", { name: "Cloud Sync Login" }).click(), "Settings"],
-      [() => navButton(page, "Dashboard").click(), null],
-      [() => page.getByRole("button", { name: "Browse Lessons" }).click(), "Typing Lessons"],
-      [() => navButton(page, "Dashboard").click(), null],
-      [() => page.getByRole("button", { name: "Start Typing Test" }).click(), "Typing Test"],
-      [() => navButton(page, "Dashboard").click(), null],
-      [() => page.locator("main").getByRole("button", { name: "Cloud Sync Login" }).click(), "Settings"],
-      [() => navButton(page, "Dashboard").click(), null],
-      [() => page.getByRole("button", { name: /All-India Govt Exam Mode/ }).click(), "Exam Practice"],
+      [() => page.locator("header").getByRole("button", { name: "Quick Practice" }).click(), "practice"],
+      [() => navButton(page, "Dashboard").click(), "dashboard"],
+      [() => page.locator("aside").getByRole("button", { name: "Cloud Sync Login" }).click(), "settings"],
+      [() => navButton(page, "Dashboard").click(), "dashboard"],
+      [() => page.getByRole("button", { name: "Browse Lessons" }).click(), "lessons"],
+      [() => navButton(page, "Dashboard").click(), "dashboard"],
+      [() => page.getByRole("button", { name: "Start Typing Test" }).click(), "typing-test"],
+      [() => navButton(page, "Dashboard").click(), "dashboard"],
+      [() => page.locator("main").getByRole("button", { name: "Cloud Sync Login" }).click(), "settings"],
+      [() => navButton(page, "Dashboard").click(), "dashboard"],
+      [() => page.getByRole("button", { name: /All-India Govt Exam Mode/ }).click(), "exam-practice"],
     ];
-    for (const [act, label] of steps) {
+    for (const [act, id] of steps) {
       await act();
-      if (label) await heading(label).waitFor();
-      else await page.getByText("Start Learning & Practicing").waitFor();
+      await waitForScreen(page, id);
     }
     await page.close();
   });

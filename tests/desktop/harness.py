@@ -1,0 +1,217 @@
+"""Shared helpers of the desktop end-to-end tests: the app under WebDriver, real key presses through
+xdotool, and the typing view's read-outs. Each feature keeps its tests in a test_<feature>.py file beside
+this one; e2e.py finds and runs them."""
+
+import base64
+import glob
+import os
+import re
+import subprocess
+import time
+
+from webdriver import Session
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+WORK = os.environ["VELMORAN_DESKTOP_WORK"]
+DIST = os.environ["VELMORAN_UI_DIST"]
+ARTIFACTS = os.environ["VELMORAN_DESKTOP_ARTIFACTS"]
+EXIT_FILE = os.path.join(WORK, "exit-code")
+os.environ["VELMORAN_EXIT_FILE"] = EXIT_FILE  # read by app-wrapper.sh
+TITLE = "Velmoran Typing Tutor"
+APP_ID = "com.velmoran.typingtutor"
+
+TESTS = []
+
+
+def test(fn=None, *, own_app=False):
+    """Registers a test. A test gets the shared app session, or with own_app=True the WebDriver driver,
+    after the shared session has been closed (for tests that start the app themselves)."""
+
+    def register(f):
+        f.own_app = own_app
+        TESTS.append(f)
+        return f
+
+    return register(fn) if fn is not None else register
+
+
+def check(condition, message):
+    if not condition:
+        raise AssertionError(message)
+
+
+class App:
+    """One run of the app inside a WebDriver session."""
+
+    def __init__(self, driver):
+        if os.path.exists(EXIT_FILE):
+            os.remove(EXIT_FILE)
+        self.session = Session(driver, os.path.join(HERE, "app-wrapper.sh"))
+        self.session.wait_for("return document.readyState === 'complete' && !!window.__VELMORAN_IPC__")
+
+    def close(self):
+        """Closes the window as a user would and gives the app's exit code."""
+        self.session.close_window()
+        deadline = time.monotonic() + 20
+        while time.monotonic() < deadline and not os.path.exists(EXIT_FILE):
+            time.sleep(0.1)
+        self.session.delete()
+        if not os.path.exists(EXIT_FILE):
+            return None
+        with open(EXIT_FILE) as f:
+            return int(f.read().strip() or "-1")
+
+
+def bundle_files():
+    return sorted(glob.glob(os.path.join(DIST, "assets", "*.js")))
+
+
+def reload_page(s):
+    """Reloads after the script has returned, so WebDriver never waits on a page that is unloading."""
+    s.execute("window.__before_reload = true; setTimeout(() => location.reload(), 50);")
+    deadline = time.monotonic() + 20
+    while True:
+        try:
+            if s.execute("return !window.__before_reload && document.readyState === 'complete' && !!window.__VELMORAN_IPC__"):
+                return
+        except Exception:  # noqa: BLE001 - the frame may be gone for a moment during the reload
+            pass
+        check(time.monotonic() < deadline, "the page did not come back after the reload")
+        time.sleep(0.1)
+
+
+def navigate(s, label):
+    """Opens a screen through its sidebar button."""
+    s.wait_for(
+        """const button = [...document.querySelectorAll('nav[aria-label="Main navigation"] button')]
+          .find((b) => b.textContent.trim() === arguments[0]);
+        if (!button) return false;
+        button.click();
+        return button.getAttribute('aria-current') === 'page';""",
+        label,
+    )
+
+
+def screenshot(s, name):
+    """Saves a screenshot of the window to the artifacts folder; gives its path."""
+    time.sleep(0.3)  # let the last paint land
+    png = s.driver.request("GET", f"/session/{s.id}/screenshot")
+    path = os.path.join(ARTIFACTS, name)
+    with open(path, "wb") as f:
+        f.write(base64.b64decode(png))
+    return path
+
+
+def xdotool(*args):
+    return subprocess.run(["xdotool", *args], check=True, capture_output=True, text=True).stdout.strip()
+
+
+def focus_app_window():
+    window = xdotool("search", "--sync", "--onlyvisible", "--name", TITLE).splitlines()[0]
+    xdotool("windowfocus", "--sync", window)
+
+
+def count_handled_keys(s):
+    """Counts every key press the page handles from now on (window.__handled), for press and type_text."""
+    s.execute(
+        """window.__handled = 0;
+        if (!window.__countingKeys) {
+          window.__countingKeys = true;
+          window.addEventListener('keydown', () => { window.__handled += 1; });
+        }"""
+    )
+
+
+def press(s, *keys):
+    """Presses keys one by one with xdotool, each after the view handled the one before."""
+    for key in keys:
+        before = s.execute("return window.__handled")
+        xdotool("key", "--clearmodifiers", key)
+        s.wait_for(f"return window.__handled > {before}", timeout=5)
+
+
+def type_text(s, text):
+    before = s.execute("return window.__handled")
+    xdotool("type", "--delay", "15", "--clearmodifiers", text)
+    s.wait_for(f"return window.__handled >= {before + len(text)}", timeout=10)
+
+
+# X key names of the key codes the on-screen keyboard marks.
+X_KEY_NAMES = {
+    "Space": "space", "Minus": "minus", "Equal": "equal", "BracketLeft": "bracketleft",
+    "BracketRight": "bracketright", "Backslash": "backslash", "Semicolon": "semicolon", "Quote": "apostrophe",
+    "Comma": "comma", "Period": "period", "Slash": "slash", "Backquote": "grave",
+}  # fmt: skip
+
+
+def x_key_name(code):
+    if code.startswith("Key"):
+        return code[3:].lower()
+    if code.startswith("Digit"):
+        return code[5:]
+    return X_KEY_NAMES[code]
+
+
+def strip_figures(s):
+    text = s.execute("return document.querySelector('[data-testid=\"status-strip\"]').innerText")
+    figures = {}
+    for label in ("Characters", "Errors", "Backspaces"):
+        m = re.search(label + r": (\d+)", text)
+        figures[label] = int(m.group(1)) if m else None
+    return figures, text
+
+
+def hinted_key(s):
+    """The key the on-screen keyboard marks next, as an X key name with Shift when a Shift key is marked."""
+    code, shift = s.execute(
+        """const expected = document.querySelector('[data-style="expected"]');
+        return [expected ? expected.getAttribute('data-code') : null, !!document.querySelector('[data-style="shift"]')];"""
+    )
+    if code is None:
+        return None
+    return ("shift+" if shift else "") + x_key_name(code)
+
+
+COMPLETION = re.compile(
+    r"Net Speed: ([\d.]+) WPM \(([\d.]+) CPM\) • Accuracy: ([\d.]+)% \(Keystroke: ([\d.]+)%\) • Corrected Errors: (\d+)"
+)
+
+
+def completion_figures(s):
+    s.wait_for("return document.body.innerText.includes('Session Complete')", timeout=10)
+    line = s.execute("return document.querySelector('[data-testid=\"completion-line\"]').innerText")
+    m = COMPLETION.search(line)
+    check(m is not None, f"completion line {line!r}")
+    net_wpm, net_cpm, accuracy, keystroke, corrected = m.groups()
+    check(float(net_wpm) > 0 and abs(float(net_cpm) - float(net_wpm) * 5) < 0.05, f"speeds in {line!r}")
+    card = s.execute("return document.querySelector('[data-metric=\"Net Speed\"]').innerText")
+    check(f"{round(float(net_wpm))} WPM" in card, f"net speed card {card!r} for {net_wpm}")
+    return float(accuracy), float(keystroke), int(corrected)
+
+
+def wrong_segments(s):
+    return s.execute(
+        "return document.querySelectorAll('[aria-label=\"Typing practice input area\"] .bg-red-100').length"
+    )
+
+
+def run_fixture(key):
+    """Starts the fixture app without WebDriver, presses `key` until it ends; gives its exit code."""
+    log = open(os.path.join(os.environ["VELMORAN_DESKTOP_ARTIFACTS"], "fixture.log"), "ab")
+    proc = subprocess.Popen([os.environ["VELMORAN_FIXTURE_APP"]], stdout=log, stderr=log)
+    try:
+        window = xdotool("search", "--sync", "--onlyvisible", "--pid", str(proc.pid), "--name", TITLE).splitlines()[0]
+        deadline = time.monotonic() + 30
+        while time.monotonic() < deadline:
+            # The page may still be loading: press again until it answers by ending the app.
+            subprocess.run(["xdotool", "windowfocus", "--sync", window, "key", key], capture_output=True)
+            try:
+                return proc.wait(0.5)
+            except subprocess.TimeoutExpired:
+                pass
+        return None
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+        log.close()

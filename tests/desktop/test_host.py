@@ -1,0 +1,169 @@
+"""The desktop host: embedded assets, the command bridge, framework commands, navigation policy,
+web storage across restarts and start-up failures."""
+
+import base64
+import glob
+import hashlib
+import os
+import subprocess
+import time
+
+from harness import APP_ID, DIST, TITLE, WORK, bundle_files, check, run_fixture, test, xdotool
+
+
+@test
+def page_loads_from_embedded_assets(app):
+    s = app.session
+    check(s.url().startswith("velmoran://localhost/"), f"unexpected address {s.url()}")
+    state = s.execute("return [document.title, document.getElementById('root').childElementCount]")
+    check(state[0] == TITLE, f"title {state[0]!r}")
+    check(state[1] > 0, "the interface did not mount into #root")
+    for path in sorted(glob.glob(os.path.join(DIST, "**", "*"), recursive=True)):
+        if not os.path.isfile(path):
+            continue
+        rel = "/" + os.path.relpath(path, DIST)
+        got = s.execute_async(
+            """const [path, done] = arguments;
+            fetch(path).then((r) => r.arrayBuffer()).then((b) => {
+              const bytes = new Uint8Array(b); let bin = "";
+              for (let i = 0; i < bytes.length; i += 8192) bin += String.fromCharCode(...bytes.subarray(i, i + 8192));
+              done(btoa(bin)); }, (e) => done("error: " + e));""",
+            rel,
+        )
+        with open(path, "rb") as f:
+            check(base64.b64decode(got) == f.read(), f"{rel} differs from the interface build")
+    # A path that names no file gets the page.
+    text = s.execute_async("const done = arguments[0]; fetch('/lessons').then((r) => r.text()).then(done);")
+    with open(os.path.join(DIST, "index.html"), encoding="utf-8") as f:
+        check(text == f.read(), "/lessons did not answer with the page")
+
+
+@test
+def command_round_trip(app):
+    s = app.session
+    reply = s.invoke("app_health_check")
+    check(reply["ok"], f"app_health_check failed: {reply}")
+    value = reply["value"]
+    check(value["version"] == "0.1.66" and value["status"] == "ok", f"health {value}")
+    expected_dir = os.path.join(os.environ["XDG_DATA_HOME"], APP_ID)
+    check(value["dataDir"] == expected_dir, f"dataDir {value['dataDir']} != {expected_dir}")
+    # Errors come back as data, never as script, and every call settles.
+    name = 'x"); window.__pwned = 1; ("</script>'
+    reply = s.invoke(name)
+    check(reply == {"ok": False, "error": f"Command {name} not found", "type": "string"}, f"unknown command {reply}")
+    check(s.execute("return window.__pwned === undefined"), "a reply ran as script")
+    raw = s.execute_async(
+        """const done = arguments[0];
+        window.webkit.messageHandlers.velmoranIpc.postMessage("not json").then(done, (e) => done("rejected " + e));"""
+    )
+    check(raw.startswith('{"ok":false,"error":"Invalid IPC message'), f"malformed message reply {raw!r}")
+    # Replies keep the order the commands were sent in.
+    order = s.execute_async(
+        """const done = arguments[0]; const seen = [];
+        const calls = [0, 1, 2, 3, 4].map((i) => window.__VELMORAN_IPC__.invoke("app_health_check").then(() => seen.push(i)));
+        Promise.all(calls).then(() => done(seen));"""
+    )
+    check(order == [0, 1, 2, 3, 4], f"replies out of order {order}")
+
+
+@test
+def key_press_reaches_page(app):
+    s = app.session
+    s.execute(
+        """window.__keys = [];
+        window.addEventListener('keydown', (e) => window.__keys.push([e.code, e.key, e.shiftKey]));"""
+    )
+    window = xdotool("search", "--sync", "--onlyvisible", "--name", TITLE).splitlines()[0]
+    xdotool("windowfocus", "--sync", window)
+    cases = [("a", ["KeyA", "a", False]), ("semicolon", ["Semicolon", ";", False]), ("shift+2", ["Digit2", "@", True])]
+    for keys, expected in cases:
+        s.execute("window.__keys = []")
+        xdotool("key", "--clearmodifiers", keys)
+        got = s.wait_for("return window.__keys.filter((k) => k[0] !== 'ShiftLeft').slice(-1)[0]", timeout=5)
+        check(got == expected, f"{keys}: {got} != {expected}")
+
+
+@test
+def framework_commands_and_refusals(app):
+    s = app.session
+    for command in ("plugin:window|close", "plugin:window|set_title", "plugin:log|log"):
+        reply = s.invoke(command, {"value": "x"})
+        check(not reply["ok"] and reply["type"] == "string", f"{command} was not refused: {reply}")
+        check(reply["error"] == f'{command} not allowed on window "main"', f"{command}: {reply['error']!r}")
+    reply = s.invoke("plugin:updater|check")
+    check(not reply["ok"] and "not available" in reply["error"], f"updater {reply}")
+    reply = s.invoke("plugin:window|set_fullscreen", {"value": True})
+    check(reply == {"ok": True, "value": None}, f"set_fullscreen {reply}")
+    reply = s.invoke("plugin:window|set_fullscreen", {"value": False})
+    check(reply["ok"], f"set_fullscreen off {reply}")
+    reply = s.invoke("plugin:window|set_fullscreen", {})
+    check(not reply["ok"] and "`value`" in reply["error"], f"set_fullscreen without value {reply}")
+
+
+@test
+def navigation_stays_on_the_app(app):
+    s = app.session
+    s.execute("window.__marker = 1; location.href = 'https://example.com/'; window.open('https://example.com/');")
+    time.sleep(1)
+    check(s.url().startswith("velmoran://localhost/"), f"navigated to {s.url()}")
+    check(s.execute("return window.__marker === 1"), "the page was replaced")
+    handles = s.driver.request("GET", f"/session/{s.id}/window/handles")
+    check(len(handles) == 1, f"a new window opened: {handles}")
+
+
+@test
+def policy_header_present(app):
+    s = app.session
+    hashes = []
+    for path in bundle_files():
+        with open(path, "rb") as f:
+            hashes.append("'sha256-" + base64.b64encode(hashlib.sha256(f.read()).digest()).decode() + "'")
+    expected = (
+        "default-src 'self'; img-src 'self' asset: https://asset.localhost data:; "
+        "style-src 'self' 'unsafe-inline'; script-src 'self' " + " ".join(hashes)
+    )
+    headers = s.execute_async(
+        """const done = arguments[0];
+        Promise.all(['/', '/index.html', '/assets/missing.js', document.querySelector('script[src]').getAttribute('src')]
+          .map((p) => fetch(p).then((r) => [r.headers.get('content-security-policy'), r.headers.get('content-type')])))
+          .then(done, (e) => done(String(e)));"""
+    )
+    for policy, kind in headers[:3]:
+        check(policy == expected, f"policy {policy!r} != {expected!r}")
+        check(kind.startswith("text/html"), f"content type {kind}")
+    check(headers[3][0] is None and headers[3][1].startswith("text/javascript"), f"script answer {headers[3]}")
+    blocked = s.execute_async(
+        """const done = arguments[0];
+        const el = document.createElement('script'); el.textContent = 'window.__inline = 1';
+        document.body.appendChild(el); setTimeout(() => done(window.__inline === undefined), 200);"""
+    )
+    check(blocked, "an inline script ran despite the policy")
+
+
+@test(own_app=True)
+def local_storage_survives_restart(_driver):
+    # WebDriver sessions get throw-away storage, so this runs the real storage path on its own.
+    code = run_fixture("s")
+    check(code == 0, f"storing and closing the window ended the app with {code}")
+    code = run_fixture("r")
+    check(code == 3, f"after a restart the stored value was {'missing' if code == 4 else f'not checked ({code})'}")
+
+
+@test(own_app=True)
+def startup_failures_stop_with_101(_driver):
+    # The window may already be up; the setup hook's failure still ends the process at once.
+    blocked = os.path.join(WORK, "blocked-data")
+    os.makedirs(blocked, exist_ok=True)
+    with open(os.path.join(blocked, APP_ID), "w") as f:
+        f.write("a file where the data folder belongs")
+    env_unresolvable = {k: v for k, v in os.environ.items() if k != "HOME"}
+    env_unresolvable["XDG_DATA_HOME"] = "relative/folder"
+    cases = [
+        (dict(os.environ, XDG_DATA_HOME=blocked), "Failed to create data directory: "),
+        (env_unresolvable, "Failed to resolve the local data folder: "),
+    ]
+    for env, cause in cases:
+        run = subprocess.run([os.environ["VELMORAN_APP"]], env=env, capture_output=True, text=True, timeout=60)
+        check(run.returncode == 101, f"exit code {run.returncode} for {cause!r}")
+        line = "error while setting up the application: the setup hook failed: " + cause
+        check(line in run.stderr, f"stderr lacks {line!r}: {run.stderr[-500:]!r}")
