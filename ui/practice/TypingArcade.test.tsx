@@ -1,0 +1,260 @@
+import { act, fireEvent, render, screen } from "@testing-library/react";
+import { StrictMode } from "react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { SHORT_I } from "../typing/devanagari";
+import { keyHint } from "../typing/guidance";
+import type { LayoutId } from "../typing/layoutIds";
+import { EN_GAME_WORDS, GAME_HIGHSCORES_KEY } from "./arcadeData";
+import { PENDING_PREFIX_NOTE } from "./arcadeTexts";
+import { TypingArcade } from "./TypingArcade";
+
+// Every random choice picks the first entry: the word is always "accuracy", nothing new enters a board.
+const FIRST = () => 0;
+const NEVER = () => 0.99;
+
+function renderArcade(layoutId: LayoutId = "en_qwerty", random = FIRST, strict = false) {
+  const arcade = <TypingArcade layoutId={layoutId} random={random} />;
+  return render(strict ? <StrictMode>{arcade}</StrictMode> : arcade);
+}
+
+const button = (name: string | RegExp) => screen.getByRole("button", { name });
+const click = (name: string | RegExp) => fireEvent.click(button(name));
+const tile = (label: string) => document.querySelector(`[data-tile="${label}"] p:last-child`)?.textContent;
+const field = () => screen.getByRole("textbox");
+const type = (text: string) => fireEvent.change(field(), { target: { value: text } });
+const storedBests = () => JSON.parse(window.localStorage.getItem(GAME_HIGHSCORES_KEY) ?? "null");
+const advance = (ms: number) => act(() => vi.advanceTimersByTime(ms));
+const textOf = (testId: string) => screen.getByTestId(testId).textContent;
+
+function start(duration = 60) {
+  if (duration !== 60) click(`${duration}s`);
+  click(`Start ${duration}s Game`);
+  advance(50);
+}
+
+beforeEach(() => vi.useFakeTimers());
+afterEach(() => {
+  vi.useRealTimers();
+  vi.restoreAllMocks();
+  delete window.__VELMORAN_IPC__;
+});
+
+describe("the ready view", () => {
+  it("shows the card, the layout, the first game and the bests read at creation", () => {
+    window.localStorage.setItem(GAME_HIGHSCORES_KEY, '{"word_dash": 96, "cloud_typing": "12"}');
+    renderArcade("hi_remington_gail");
+    expect(screen.getByText("Typing Arcade & Speed Games")).toBeTruthy();
+    expect(screen.getByText("Active Layout: Hindi (Remington Gail) — supports English & all Hindi layouts")).toBeTruthy();
+    expect(screen.getByText("Best: 96")).toBeTruthy();
+    expect(screen.getByText("Level 1")).toBeTruthy();
+    expect(screen.getByText("0x Combo")).toBeTruthy();
+    expect([tile("Score"), tile("Words Cleared"), tile("Time Left"), tile("High Score")]).toEqual(["0", "0", "60s", "96"]);
+    expect(screen.getByText("Type each highlighted word as fast as you can in 60s!")).toBeTruthy();
+    expect(button("Full Screen").title).toBe("Toggle Full Screen (F11 / Esc)");
+    // A stored best of the wrong form reads as 0.
+    click("Cloud Typing");
+    expect(screen.getByText("Best: 0")).toBeTruthy();
+    expect(screen.getByText("Type the words inside drifting sky clouds before they float away!")).toBeTruthy();
+  });
+
+  it("names the tiles of each game", () => {
+    renderArcade();
+    click("Falling Words Arcade");
+    expect([tile("Lives"), tile("High Score")]).toEqual(["3", undefined]);
+    click("Sentence Sprint");
+    expect([tile("Words Typed"), tile("Words Cleared")]).toEqual(["0", undefined]);
+    expect(screen.getByText("Type complete sentences accurately within 60s!")).toBeTruthy();
+  });
+});
+
+describe("a timed game", () => {
+  it("a 30 s Speed Word Dash ends at its 30th second however the student scores, and stores the best", () => {
+    renderArcade("en_qwerty", FIRST, true);
+    start(30);
+    expect(document.activeElement).toBe(field());
+    expect(field().getAttribute("placeholder")).toBe("Type the target word...");
+    expect(button("45s").hasAttribute("disabled")).toBe(true);
+    expect(textOf("arcade-target")).toBe("accuracy");
+    // Hits 10 ms before a tick must not put the tick off (the game started 50 ms ago).
+    const hitBeforeTick = (wait: number, timeLeft: string) => {
+      advance(wait);
+      type(" accuracy");
+      advance(10);
+      expect(tile("Time Left")).toBe(timeLeft);
+    };
+    hitBeforeTick(940, "29s");
+    hitBeforeTick(990, "28s");
+    hitBeforeTick(26_990, "1s");
+    expect(tile("Score")).toBe(String(12 + 14 + 16));
+    expect(screen.getByText("3x Combo")).toBeTruthy();
+    expect(storedBests()).toBeNull();
+    hitBeforeTick(990, "0s");
+    const score = 12 + 14 + 16 + 18;
+    expect(screen.getByRole("heading", { level: 4 }).textContent).toBe(`Game Over! Final Score: ${score}`);
+    expect(screen.getByTestId("arcade-result").textContent).toContain(
+      `You cleared 4 words, reached Level 1, and Best Score is ${score}.`,
+    );
+    expect(screen.getByText(`Best: ${score}`)).toBeTruthy();
+    expect(storedBests()).toEqual({ word_dash: score });
+    expect(screen.queryByRole("textbox")).toBeNull();
+    // Nothing ticks after the end.
+    advance(100);
+    expect(vi.getTimerCount()).toBe(0);
+  });
+
+  it("a lower score leaves the best alone; Play Again takes the duration chosen after the end", () => {
+    window.localStorage.setItem(GAME_HIGHSCORES_KEY, '{"word_dash": 500, "snake_typing": 3}');
+    renderArcade();
+    start(30);
+    type("accuracy");
+    advance(30_000);
+    expect(screen.getByTestId("arcade-result").textContent).toContain("Best Score is 500.");
+    expect(storedBests()).toEqual({ word_dash: 500, snake_typing: 3 });
+    click("90s");
+    expect(screen.getByText("Game Over! Final Score: 12")).toBeTruthy();
+    click("Play Again");
+    expect([tile("Time Left"), tile("Score")]).toEqual(["90s", "0"]);
+    advance(89_000);
+    expect(tile("Time Left")).toBe("1s");
+  });
+
+  it("choosing a game during play drops it: ready view, score 0, lives 3, nothing stored", () => {
+    renderArcade("en_qwerty", NEVER);
+    click("Falling Words Arcade");
+    start();
+    type(EN_GAME_WORDS[27]);
+    advance(20_000);
+    expect([tile("Score"), tile("Lives")]).toEqual(["18", "2"]);
+    click("Falling Words Arcade");
+    expect([tile("Score"), tile("Lives"), tile("Time Left")]).toEqual(["0", "3", "60s"]);
+    expect(screen.getByText("Start 60s Game")).toBeTruthy();
+    advance(60_000);
+    expect(storedBests()).toBeNull();
+  });
+
+  it("Falling Words Arcade ends when the lives are gone, keeping the time left, and saves once", () => {
+    const write = vi.spyOn(Storage.prototype, "setItem");
+    renderArcade("en_qwerty", FIRST, true);
+    click("Falling Words Arcade");
+    start();
+    type("accuracy");
+    // Three words on the board, never cleared: each falls out and costs a life.
+    advance(40_000);
+    expect(screen.getByText("Game Over! Final Score: 18")).toBeTruthy();
+    expect(tile("Lives")).toBe("0");
+    const left = tile("Time Left");
+    expect(Number.parseInt(left ?? "")).toBeGreaterThan(0);
+    advance(60_000);
+    expect(tile("Time Left")).toBe(left);
+    expect(write.mock.calls.filter(([k]) => k === GAME_HIGHSCORES_KEY)).toHaveLength(1);
+    expect(storedBests()).toEqual({ falling_words: 18 });
+  });
+});
+
+describe("Hindi input", () => {
+  const press = (layoutId: LayoutId, output: string) => {
+    const hint = keyHint(layoutId, output)!;
+    fireEvent.keyDown(field(), { key: "x", code: hint.code, shiftKey: hint.needsShift });
+  };
+
+  it("Remington GAIL: a held short i shows the note until its consonant comes; Backspace drops it", () => {
+    renderArcade("hi_remington_gail");
+    start();
+    expect(field().className).toContain("font-hindi");
+    press("hi_remington_gail", SHORT_I);
+    expect((field() as HTMLInputElement).value).toBe("");
+    expect(screen.getByText(PENDING_PREFIX_NOTE)).toBeTruthy();
+    fireEvent.keyDown(field(), { key: "Backspace", code: "Backspace" });
+    expect(screen.queryByText(PENDING_PREFIX_NOTE)).toBeNull();
+    press("hi_remington_gail", SHORT_I);
+    press("hi_remington_gail", "क");
+    expect((field() as HTMLInputElement).value).toBe("कि");
+    expect(screen.queryByText(PENDING_PREFIX_NOTE)).toBeNull();
+    fireEvent.keyDown(field(), { key: "Backspace", code: "Backspace" });
+    expect((field() as HTMLInputElement).value).toBe("क");
+  });
+
+  it("pasting has no effect on a Hindi layout", () => {
+    renderArcade("hi_inscript");
+    start();
+    const word = screen.getByTestId("arcade-target").textContent!;
+    type(word);
+    expect([(field() as HTMLInputElement).value, tile("Score")]).toEqual(["", "0"]);
+  });
+});
+
+describe("full screen", () => {
+  function desktop() {
+    const invoke = vi.fn(() => Promise.resolve(null));
+    window.__VELMORAN_IPC__ = { invoke };
+    return invoke;
+  }
+  const fullScreenCalls = (invoke: ReturnType<typeof desktop>) =>
+    invoke.mock.calls.map((call) => call as unknown[]).filter(([cmd]) => cmd === "plugin:window|set_fullscreen").map(([, args]) => args);
+
+  it("the button, F11 and Escape send the window command in the desktop shell", () => {
+    const invoke = desktop();
+    const view = renderArcade();
+    click("Full Screen");
+    expect(screen.getByTestId("arcade-full-screen")).toBeTruthy();
+    expect(button("Exit Full Screen")).toBeTruthy();
+    fireEvent.keyDown(window, { key: "Escape" });
+    expect(screen.queryByTestId("arcade-full-screen")).toBeNull();
+    // Escape with full screen off is left alone; F11 works in the ready view too.
+    expect(fireEvent.keyDown(window, { key: "Escape" })).toBe(true);
+    expect(fireEvent.keyDown(window, { key: "F11" })).toBe(false);
+    expect(screen.getByTestId("arcade-full-screen")).toBeTruthy();
+    fireEvent.keyDown(window, { key: "F11" });
+    expect(fullScreenCalls(invoke)).toEqual([{ value: true }, { value: false }, { value: true }, { value: false }]);
+    // Going away always tells the window.
+    view.unmount();
+    expect(fullScreenCalls(invoke).at(-1)).toEqual({ value: false });
+  });
+
+  it("the field takes the focus again after a switch during play", () => {
+    desktop();
+    renderArcade();
+    start();
+    click("Full Screen");
+    act(() => vi.advanceTimersToNextFrame());
+    expect(document.activeElement).toBe(field());
+  });
+
+  it("in a browser, asks the document and follows the browser leaving full screen", () => {
+    const request = vi.fn(() => Promise.resolve());
+    document.documentElement.requestFullscreen = request;
+    renderArcade();
+    click("Full Screen");
+    expect(request).toHaveBeenCalledTimes(1);
+    act(() => {
+      document.dispatchEvent(new Event("fullscreenchange"));
+    });
+    expect(screen.queryByTestId("arcade-full-screen")).toBeNull();
+    expect(button("Full Screen")).toBeTruthy();
+  });
+
+  it("a layout change makes a new arcade: the game is dropped and full screen left", () => {
+    const invoke = desktop();
+    const view = renderArcade();
+    click("Cloud Typing");
+    start();
+    type("accuracy");
+    click("Full Screen");
+    view.rerender(<TypingArcade layoutId="hi_inscript" random={FIRST} />);
+    expect(screen.queryByTestId("arcade-full-screen")).toBeNull();
+    expect(fullScreenCalls(invoke).at(-1)).toEqual({ value: false });
+    expect(screen.getByText("Active Layout: Hindi (Inscript) — supports English & all Hindi layouts")).toBeTruthy();
+    expect(screen.getByText("Start 60s Game")).toBeTruthy();
+    expect([tile("Score"), tile("Time Left")]).toEqual(["0", "60s"]);
+  });
+
+  it("leaves no timer, focus call or frame behind when it goes away", () => {
+    desktop();
+    const view = renderArcade();
+    click("Falling Words Arcade");
+    click("Start 60s Game");
+    click("Full Screen");
+    view.unmount();
+    expect(vi.getTimerCount()).toBe(0);
+  });
+});

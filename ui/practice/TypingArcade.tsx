@@ -1,0 +1,341 @@
+// The practice screen's speed games: five short timed games on the active layout, with their best scores
+// in local storage and a full-screen mode.
+import {
+  Clock,
+  Flame,
+  Heart,
+  Maximize2,
+  Minimize2,
+  Play,
+  RotateCcw,
+  Trophy,
+} from "lucide-react";
+import {
+  useEffect,
+  useEffectEvent,
+  useRef,
+  useState,
+  type ChangeEvent,
+  type KeyboardEvent as ReactKeyboardEvent,
+  type ReactNode,
+} from "react";
+import { isDesktop } from "../app/ipc";
+import { Badge, Button, Card, CardBody, CardHeader } from "../app/kit";
+import { setWindowFullScreen } from "../typing/fullScreen";
+import { LAYOUT_LABELS, type LayoutId } from "../typing/layoutIds";
+import { PlayArea } from "./ArcadeBoards";
+import { GAME_DURATIONS, GAME_TABS } from "./arcadeData";
+import { ArcadeGame, BOARD_TICK_MS, CLOCK_TICK_MS, hasBoard, levelOf, type RandomSource } from "./arcadeGame";
+import { bestScore, loadHighScores, saveHighScore } from "./arcadeScores";
+import {
+  ACTIVE_LAYOUT_PREFIX,
+  ACTIVE_LAYOUT_SUFFIX,
+  ARCADE_TITLE,
+  FULL_SCREEN_TOOLTIP,
+  GAME_INSTRUCTIONS,
+  GAME_PLACEHOLDERS,
+  PENDING_PREFIX_NOTE,
+} from "./arcadeTexts";
+
+export {
+  EN_GAME_SENTENCES,
+  EN_GAME_WORDS,
+  GAME_DURATIONS,
+  GAME_HIGHSCORES_KEY,
+  GAME_TABS,
+  HI_GAME_SENTENCES,
+  HI_GAME_WORDS,
+  SNAKE_GRID_COLS,
+  SNAKE_GRID_ROWS,
+  type FloatingWord,
+  type GameHighScores,
+  type GameId,
+  type SnakeOrb,
+  type SnakeSegment,
+} from "./arcadeData";
+export { loadHighScores, saveHighScore } from "./arcadeScores";
+
+export interface TypingArcadeProps {
+  layoutId: LayoutId;
+  /** The source of every random choice; tests pass a fixed one. */
+  random?: RandomSource;
+}
+
+const FOCUS_DELAY_MS = 50;
+const ICON = { className: "h-4 w-4", "aria-hidden": true } as const;
+
+/** A layout change makes a new arcade: the game in play and every arcade state go with the old one. */
+export function TypingArcade({ layoutId, random }: TypingArcadeProps) {
+  return <Arcade key={layoutId} layoutId={layoutId} random={random} />;
+}
+
+function Arcade({ layoutId, random }: TypingArcadeProps) {
+  const [game] = useState(() => new ArcadeGame(layoutId, random));
+  const [state, setState] = useState(game.state);
+  const [scores, setScores] = useState(loadHighScores);
+  const [fullScreen, setFullScreen] = useState(false);
+  // Bumped by every start, so each game gets its own timers, made once.
+  const [runId, setRunId] = useState(0);
+  const fullScreenRef = useRef(false);
+  const inputRef = useRef<HTMLInputElement>(null);
+  const focusTimer = useRef<number | null>(null);
+  const focusFrame = useRef<number | null>(null);
+
+  const hindi = game.hindi;
+  const best = bestScore(scores, state.game);
+  const level = levelOf(state.wordsCleared);
+
+  /** Runs one step of the game, shows its result and, when the step ended the game, stores the best. */
+  const step = (change: () => boolean | void) => {
+    const ended = change() === true;
+    setState(game.state);
+    if (ended) setScores(saveHighScore(game.state.game, game.state.score));
+  };
+
+  const focusInputSoon = () => {
+    if (focusTimer.current !== null) window.clearTimeout(focusTimer.current);
+    focusTimer.current = window.setTimeout(() => {
+      focusTimer.current = null;
+      inputRef.current?.focus();
+    }, FOCUS_DELAY_MS);
+  };
+
+  const startGame = () => {
+    step(() => game.startGame());
+    setRunId((id) => id + 1);
+    focusInputSoon();
+  };
+
+  const setArcadeFullscreen = (on: boolean) => {
+    fullScreenRef.current = on;
+    setFullScreen(on);
+    setWindowFullScreen(on);
+    if (focusFrame.current !== null) cancelAnimationFrame(focusFrame.current);
+    focusFrame.current = requestAnimationFrame(() => {
+      focusFrame.current = null;
+      inputRef.current?.focus();
+    });
+  };
+
+  // The clock and the board tick: made once when a game starts, gone when it ends.
+  const onClock = useEffectEvent(() => step(() => game.clockTick()));
+  const onBoardTick = useEffectEvent(() => step(() => game.boardTick()));
+  const { running } = state;
+  const boardGame = hasBoard(state.game);
+  useEffect(() => {
+    if (!running) return;
+    const clock = window.setInterval(onClock, CLOCK_TICK_MS);
+    const board = boardGame ? window.setInterval(onBoardTick, BOARD_TICK_MS) : null;
+    return () => {
+      window.clearInterval(clock);
+      if (board !== null) window.clearInterval(board);
+    };
+  }, [running, boardGame, runId]);
+
+  // F11 and Escape are heard on the whole window, wherever the focus is.
+  const onWindowKey = useEffectEvent((event: KeyboardEvent) => {
+    if (event.key === "F11") {
+      event.preventDefault();
+      setArcadeFullscreen(!fullScreenRef.current);
+    } else if (event.key === "Escape" && fullScreenRef.current) {
+      event.preventDefault();
+      setArcadeFullscreen(false);
+    }
+  });
+  // In a browser the student can leave full screen by the browser's own means; the arcade follows.
+  const onFullscreenChange = useEffectEvent(() => {
+    if (isDesktop()) return;
+    const on = document.fullscreenElement != null;
+    fullScreenRef.current = on;
+    setFullScreen(on);
+  });
+  useEffect(() => {
+    const key = (event: KeyboardEvent) => onWindowKey(event);
+    const change = () => onFullscreenChange();
+    window.addEventListener("keydown", key);
+    document.addEventListener("fullscreenchange", change);
+    return () => {
+      window.removeEventListener("keydown", key);
+      document.removeEventListener("fullscreenchange", change);
+    };
+  }, []);
+
+  // Going away leaves full screen (the shell's window is always told) and stops pending focus calls.
+  useEffect(
+    () => () => {
+      fullScreenRef.current = false;
+      setWindowFullScreen(false);
+      if (focusTimer.current !== null) window.clearTimeout(focusTimer.current);
+      if (focusFrame.current !== null) cancelAnimationFrame(focusFrame.current);
+    },
+    [],
+  );
+
+  const onInputChange = (event: ChangeEvent<HTMLInputElement>) => {
+    // On the Hindi layouts only the keys write the field; the browser's own edits are not taken.
+    if (!hindi) step(() => game.handleGameInput(event.target.value));
+  };
+
+  const onInputKeyDown = (event: ReactKeyboardEvent<HTMLInputElement>) => {
+    step(() => {
+      if (game.handleGameKeyDown(event)) event.preventDefault();
+    });
+  };
+
+  const header = (
+    <CardHeader
+      title={ARCADE_TITLE}
+      subtitle={ACTIVE_LAYOUT_PREFIX + LAYOUT_LABELS[layoutId] + ACTIVE_LAYOUT_SUFFIX}
+      action={
+        <div className="flex flex-wrap items-center justify-end gap-2">
+          <Badge tone="neutral">Best: {best}</Badge>
+          <Badge tone="emerald">Level {level}</Badge>
+          <Badge tone="amber">
+            <Flame className="h-3.5 w-3.5" aria-hidden />
+            {state.combo}x Combo
+          </Badge>
+          <Button
+            size="sm"
+            variant={fullScreen ? "secondary" : "outline"}
+            icon={fullScreen ? <Minimize2 {...ICON} /> : <Maximize2 {...ICON} />}
+            title={FULL_SCREEN_TOOLTIP}
+            onClick={() => setArcadeFullscreen(!fullScreenRef.current)}
+          >
+            {fullScreen ? "Exit Full Screen" : "Full Screen"}
+          </Button>
+        </div>
+      }
+    />
+  );
+
+  const choices = (
+    <div className="flex flex-wrap items-center gap-2">
+      {GAME_TABS.map(({ id, label, icon: Icon }) => (
+        <Button
+          key={id}
+          size="sm"
+          variant={state.game === id ? "primary" : "outline"}
+          aria-pressed={state.game === id}
+          icon={<Icon {...ICON} />}
+          onClick={() => step(() => game.selectGame(id))}
+        >
+          {label}
+        </Button>
+      ))}
+      <span className="ml-auto inline-flex items-center gap-1 text-xs font-medium text-gray-600">
+        <Clock {...ICON} /> Time:
+      </span>
+      {GAME_DURATIONS.map((seconds) => (
+        <Button
+          key={seconds}
+          size="sm"
+          variant={state.duration === seconds ? "primary" : "outline"}
+          aria-pressed={state.duration === seconds}
+          disabled={state.running}
+          onClick={() => step(() => game.setDuration(seconds))}
+        >
+          {seconds}s
+        </Button>
+      ))}
+    </div>
+  );
+
+  const tiles = (
+    <div className="grid grid-cols-2 gap-3 sm:grid-cols-4">
+      <Tile label="Score">{state.score}</Tile>
+      <Tile label={state.game === "sentence_sprint" ? "Words Typed" : "Words Cleared"}>{state.wordsCleared}</Tile>
+      <Tile label="Time Left">{state.timeLeft}s</Tile>
+      {state.game === "falling_words" ? (
+        <Tile label="Lives">
+          <span className="inline-flex items-center gap-1.5">
+            <Heart className="h-5 w-5 fill-red-500 text-red-500" aria-hidden />
+            {state.lives}
+          </span>
+        </Tile>
+      ) : (
+        <Tile label="High Score">{best}</Tile>
+      )}
+    </div>
+  );
+
+  let body: ReactNode;
+  if (state.running) {
+    body = (
+      <div className="flex flex-col gap-4">
+        <PlayArea state={state} hindi={hindi} />
+        {state.prefixHeld && (
+          <p className="text-center text-sm font-medium text-amber-700" data-testid="pending-prefix">
+            {PENDING_PREFIX_NOTE}
+          </p>
+        )}
+        <input
+          ref={inputRef}
+          type="text"
+          value={state.input}
+          placeholder={GAME_PLACEHOLDERS[state.game]}
+          onChange={onInputChange}
+          onKeyDown={onInputKeyDown}
+          autoComplete="off"
+          autoCorrect="off"
+          autoCapitalize="off"
+          spellCheck={false}
+          className={`mx-auto w-full max-w-[32rem] rounded-xl border-2 border-forest-200 bg-white px-4 py-3 text-center text-lg text-gray-900 outline-none focus:border-forest-600 ${
+            hindi ? "font-hindi" : "font-mono"
+          }`}
+        />
+      </div>
+    );
+  } else if (state.over) {
+    body = (
+      <div className="flex flex-col items-center gap-3 py-6 text-center" data-testid="arcade-result">
+        <Trophy className="h-10 w-10 text-amber-500" aria-hidden />
+        <h4 className="text-xl font-bold text-gray-900">Game Over! Final Score: {state.score}</h4>
+        <p className="text-sm text-gray-700">
+          You cleared <strong>{state.wordsCleared}</strong> words, reached <strong>Level {level}</strong>, and Best
+          Score is <strong>{best}</strong>.
+        </p>
+        <Button size="sm" icon={<RotateCcw {...ICON} />} onClick={startGame}>
+          Play Again
+        </Button>
+      </div>
+    );
+  } else {
+    body = (
+      <div className="flex flex-col items-center gap-4 py-6 text-center">
+        <p className="text-sm text-gray-700">
+          {GAME_INSTRUCTIONS[state.game].replace("{seconds}", String(state.duration))}
+        </p>
+        <Button icon={<Play {...ICON} />} onClick={startGame}>
+          Start {state.duration}s Game
+        </Button>
+      </div>
+    );
+  }
+
+  const card = (
+    <Card>
+      {header}
+      <CardBody className="flex flex-col gap-4">
+        {choices}
+        {tiles}
+        {body}
+      </CardBody>
+    </Card>
+  );
+
+  if (!fullScreen) return card;
+  return (
+    <div className="fixed inset-0 z-50 overflow-y-auto bg-surface-50 p-2.5 sm:p-4" data-testid="arcade-full-screen">
+      <div className="mx-auto max-w-[72rem]">{card}</div>
+    </div>
+  );
+}
+
+function Tile({ label, children }: { label: string; children: ReactNode }) {
+  return (
+    <div className="rounded-xl border border-surface-200 bg-surface-50 px-4 py-3" data-tile={label}>
+      <p className="text-[11px] font-semibold uppercase tracking-wider text-gray-500">{label}</p>
+      <p className="mt-1 text-2xl font-bold tabular-nums text-gray-900">{children}</p>
+    </div>
+  );
+}
