@@ -222,21 +222,23 @@ function Arcade({ layoutId, random }: TypingArcadeProps) {
           {label}
         </Button>
       ))}
-      <span className="ml-auto inline-flex items-center gap-1 text-xs font-medium text-gray-600">
-        <Clock {...ICON} /> Time:
-      </span>
-      {GAME_DURATIONS.map((seconds) => (
-        <Button
-          key={seconds}
-          size="sm"
-          variant={state.duration === seconds ? "primary" : "outline"}
-          aria-pressed={state.duration === seconds}
-          disabled={state.running}
-          onClick={() => step(() => game.setDuration(seconds))}
-        >
-          {seconds}s
-        </Button>
-      ))}
+      <div className="ml-auto flex flex-wrap items-center gap-2">
+        <span className="inline-flex items-center gap-1 text-xs font-medium text-gray-600">
+          <Clock {...ICON} /> Time:
+        </span>
+        {GAME_DURATIONS.map((seconds) => (
+          <Button
+            key={seconds}
+            size="sm"
+            variant={state.duration === seconds ? "primary" : "outline"}
+            aria-pressed={state.duration === seconds}
+            disabled={state.running}
+            onClick={() => step(() => game.setDuration(seconds))}
+          >
+            {seconds}s
+          </Button>
+        ))}
+      </div>
     </div>
   );
 
