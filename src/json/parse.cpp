@@ -1,11 +1,26 @@
 #include "json/parse.h"
 
 #include <rapidjson/error/error.h>
+#include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 
 #include <charconv>
 #include <cmath>
 #include <system_error>
+#include <utility>
+
+#include "util/unicode.h"
+
+// The reader works on a bounded stream, which gives NUL at the end of the text instead of reading
+// past it (a text may end inside a multi-byte character). Copying the stream while a string or a
+// number is read keeps the stream at the value's first byte until the handler has taken it, which
+// is where errors of a value are reported.
+RAPIDJSON_NAMESPACE_BEGIN
+template <>
+struct StreamTraits<MemoryStream> {
+    enum { copyOptimization = 1 };
+};
+RAPIDJSON_NAMESPACE_END
 
 namespace velmoran::json {
 namespace {
@@ -15,7 +30,8 @@ constexpr size_t kMaxDepth = 128;
 bool is_json_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 // Classifies a number by how it is written, as the record readers need: integers stay exact,
-// "-0" and anything with a fraction or exponent is floating point, integers beyond 64 bits too.
+// "-0" and anything with a fraction or exponent is floating point. An integer beyond 64 bits is
+// floating point as well but keeps its digits, so that an integer member can name it.
 bool classify_number(std::string_view raw, Value& v) {
     const bool fraction = raw.find_first_of(".eE") != std::string_view::npos;
     if (!fraction && raw != "-0") {
@@ -41,6 +57,14 @@ bool classify_number(std::string_view raw, Value& v) {
                 return true;
             }
         }
+        // Only the range can fail here: RapidJSON hands over well-formed numbers.
+        double d = 0;
+        auto [p, ec] = std::from_chars(raw.data(), raw.data() + raw.size(), d);
+        if (ec == std::errc::result_out_of_range) d = raw.front() == '-' ? -HUGE_VAL : HUGE_VAL;
+        v.kind = Kind::Float;
+        v.number = d;
+        v.integer_digits = std::string(raw);
+        return true;
     }
     double d = 0;
     auto [p, ec] = std::from_chars(raw.data(), raw.data() + raw.size(), d);
@@ -61,10 +85,40 @@ bool classify_number(std::string_view raw, Value& v) {
     return true;
 }
 
-struct Builder : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Builder> {
-    explicit Builder(rapidjson::StringStream& stream) : in(stream) {}
+// A string's decoded bytes can still fail to be UTF-8 where the source bytes were checked: RapidJSON
+// turns a lone trailing surrogate escape ("\udc00") into the three bytes of a surrogate. Finds the
+// first fault in the string whose opening quote is at `open`: its offset and the reason.
+std::pair<size_t, const char*> string_fault(std::string_view text, size_t open) {
+    const auto hex4 = [&](size_t at) {
+        unsigned value = 0;
+        if (at + 4 > text.size()) return value;
+        (void)std::from_chars(text.data() + at, text.data() + at + 4, value, 16);
+        return value;
+    };
+    size_t i = open + 1;
+    while (i < text.size() && text[i] != '"') {
+        if (text[i] == '\\') {
+            if (i + 1 < text.size() && text[i + 1] == 'u') {
+                const unsigned unit = hex4(i + 2);
+                if (unit >= 0xDC00 && unit <= 0xDFFF) return {i, "lone trailing surrogate in hex escape"};
+                // A leading surrogate reached here with its trailing one (RapidJSON checks the pair).
+                i += unit >= 0xD800 && unit <= 0xDBFF ? 12 : 6;
+            } else {
+                i += 2;
+            }
+            continue;
+        }
+        const size_t start = i;
+        if (!util::decode_utf8(text, i)) return {start, "invalid unicode code point"};
+    }
+    return {open, "invalid unicode code point"};
+}
 
-    rapidjson::StringStream& in;
+struct Builder : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Builder> {
+    Builder(std::string_view source, rapidjson::MemoryStream& stream) : text(source), in(stream) {}
+
+    std::string_view text;
+    rapidjson::MemoryStream& in;
     std::vector<Value> stack;
     std::vector<std::string> keys;
     Value root;
@@ -117,10 +171,20 @@ struct Builder : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Builder> {
         }
         return scalar(std::move(v));
     }
+    // Every string and key is UTF-8 or the text is refused; the stream is still at its opening quote.
+    bool utf8(std::string_view decoded) {
+        if (util::is_valid_utf8(decoded)) return true;
+        const auto [at, reason] = string_fault(text, in.Tell());
+        failure = reason;
+        failure_at = static_cast<uint32_t>(at);
+        return false;
+    }
     bool String(const char* str, rapidjson::SizeType length, bool) {
+        if (!utf8(std::string_view(str, length))) return false;
         return scalar(Value::of(std::string(str, length)));
     }
     bool Key(const char* str, rapidjson::SizeType length, bool) {
+        if (!utf8(std::string_view(str, length))) return false;
         keys.emplace_back(str, length);
         return true;
     }
@@ -191,11 +255,10 @@ std::string ParseError::with_position() const {
 }
 
 bool parse(std::string_view text, Value& out, ParseError& error) {
-    // RapidJSON reads a NUL-terminated stream; a NUL inside the text ends the value there and is
+    // The stream gives NUL at its end; a NUL inside the text likewise ends the value there and is
     // then reported like any other stray byte.
-    const std::string buffer(text);
-    rapidjson::StringStream stream(buffer.c_str());
-    Builder builder(stream);
+    rapidjson::MemoryStream stream(text.data(), text.size());
+    Builder builder(text, stream);
     rapidjson::Reader reader;
     constexpr unsigned kFlags = rapidjson::kParseValidateEncodingFlag | rapidjson::kParseIterativeFlag |
                                 rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseStopWhenDoneFlag;

@@ -14,7 +14,9 @@ std::string describe_found(const Value& v) {
         case Kind::Bool: return std::string("boolean `") + (v.boolean ? "true" : "false") + "`";
         case Kind::Int: return "integer `" + std::to_string(v.integer) + "`";
         case Kind::Uint: return "integer `" + std::to_string(v.unsigned_) + "`";
-        case Kind::Float: return "floating point `" + format_float(v.number) + "`";
+        case Kind::Float:
+            if (!v.integer_digits.empty()) return "integer `" + v.integer_digits + "`";
+            return "floating point `" + format_float(v.number) + "`";
         case Kind::String: {
             std::string text = "string ";
             append_quoted(text, v.string);
@@ -35,8 +37,8 @@ Outcome Decoder<int64_t>::read(const Value& v, int64_t& out, Mode) {
         out = v.integer;
         return std::nullopt;
     }
-    if (v.kind == Kind::Uint) {
-        return Failure{"invalid value: integer `" + std::to_string(v.unsigned_) + "`, expected i64", v.at};
+    if (v.kind == Kind::Uint || (v.kind == Kind::Float && !v.integer_digits.empty())) {
+        return Failure{"invalid value: " + describe_found(v) + ", expected i64", v.at};
     }
     return invalid_type(v, "i64");
 }

@@ -21,6 +21,8 @@ struct Value {
     int64_t integer = 0;    // Kind::Int
     uint64_t unsigned_ = 0;  // Kind::Uint: above the signed 64-bit range
     double number = 0;      // Kind::Float
+    // Kind::Float read from an integer written beyond the 64-bit range: the number as written.
+    std::string integer_digits;
     std::string string;     // Kind::String
     std::vector<Value> items;     // Kind::Array
     std::vector<Member> members;  // Kind::Object, in text order

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "util/unicode.h"
+
 namespace velmoran::json {
 
 std::string format_float(double d) {
@@ -32,8 +34,21 @@ std::string format_float(double d) {
 void append_quoted(std::string& out, std::string_view text) {
     static constexpr char kHex[] = "0123456789abcdef";
     out.push_back('"');
-    for (const char ch : text) {
+    for (size_t i = 0; i < text.size();) {
+        const char ch = text[i];
         const auto c = static_cast<unsigned char>(ch);
+        if (c >= 0x80) {
+            // Text from outside (a command name, an error of the system) may not be UTF-8; the
+            // reply must be, so a byte that starts no valid character becomes U+FFFD.
+            const size_t start = i;
+            if (util::decode_utf8(text, i)) {
+                out.append(text.substr(start, i - start));
+            } else {
+                util::append_utf8(out, 0xFFFD);
+            }
+            continue;
+        }
+        ++i;
         switch (c) {
             case '"': out += "\\\""; break;
             case '\\': out += "\\\\"; break;

@@ -18,7 +18,8 @@ namespace velmoran::json {
 std::string format_float(double d);
 
 // Appends `text` as a JSON string: quote, backslash and control characters escaped, everything
-// else (Devanagari included) as its UTF-8 bytes.
+// else (Devanagari included) as its UTF-8 bytes; a byte that is not part of a valid UTF-8
+// character is written as U+FFFD.
 void append_quoted(std::string& out, std::string_view text);
 
 class Writer {

@@ -67,6 +67,22 @@ TEST(InvokeTool, RunsCommandsAgainstAFreshDataFolder) {
     EXPECT_EQ(unknown.out, "\"Command no_such_command not found\"\n");
 }
 
+// Arguments and names from a command line can be any bytes; the reply is still one JSON string.
+TEST(InvokeTool, HostileBytesGetJsonErrorReplies) {
+    TempDir tmp;
+    const std::string dir = (tmp.path() / "hostile").string();
+
+    const ToolRun cut = invoke({"--data-dir", dir, "list_passages", "{\"language\":\"" + std::string(3000, 'a') + "\xF4"});
+    EXPECT_EQ(cut.exit_code, 1);
+    EXPECT_EQ(cut.out,
+              "\"invalid args `language` for command `list_passages`: JSON error: invalid unicode code point at line 1 "
+              "column 3014\"\n");
+
+    const ToolRun name = invoke({"--data-dir", dir, "list_\xFFpassages"});
+    EXPECT_EQ(name.exit_code, 1);
+    EXPECT_EQ(name.out, "\"Command list_\xEF\xBF\xBDpassages not found\"\n");
+}
+
 TEST(InvokeTool, UsageAndOpeningFailuresExitTwo) {
     EXPECT_EQ(invoke({}).exit_code, 2);
     EXPECT_EQ(invoke({"--data-dir"}).exit_code, 2);
