@@ -178,7 +178,7 @@ Result<int64_t> Connection::query_integer(std::string_view sql) const {
 }
 
 Result<Transaction> Transaction::begin(const Connection& conn) {
-    VEL_TRY(conn.execute_batch("BEGIN DEFERRED"));
+    VEL_TRY(conn.execute_batch("BEGIN IMMEDIATE"));
     return Transaction(conn);
 }
 

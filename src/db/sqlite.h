@@ -108,8 +108,10 @@ private:
     sqlite3* db_ = nullptr;
 };
 
-// "BEGIN DEFERRED" now; "COMMIT" on commit(); "ROLLBACK" (its failure ignored) when it ends
-// uncommitted while the engine still has a transaction open.
+// "BEGIN IMMEDIATE" now; "COMMIT" on commit(); "ROLLBACK" (its failure ignored) when it ends
+// uncommitted while the engine still has a transaction open. Every transaction here writes, and
+// one begun as a reader could not wait for another process's write lock when it upgrades: SQLite
+// then fails at once with "database is locked" instead of waiting the busy time-out.
 class Transaction {
 public:
     static Result<Transaction> begin(const Connection& conn);

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <future>
 #include <regex>
 #include <stdexcept>
 #include <thread>
 
 #include "db/database.h"
+#include "db/profiles.h"
 #include "test_support.h"
 
 namespace velmoran::db {
@@ -242,6 +245,30 @@ TEST(DatabaseStatus, FailingQueryNamesItsStep) {
     auto db = open_ok(tmp.path());
     exec(*db, "DROP TABLE schema_migrations");
     EXPECT_EQ(db->status().error(), "Failed to query schema_version: no such table: schema_migrations");
+}
+
+// The app and the command-line tool write one file. A transaction that reads before it writes must
+// wait for the other's write lock like any statement, not fail at once with "database is locked".
+TEST(DatabaseTransactions, AReadThenWriteWaitsForAnotherWritersLock) {
+    TempDir tmp;
+    auto tool = open_ok(tmp.path());
+    exec(*tool, "INSERT INTO student_profiles (id, display_name) VALUES ('second', 'Second')");
+
+    std::promise<void> locked;
+    std::thread app([&] {
+        Connection other = raw_connection(tmp.path());
+        ASSERT_TRUE(other.execute_batch("BEGIN IMMEDIATE; UPDATE student_profiles SET updated_at = 'x';").ok());
+        locked.set_value();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_TRUE(other.execute_batch("COMMIT").ok());
+    });
+    locked.get_future().wait();
+    // Counts the profiles, then deletes one.
+    const Status deleted = profiles::delete_profile(*tool, "second");
+    app.join();
+    EXPECT_TRUE(deleted.ok()) << deleted.error();
+    EXPECT_EQ(count(*tool, "SELECT COUNT(*) FROM student_profiles"), 1);
+    EXPECT_EQ(count(*tool, "SELECT COUNT(*) FROM student_profiles WHERE updated_at = 'x'"), 1);
 }
 
 }  // namespace
