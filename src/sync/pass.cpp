@@ -134,6 +134,10 @@ int64_t retry_delay_seconds(int64_t retry_count) {
 Status mark_synced(db::Database& db, const SyncQueueItem& item) {
     VEL_ASSIGN_OR_RETURN(auto guard, db.lock());
     const db::Connection& conn = guard.conn();
+    // One transaction: a process killed between the two updates would otherwise leave the record
+    // 'pending' for ever, since its outbox row is never due again.
+    auto tx = db::Transaction::begin(conn);
+    if (!tx) return fail("Failed to mark SYNCED: " + tx.error());
     auto stmt = conn.prepare("UPDATE sync_queue SET status = 'SYNCED', last_error = NULL WHERE id = ?1");
     if (!stmt) return fail("Failed to mark SYNCED: " + stmt.error());
     if (auto done = stmt->bind(1, item.id).run(); !done)
@@ -149,6 +153,7 @@ Status mark_synced(db::Database& db, const SyncQueueItem& item) {
     if (record_update != nullptr) {
         if (auto update = conn.prepare(record_update)) (void)update->bind(1, item.entity_id).run();
     }
+    if (auto done = tx->commit(); !done) return fail("Failed to mark SYNCED: " + done.error());
     return {};
 }
 

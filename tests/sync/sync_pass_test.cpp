@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
 
+#include "commands/dispatch.h"
+#include "store_fixture.h"
 #include "sync_test_support.h"
 
 namespace velmoran::sync {
@@ -11,6 +15,9 @@ using velmoran::testing::kManifestPath;
 using velmoran::testing::kPushPath;
 using velmoran::testing::SyncTest;
 using velmoran::testing::utc_in;
+
+// The outbox without a server: how an item and its record are marked.
+class SettlingTest : public velmoran::testing::StoreTest {};
 
 TEST_F(SyncTest, SignedOutReturnsAtOnceWithoutTouchingTheNetworkOrTheDevice) {
     queue_items(2);
@@ -160,6 +167,79 @@ TEST_F(SyncTest, EmptyOutboxReportsPulledContentOnlyWhenItCommitted) {
     result = pass();
     ASSERT_TRUE(result.ok()) << result.error();
     EXPECT_EQ(result->message, kNothingDueMessage);
+}
+
+void kill_this_process(sqlite3_context*, int, sqlite3_value**) { raise(SIGKILL); }
+
+// A process killed between marking an outbox item and marking its record: both or neither are
+// marked, so the item is due again after a restart and the record cannot stay 'pending' for ever.
+TEST_F(SettlingTest, AKillBetweenTheItemAndItsRecordLeavesBothUnmarked) {
+    tests_repo::SaveTypingTestResultInput input;
+    input.studentId = guest();
+    input.layoutId = "layout-en-qwerty";
+    input.startedAt = "2026-03-01T09:00:00Z";
+    input.durationSec = 60;
+    auto saved = tests_repo::save_result(db(), input);
+    ASSERT_TRUE(saved.ok()) << saved.error();
+    SyncQueueItem item;
+    item.id = count("SELECT id FROM sync_queue WHERE entity_id = '" + saved->id + "'");
+    item.entity_type = "typing_test_result";
+    item.entity_id = saved->id;
+
+    EXPECT_EXIT(
+        {
+            // The child has a connection of its own, as the killed process had.
+            auto child = db::Database::open(tmp_.path());
+            if (!child) _exit(1);
+            {
+                auto guard = (*child)->lock();
+                sqlite3_create_function(guard->conn().raw(), "kill_this_process", 0, SQLITE_UTF8, nullptr,
+                                        kill_this_process, nullptr, nullptr);
+                if (!guard->conn()
+                         .execute_batch("CREATE TEMP TRIGGER killed BEFORE UPDATE OF sync_status ON "
+                                        "typing_test_results BEGIN SELECT kill_this_process(); END;")
+                         .ok())
+                    _exit(1);
+            }
+            (void)mark_synced(**child, item);
+            _exit(0);
+        },
+        ::testing::KilledBySignal(SIGKILL), "");
+
+    const std::string record = "SELECT sync_status FROM typing_test_results WHERE id = '" + saved->id + "'";
+    const std::string outbox = "SELECT status FROM sync_queue WHERE id = " + std::to_string(item.id);
+    EXPECT_EQ(text(outbox), "PENDING");
+    EXPECT_EQ(text(record), "pending");
+    // The next pass settles both.
+    ASSERT_TRUE(mark_synced(db(), item).ok());
+    EXPECT_EQ(text(outbox), "SYNCED");
+    EXPECT_EQ(text(record), "synced");
+}
+
+// A lone surrogate escape in pulled content refuses the whole manifest: nothing of it is stored, and
+// the lesson and passage lists keep working for every student.
+TEST_F(SyncTest, AManifestWithALoneSurrogateIsRefusedAndTheListsStillWork) {
+    const int64_t lessons_before = count("SELECT COUNT(*) FROM lessons");
+    const int64_t passages_before = count("SELECT COUNT(*) FROM passages");
+    const std::string lesson =
+        R"({"id":"remote-lesson","courseId":"course-en-foundation","title":"Lesson \udc00","lessonType":"drill",)"
+        R"("targetKeysJson":"[]","contentText":"asdf","minAccuracy":90,"minWpm":10,"sortOrder":99,"version":1})";
+    const std::string passage =
+        R"({"id":"remote-passage","title":"\udfff","language":"en","category":"general","difficulty":"easy",)"
+        R"("contentText":"text","wordCount":1,"version":1})";
+    cloud.set_content_manifest(R"({"lessons":[)" + lesson + R"(],"passages":[)" + passage + "]}");
+    auto result = pass();
+    ASSERT_TRUE(result.ok()) << result.error();
+    EXPECT_EQ(result->message, kNothingDueMessage);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM lessons"), lessons_before);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM passages"), passages_before);
+
+    commands::AppContext app;
+    app.database = db.get();
+    const auto lessons = commands::dispatch(app, "list_lessons_with_progress", R"({"studentId":")" + guest + "\"}");
+    EXPECT_TRUE(lessons.ok) << lessons.body;
+    const auto passages = commands::dispatch(app, "list_passages", "{}");
+    EXPECT_TRUE(passages.ok) << passages.body;
 }
 
 }  // namespace
