@@ -94,10 +94,11 @@ class Session:
     def url(self):
         return self.driver.request("GET", self._path("/url"))
 
-    def wait_for(self, script, timeout=20):
+    def wait_for(self, script, *args, timeout=20):
+        """Runs the script with the arguments until it gives a true value."""
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
-            value = self.execute(script)
+            value = self.execute(script, *args)
             if value:
                 return value
             time.sleep(0.1)
