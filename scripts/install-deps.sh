@@ -9,16 +9,18 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 DEBIAN_PACKAGES=(
   # build
   build-essential cmake ninja-build pkg-config git
+  # packages: dpkg-shlibdeps and file find the Debian package's dependencies
+  dpkg-dev file
   # core libraries
   libsqlite3-dev sqlite3 rapidjson-dev nlohmann-json3-dev
   libcurl4-openssl-dev libssl-dev libsecret-1-dev libsodium-dev libbrotli-dev brotli
-  libcpp-httplib-dev
+  libcpp-httplib-dev libarchive-dev
   # desktop host
   libgtk-4-dev libwebkitgtk-6.0-dev libepoxy-dev fonts-noto-core
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev libicu-dev
   xvfb xauth xdotool libxtst-dev webkit2gtk-driver dbus dbus-x11 gnome-keyring libsecret-tools
-  chromium python3 procps
+  chromium python3 procps openssl
 )
 
 missing=()
