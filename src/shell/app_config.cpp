@@ -91,8 +91,10 @@ Result<GeneratedContext> generate_app_context(const AssetTable& assets) {
     config.package.description = "Velmoran Typing Tutor - Offline-first Linux desktop typing tutor";
     config.window.title = build::kProductName;
     config.content_security_policy = kContentSecurityPolicy;
-    config.updater.endpoints = {build::kUpdaterEndpoint};
-    config.updater.pubkey = build::kUpdaterPubkey;
+    UpdaterSettings updater = updater_settings();
+    config.updater.endpoints = {std::move(updater.endpoint)};
+    config.updater.pubkey = std::move(updater.pubkey);
+    config.updater.ca_file = std::move(updater.ca_file);
     VEL_TRY(check_version(config.package.version));
     VEL_TRY(check_dev_url(config.dev_url));
     context.permissions = &PermissionTable::configured();

@@ -33,8 +33,19 @@ struct PackageInfo {
 struct UpdaterConfig {
     std::vector<std::string> endpoints;
     std::string pubkey;
-    std::string windows_install_mode = "passive";
+    std::string windows_install_mode = "passive";  // has no meaning on this platform
+    // Trusted certificate authorities instead of the system's store; set by test builds only.
+    std::string ca_file;
 };
+
+// The updater's build-time settings. Each app compiles updater_settings.cpp itself, so a test
+// build can bring its own key and server without rebuilding anything else.
+struct UpdaterSettings {
+    std::string endpoint;
+    std::string pubkey;
+    std::string ca_file;
+};
+UpdaterSettings updater_settings();
 
 struct AppConfig {
     PackageInfo package;

@@ -1,6 +1,7 @@
 #include "shell/bridge.h"
 
 #include "commands/dispatch.h"
+#include "db/database.h"
 #include "json/parse.h"
 #include "json/writer.h"
 
@@ -23,45 +24,42 @@ const char* const kIpcScript = R"JS((() => {
       throw envelope.error;
     });
   };
+  // Channels carry the host's messages for a running command (download progress) to the page.
+  const channels = new Map();
+  let nextChannel = 1;
+  const channel = (onMessage) => {
+    const id = nextChannel++;
+    channels.set(id, onMessage);
+    return id;
+  };
+  const closeChannel = (id) => {
+    channels.delete(id);
+  };
+  const deliver = (id, message) => {
+    const onMessage = channels.get(id);
+    if (onMessage) onMessage(message);
+  };
   Object.defineProperty(window, "__VELMORAN_IPC__", {
-    value: Object.freeze({ invoke }),
+    value: Object.freeze({ invoke, channel, closeChannel }),
+    writable: false,
+    configurable: false,
+    enumerable: false,
+  });
+  Object.defineProperty(window, "__VELMORAN_IPC_DELIVER__", {
+    value: deliver,
     writable: false,
     configurable: false,
     enumerable: false,
   });
 })();)JS";
 
-CommandQueue::CommandQueue() : thread_([this] { work(); }) {}
-
-CommandQueue::~CommandQueue() {
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
-    wake_.notify_one();
-    thread_.join();
-}
-
-void CommandQueue::submit(std::function<void()> task) {
-    {
-        std::lock_guard lock(mutex_);
-        tasks_.push_back(std::move(task));
-    }
-    wake_.notify_one();
-}
-
-void CommandQueue::work() {
-    for (;;) {
-        std::function<void()> task;
-        {
-            std::unique_lock lock(mutex_);
-            wake_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
-            if (tasks_.empty()) return;
-            task = std::move(tasks_.front());
-            tasks_.pop_front();
-        }
-        task();
-    }
+std::string channel_script(uint32_t channel, std::string_view message_json) {
+    std::string script = "window.__VELMORAN_IPC_DELIVER__ && window.__VELMORAN_IPC_DELIVER__(";
+    script += std::to_string(channel);
+    script += ", ";
+    script.append(message_json);
+    script += ");";
+    return script;
 }
 
 bool is_app_page(std::string_view uri) {
@@ -129,9 +127,21 @@ Result<int> exit_code(const std::string& args) {
 
 }  // namespace
 
-Bridge::Bridge(Host& host, commands::AppContext& app, const PermissionTable& permissions,
-               std::string window_label)
-    : host_(host), app_(app), permissions_(permissions), window_label_(std::move(window_label)) {}
+Bridge::Bridge(Host& host, commands::AppContext& app, const PermissionTable& permissions, std::string window_label,
+               std::optional<UpdaterOptions> updater)
+    : host_(host), app_(app), permissions_(permissions), window_label_(std::move(window_label)) {
+    if (!updater) return;
+    Updater::Hooks hooks;
+    hooks.run_on_main = [this](std::function<void()> task) { host_.run_on_main(std::move(task)); };
+    hooks.emit = [this](uint32_t channel, std::string message) { host_.send_to_channel(channel, message); };
+    hooks.backup_database = [this]() -> Status {
+        if (app_.database == nullptr) return fail("the database is not open");
+        auto backup = app_.database->create_backup();
+        if (!backup) return std::move(backup).take_error();
+        return {};
+    };
+    updater_ = std::make_unique<Updater>(std::move(*updater), std::move(hooks));
+}
 
 void Bridge::handle(std::string_view page_uri, std::string_view message_text, ReplyFn reply) {
     if (!is_app_page(page_uri)) {
@@ -182,7 +192,11 @@ void Bridge::run_framework_command(const std::string& command, const std::string
         return;
     }
     if (command.starts_with("plugin:updater|")) {
-        return reply(error_envelope("The updater is not available in this build"));
+        if (!updater_) return reply(error_envelope("The updater is not available in this build"));
+        updater_->handle(std::string_view(command).substr(15), args, [reply](Result<std::string> value) {
+            reply(value ? ok_envelope(*value) : error_envelope(value.error()));
+        });
+        return;
     }
     reply(error_envelope("Command " + command + " is not available in this build"));
 }

@@ -2,16 +2,17 @@
 // The page's one way into the app: window.__VELMORAN_IPC__.invoke(cmd, args). Knows nothing of
 // GTK; the window side implements Host.
 
-#include <condition_variable>
-#include <deque>
+#include <cstdint>
 #include <functional>
-#include <mutex>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 
 #include "commands/app_context.h"
+#include "shell/command_queue.h"
 #include "shell/permissions.h"
+#include "shell/updater.h"
 #include "util/result.h"
 
 namespace velmoran::shell {
@@ -26,30 +27,14 @@ public:
     virtual void exit_process(int code) = 0;
     // Starts a new process of the app; the bridge then exits this one.
     virtual Status restart_process() = 0;
-};
-
-// One worker thread that runs tasks one at a time in the order they were queued.
-class CommandQueue {
-public:
-    CommandQueue();
-    ~CommandQueue();  // finishes the queued tasks, then joins
-    CommandQueue(const CommandQueue&) = delete;
-    CommandQueue& operator=(const CommandQueue&) = delete;
-
-    void submit(std::function<void()> task);
-
-private:
-    void work();
-
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<std::function<void()>> tasks_;
-    bool stopping_ = false;
-    std::thread thread_;
+    // Hands one message (JSON text) to the page's channel `channel`; called on the main loop.
+    virtual void send_to_channel(uint32_t channel, const std::string& message) = 0;
 };
 
 // The script that defines window.__VELMORAN_IPC__; injected at document start in the top frame.
 extern const char* const kIpcScript;
+// The script that hands `message_json` (JSON text made by the host) to the page's channel.
+std::string channel_script(uint32_t channel, std::string_view message_json);
 // The name of the script message handler the script posts to.
 inline constexpr const char* kIpcHandlerName = "velmoranIpc";
 // The app's one origin; the bridge serves no other page.
@@ -66,8 +51,9 @@ public:
     // Receives one envelope; always called on the main loop.
     using ReplyFn = std::function<void(const std::string& envelope)>;
 
-    Bridge(Host& host, commands::AppContext& app, const PermissionTable& permissions,
-           std::string window_label);
+    // Without updater options the updater's commands answer that it is not available.
+    Bridge(Host& host, commands::AppContext& app, const PermissionTable& permissions, std::string window_label,
+           std::optional<UpdaterOptions> updater = std::nullopt);
 
     // One message from the page, as posted, with the address the view showed when it arrived.
     // Called on the main loop; `reply` runs exactly once.
@@ -80,6 +66,7 @@ private:
     commands::AppContext& app_;
     const PermissionTable& permissions_;
     std::string window_label_;
+    std::unique_ptr<Updater> updater_;
     CommandQueue queue_;
 };
 

@@ -4,6 +4,7 @@
 #include <pthread.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +20,8 @@
 #include "shell/app_config.h"
 #include "shell/assets.h"
 #include "shell/gtk_compat.h"
+#include "shell/restart.h"
+#include "shell/user_install.h"
 #include "shell/window.h"
 #include "sync/background.h"
 #include "util/build_config.h"
@@ -32,6 +35,7 @@ using velmoran::shell::GeneratedContext;
 
 constexpr size_t kContextThreadStack = 8 * 1024 * 1024;
 constexpr const char* kContextThreadName = "gen-app-context";
+constexpr std::chrono::seconds kPreviousProcessWait{30};
 
 // Every stop of the app: the message on standard error and exit code 101. Nothing is flushed
 // or joined; the database holds only committed work.
@@ -133,10 +137,19 @@ namespace velmoran::shell {
 void run(int argc, char** argv) {
     std::set_terminate(on_terminate);
     auto app = std::make_unique<App>();
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
+    std::vector<std::string> args(argv + 1, argv + argc);
+    // After a restart the old process may still be closing its database: it goes first.
+    if (const int previous = velmoran::shell::take_restart_fd(args); previous >= 0) {
+        if (!velmoran::shell::wait_for_previous_process(previous, kPreviousProcessWait)) {
+            std::fputs("velmoran: the previous process has not ended; starting anyway\n", stderr);
+        }
+    }
+    for (const std::string& arg : args) {
         if (arg == "--automation") app->window.automation = true;
         app->window.restart_args.push_back(arg);
+    }
+    if (auto self = velmoran::shell::update::own_executable()) {
+        app->window.layout = velmoran::shell::update::detect_layout(*self);
     }
     app->context = build_context();
 

@@ -9,6 +9,7 @@
 
 #include "shell/gtk_compat.h"
 #include "shell/renderer.h"
+#include "shell/restart.h"
 #include "util/build_config.h"
 
 namespace velmoran::shell {
@@ -39,6 +40,16 @@ bool display_gl_is_software(GdkDisplay* display) {
     return software;
 }
 
+UpdaterOptions updater_options(const GeneratedContext& context, const WindowOptions& window) {
+    const UpdaterConfig& config = context.config.updater;
+    UpdaterOptions options = default_updater_options(config.endpoints.empty() ? std::string() : config.endpoints.front(),
+                                                     config.pubkey, context.config.package.version);
+    options.layout = window.layout;
+    options.check_transfer.ca_file = config.ca_file;
+    options.package_transfer.ca_file = config.ca_file;
+    return options;
+}
+
 }  // namespace
 
 int requested_exit_code() { return exit_code.load(); }
@@ -49,7 +60,7 @@ public:
                const WindowOptions& options)
         : context_(context),
           options_(options),
-          bridge_(*this, app, *context.permissions, context.config.window.label) {
+          bridge_(*this, app, *context.permissions, context.config.window.label, updater_options(context, options)) {
         build(application);
     }
 
@@ -73,21 +84,19 @@ public:
     }
 
     Status restart_process() override {
-        char self[4096];
-        const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-        if (length <= 0) return fail("Failed to restart: the app's own executable cannot be found");
-        self[length] = '\0';
-        std::vector<char*> argv{self};
-        for (const std::string& arg : options_.restart_args) argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        GError* error = nullptr;
-        if (!g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr,
-                           &error)) {
-            std::string text = std::string("Failed to restart: ") + error->message;
-            g_error_free(error);
-            return fail(text);
-        }
-        return {};
+        // The installed version, not this process's file: after an update that is the old one.
+        const auto executable = update::installed_executable(options_.layout);
+        if (executable.empty()) return fail("Failed to restart: the app's own executable cannot be found");
+        return spawn_restarted(restart_arguments(executable, options_.restart_args));
+    }
+
+    void send_to_channel(uint32_t channel, const std::string& message) override {
+        if (view_ == nullptr) return;
+        const char* uri = webkit_web_view_get_uri(view_);
+        if (uri == nullptr || !is_app_page(uri)) return;
+        const std::string script = channel_script(channel, message);
+        webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()), nullptr,
+                                            nullptr, nullptr, nullptr, nullptr);
     }
 
 private:

@@ -11,6 +11,7 @@
 #include "commands/app_context.h"
 #include "shell/app_config.h"
 #include "shell/bridge.h"
+#include "shell/user_install.h"
 
 typedef struct _GtkApplication GtkApplication;
 
@@ -22,6 +23,8 @@ struct WindowOptions {
     std::optional<std::filesystem::path> storage_dir;
     // The arguments a restart starts the new process with.
     std::vector<std::string> restart_args;
+    // Where the app is installed, as found at start-up.
+    update::InstallLayout layout;
 };
 
 class MainWindow;

@@ -33,6 +33,9 @@ public:
         if (restart_error) return fail(*restart_error);
         return {};
     }
+    void send_to_channel(uint32_t channel, const std::string& message) override {
+        channel_messages.emplace_back(channel, message);
+    }
 
     // Runs queued main-loop tasks until `expected` replies have arrived (or a time-out).
     void pump_until(const size_t& replies, size_t expected) {
@@ -60,6 +63,7 @@ public:
     std::vector<int> exit_codes;
     int restarts = 0;
     std::optional<std::string> restart_error;
+    std::vector<std::pair<uint32_t, std::string>> channel_messages;
 
 private:
     std::mutex mutex_;
@@ -250,6 +254,23 @@ TEST_F(BridgeTest, ExitAndRestartReplyFirstThenEndTheProcess) {
     replies = call(message("plugin:process|restart"));
     EXPECT_EQ(replies.at(0).error, "Failed to restart: no");
     EXPECT_EQ(host_.exit_codes.size(), 2u) << "a failed restart keeps the app running";
+}
+
+TEST_F(BridgeTest, UpdaterCommandsGoToTheUpdaterPlugin) {
+    UpdaterOptions options = default_updater_options("https://updates.example/{{target}}", "", "0.1.66");
+    bridge_ = std::make_unique<Bridge>(host_, app_, PermissionTable::configured(), "main", std::move(options));
+    auto replies = call(message("plugin:updater|check"));
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies[0].error, "Signed updates are not available in this build: no update signing key is configured");
+    // Commands outside the grant never reach it.
+    replies = call(message("plugin:updater|remove"));
+    EXPECT_EQ(replies.at(0).error, "plugin:updater|remove not allowed on window \"main\"");
+}
+
+TEST(Channels, AMessageReachesThePageAsDataForOneChannel) {
+    EXPECT_EQ(channel_script(7, R"({"event":"Progress","data":{"chunkLength":10}})"),
+              "window.__VELMORAN_IPC_DELIVER__ && "
+              R"(window.__VELMORAN_IPC_DELIVER__(7, {"event":"Progress","data":{"chunkLength":10}});)");
 }
 
 TEST(Envelopes, AreJsonNeverScript) {

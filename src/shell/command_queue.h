@@ -1,0 +1,31 @@
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace velmoran::shell {
+
+// One worker thread that runs tasks one at a time in the order they were queued.
+class CommandQueue {
+public:
+    CommandQueue();
+    ~CommandQueue();  // finishes the queued tasks, then joins
+    CommandQueue(const CommandQueue&) = delete;
+    CommandQueue& operator=(const CommandQueue&) = delete;
+
+    void submit(std::function<void()> task);
+
+private:
+    void work();
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::function<void()>> tasks_;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+}  // namespace velmoran::shell

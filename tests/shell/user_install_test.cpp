@@ -1,0 +1,167 @@
+#include "shell/user_install.h"
+
+#include <gtest/gtest.h>
+
+#include "update_test_support.h"
+
+namespace velmoran::shell::update {
+namespace {
+
+namespace fs = std::filesystem;
+using velmoran::testing::app_tree;
+using velmoran::testing::make_tar_gz;
+using velmoran::testing::make_user_install;
+using velmoran::testing::PackageEntry;
+using velmoran::testing::read_file;
+using velmoran::testing::TempDir;
+using velmoran::testing::write_file;
+
+constexpr const char* kExecutable = "velmoran-typing-tutor";
+
+std::vector<std::string> folder_names(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& item : fs::directory_iterator(folder)) names.push_back(item.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(UserInstallLayout, OnlyTheVersionsLayoutWithItsLinkIsAPerUserInstall) {
+    TempDir dir;
+    const fs::path root = dir.path() / "app";
+    const fs::path executable = make_user_install(root, "0.1.66");
+    const InstallLayout layout = detect_layout(executable);
+    EXPECT_TRUE(layout.per_user);
+    EXPECT_EQ(layout.root, root);
+    EXPECT_EQ(installed_executable(layout), root / "current" / "bin" / kExecutable);
+
+    // The same tree without its link, a system prefix and a build folder are system installs.
+    const fs::path unlinked = dir.path() / "other" / "versions" / "0.1.66" / "bin" / kExecutable;
+    write_file(unlinked, "x");
+    for (const fs::path& path : {unlinked, fs::path("/usr/bin") / kExecutable, dir.path() / "build" / kExecutable}) {
+        const InstallLayout system = detect_layout(path);
+        EXPECT_FALSE(system.per_user) << path;
+        EXPECT_EQ(installed_executable(system), path) << path;
+    }
+}
+
+class UserInstallTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        running_ = make_user_install(root_, "0.1.66");
+        layout_ = detect_layout(running_);
+        ASSERT_TRUE(layout_.per_user);
+    }
+    fs::path package(const std::vector<PackageEntry>& entries) {
+        const fs::path path = dir_.path() / "package.tar.gz";
+        write_file(path, make_tar_gz(entries));
+        return path;
+    }
+    std::string current() const { return fs::read_symlink(root_ / "current").string(); }
+
+    TempDir dir_;
+    fs::path root_ = dir_.path() / "app";
+    fs::path running_;
+    InstallLayout layout_;
+};
+
+TEST_F(UserInstallTest, InstallsBesideTheRunningVersionAndSwitchesTheLink) {
+    auto done = install_package(layout_, package(app_tree("velmoran-typing-tutor-0.1.67-linux-x86_64", "new")),
+                                "0.1.67", kExecutable);
+    ASSERT_TRUE(done.ok()) << done.error();
+    EXPECT_EQ(current(), "versions/0.1.67");
+    const fs::path installed = root_ / "current" / "bin" / kExecutable;
+    EXPECT_EQ(read_file(installed), "#!/bin/sh\necho new\n");
+    EXPECT_EQ(fs::status(installed).permissions() & fs::perms::all, fs::perms(0755));
+    EXPECT_EQ(fs::status(root_ / "current/share/applications/com.velmoran.typingtutor.desktop").permissions() &
+                  fs::perms::all,
+              fs::perms(0644));
+    // The running version stays for going back; nothing else is left beside them.
+    EXPECT_EQ(folder_names(root_ / "versions"), (std::vector<std::string>{"0.1.66", "0.1.67"}));
+    EXPECT_EQ(folder_names(root_), (std::vector<std::string>{"current", "versions"}));
+    EXPECT_EQ(read_file(running_), "#!/bin/sh\necho 0.1.66\n");
+
+    // The next update keeps the one it replaces and the running one; older versions and
+    // leftovers of an interrupted install go.
+    fs::create_directories(root_ / "versions" / "0.1.60");
+    fs::create_directories(root_ / "versions" / ".staging-abcdef");
+    done = install_package(layout_, package(app_tree("top", "newer")), "0.1.68", kExecutable);
+    ASSERT_TRUE(done.ok()) << done.error();
+    EXPECT_EQ(current(), "versions/0.1.68");
+    EXPECT_EQ(folder_names(root_ / "versions"), (std::vector<std::string>{"0.1.66", "0.1.67", "0.1.68"}));
+}
+
+TEST_F(UserInstallTest, ALeftoverFolderOfTheSameVersionIsReplaced) {
+    write_file(root_ / "versions" / "0.1.67" / "stale", "from an interrupted install");
+    auto done = install_package(layout_, package(app_tree("top", "new")), "0.1.67", kExecutable);
+    ASSERT_TRUE(done.ok()) << done.error();
+    EXPECT_FALSE(fs::exists(root_ / "versions" / "0.1.67" / "stale"));
+    EXPECT_EQ(read_file(root_ / "current" / "bin" / kExecutable), "#!/bin/sh\necho new\n");
+}
+
+TEST_F(UserInstallTest, ABadPackageInstallsNothing) {
+    const std::string problem = "The update package cannot be installed: ";
+    auto tree = [](std::vector<PackageEntry> extra) {
+        auto entries = app_tree("top", "new");
+        entries.insert(entries.end(), extra.begin(), extra.end());
+        return entries;
+    };
+    struct Case {
+        std::string name;
+        std::vector<PackageEntry> entries;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {"a path leaving the folder", tree({{"top/../../evil", "x"}}), problem + "an entry's path leaves its folder"},
+        {"an absolute path", tree({{"/tmp/evil", "x"}}), problem + "an entry has an absolute or empty path"},
+        {"two top folders", tree({{"other/file", "x"}}), problem + "its entries do not share one top folder"},
+        {"a file at the top", {{"velmoran-typing-tutor", "x", AE_IFREG, 0755}},
+         problem + "\"velmoran-typing-tutor\" is neither a folder nor a file"},
+        {"a symbolic link", tree({{"top/lib", "/etc", AE_IFLNK, 0777}}), problem + "\"top/lib\" is neither a folder nor a file"},
+        {"a hard link", tree({{"top/bin/copy", "", AE_IFREG, 0755, "top/bin/velmoran-typing-tutor"}}),
+         problem + "\"top/bin/copy\" is neither a folder nor a file"},
+        {"a device", tree({{"top/dev", "", AE_IFCHR, 0600}}), problem + "\"top/dev\" is neither a folder nor a file"},
+        {"no executable", {{"top/share/readme", "x"}}, problem + "it holds no bin/velmoran-typing-tutor"},
+        {"an executable that cannot run", {{"top/bin/velmoran-typing-tutor", "x", AE_IFREG, 0644}},
+         problem + "it holds no bin/velmoran-typing-tutor"},
+        {"empty", {}, problem + "it is empty"},
+    };
+    for (const Case& c : cases) {
+        auto done = install_package(layout_, package(c.entries), "0.1.67", kExecutable);
+        ASSERT_FALSE(done.ok()) << c.name;
+        EXPECT_EQ(done.error(), c.error) << c.name;
+        EXPECT_EQ(current(), "versions/0.1.66") << c.name;
+        EXPECT_EQ(folder_names(root_ / "versions"), std::vector<std::string>{"0.1.66"}) << c.name;
+        EXPECT_FALSE(fs::exists(dir_.path() / "evil") || fs::exists("/tmp/evil")) << c.name;
+    }
+
+    write_file(dir_.path() / "package.tar.gz", make_tar_gz(app_tree("top", "new")).substr(0, 60));
+    auto done = install_package(layout_, dir_.path() / "package.tar.gz", "0.1.67", kExecutable);
+    ASSERT_FALSE(done.ok());
+    EXPECT_TRUE(done.error().starts_with(problem + "the package is damaged")) << done.error();
+    EXPECT_EQ(current(), "versions/0.1.66");
+
+    UnpackLimits small;
+    small.max_bytes = 10;
+    done = install_package(layout_, package(app_tree("top", "a longer text than ten bytes")), "0.1.67", kExecutable,
+                           small);
+    ASSERT_FALSE(done.ok());
+    EXPECT_EQ(done.error(), problem + "its files are larger than the limit of 0 MiB");
+    EXPECT_EQ(folder_names(root_ / "versions"), std::vector<std::string>{"0.1.66"});
+
+    for (const char* version : {"", ".", "..", "../x", ".hidden"}) {
+        done = install_package(layout_, package(app_tree("top", "new")), version, kExecutable);
+        ASSERT_FALSE(done.ok()) << version;
+        EXPECT_EQ(current(), "versions/0.1.66");
+    }
+}
+
+TEST_F(UserInstallTest, ASystemInstallIsLeftToThePackageManager) {
+    InstallLayout system;
+    system.executable = "/usr/bin/velmoran-typing-tutor";
+    auto done = install_package(system, package(app_tree("top", "new")), "0.1.67", kExecutable);
+    ASSERT_FALSE(done.ok());
+    EXPECT_EQ(done.error(), "This installation is updated by the system's package manager");
+}
+
+}  // namespace
+}  // namespace velmoran::shell::update
