@@ -6,6 +6,9 @@ declare const __MAKER_WEBSITE_URL__: string;
 // The desktop shell installs this object before the page's own scripts run; Web Preview has none.
 interface VelmoranIpc {
   invoke(cmd: string, args?: Record<string, unknown>): Promise<unknown>;
+  /** Opens a channel for the host's messages during one command; gives its id for the command's args. */
+  channel?(onMessage: (message: unknown) => void): number;
+  closeChannel?(id: number): void;
 }
 
 interface Window {

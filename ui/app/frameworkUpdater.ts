@@ -17,13 +17,32 @@ export interface SignedUpdate {
   downloadAndInstall(onEvent: (event: DownloadEvent) => void): Promise<void>;
 }
 
-/**
- * Asks the framework updater for a newer signed package for this platform.
- * The desktop host has no updater plugin yet, so there is never a signed package and the callers
- * fall back to the core's own update check.
- */
+/** What the host's check answers with when a newer package exists: the handle's data and its id. */
+interface UpdateMetadata {
+  rid: number;
+  version: string;
+  body?: string | null;
+  currentVersion: string;
+  date?: string | null;
+  rawJson: Record<string, unknown>;
+}
+
+async function downloadAndInstall(rid: number, onEvent: (event: DownloadEvent) => void): Promise<void> {
+  const ipc = window.__VELMORAN_IPC__;
+  const channel = ipc?.channel?.((message) => onEvent(message as DownloadEvent));
+  try {
+    await invoke("plugin:updater|download_and_install", { rid, onEvent: channel ?? null });
+  } finally {
+    if (channel !== undefined) ipc?.closeChannel?.(channel);
+  }
+}
+
+/** Asks the framework updater for a newer signed package for this platform; null when there is none. */
 export async function checkSignedUpdate(): Promise<SignedUpdate | null> {
-  return null;
+  const found = await invoke<UpdateMetadata | null>("plugin:updater|check");
+  if (!found) return null;
+  const { rid, ...metadata } = found;
+  return { ...metadata, downloadAndInstall: (onEvent) => downloadAndInstall(rid, onEvent) };
 }
 
 /** Restarts the application so that an installed version runs. */
