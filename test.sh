@@ -25,6 +25,9 @@ fi
 if [ -x tests/desktop/run.sh ]; then
   run_suite "desktop end-to-end" tests/desktop/run.sh
 fi
+if [ -x tests/package/check.sh ]; then
+  run_suite "packages (Debian and per-user)" tests/package/check.sh
+fi
 
 echo
 if ((${#failed[@]})); then
