@@ -21,6 +21,7 @@ namespace {
 
 constexpr const char* kSystemInstall = "This installation is updated by the system's package manager";
 constexpr size_t kKeptHandles = 8;
+constexpr const char* kUnknownHandle = "The update is no longer known; check for updates again";
 
 // A file's bytes, mapped read-only for as long as the value lives.
 class MappedFile {
@@ -216,6 +217,13 @@ void Updater::send(std::optional<uint32_t> channel, std::string message) {
     });
 }
 
+Result<Updater::Pending> Updater::find(uint32_t rid) {
+    std::lock_guard lock(mutex_);
+    const auto it = pending_.find(rid);
+    if (it == pending_.end()) return fail(kUnknownHandle);
+    return it->second;
+}
+
 Status Updater::verify(const Pending& pending, const fs::path& package, const update::PublicKey& key) const {
     VEL_ASSIGN_OR_RETURN(const update::PackageSignature signature, update::parse_signature(pending.release.signature));
     VEL_ASSIGN_OR_RETURN(const MappedFile file, MappedFile::open(package, options_.package_transfer.max_bytes));
@@ -237,13 +245,7 @@ Status Updater::verify(const Pending& pending, const fs::path& package, const up
 
 Status Updater::download(uint32_t rid, std::optional<uint32_t> channel) {
     VEL_ASSIGN_OR_RETURN(const update::PublicKey key, signing_key());
-    Pending pending;
-    {
-        std::lock_guard lock(mutex_);
-        const auto it = pending_.find(rid);
-        if (it == pending_.end()) return fail("The update is no longer known; check for updates again");
-        pending = it->second;
-    }
+    VEL_ASSIGN_OR_RETURN(const Pending pending, find(rid));
     // A malformed signature fails before anything is downloaded.
     VEL_TRY(update::parse_signature(pending.release.signature));
     if (options_.cache_dir.empty()) return fail("Failed to find the cache folder for the download");
@@ -281,7 +283,7 @@ Status Updater::download(uint32_t rid, std::optional<uint32_t> channel) {
     const auto it = pending_.find(rid);
     if (it == pending_.end()) {
         remove_file(file);
-        return fail("The update is no longer known; check for updates again");
+        return fail(kUnknownHandle);
     }
     it->second.package = file;
     return {};
@@ -290,13 +292,7 @@ Status Updater::download(uint32_t rid, std::optional<uint32_t> channel) {
 Status Updater::install(uint32_t rid) {
     if (!options_.layout.per_user) return fail(kSystemInstall);
     VEL_ASSIGN_OR_RETURN(const update::PublicKey key, signing_key());
-    Pending pending;
-    {
-        std::lock_guard lock(mutex_);
-        const auto it = pending_.find(rid);
-        if (it == pending_.end()) return fail("The update is no longer known; check for updates again");
-        pending = it->second;
-    }
+    VEL_ASSIGN_OR_RETURN(const Pending pending, find(rid));
     if (!pending.package) return fail("The update has not been downloaded");
     // Checked again: the file sat in the cache folder since the download.
     VEL_TRY(verify(pending, *pending.package, key));

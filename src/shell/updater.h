@@ -71,6 +71,8 @@ private:
     };
 
     Result<std::string> check();
+    // A copy of what the handle `rid` stands for.
+    Result<Pending> find(uint32_t rid);
     Status download(uint32_t rid, std::optional<uint32_t> channel);
     Status install(uint32_t rid);
     Result<update::PublicKey> signing_key() const;
