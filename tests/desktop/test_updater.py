@@ -225,11 +225,12 @@ def signed_update_installs_and_restarts(driver):
         old_pids = processes_running(os.path.join(old_dir, "bin", EXECUTABLE))
         check(len(old_pids) == 1, f"processes of the installed version: {old_pids}")
         statuses = session.execute_async(STATUS_WATCH, "Installing update")
-        # Texts that follow each other quickly may share one paint, so not every percentage shows.
+        # Texts that follow each other quickly may share one paint (on a busy machine most do), so not
+        # every percentage shows; those that do come in order.
         check(statuses[0] == "Downloading signed update..." and statuses[-1] == "Installing update and restarting...",
               f"statuses {statuses}")
         progress = [re.fullmatch(r"Downloading signed update \((\d+)%\)\.\.\.", s) for s in statuses[1:-1]]
-        check(all(progress) and len(progress) >= 3, f"progress texts {statuses}")
+        check(all(progress) and progress, f"progress texts {statuses}")
         percents = [int(m.group(1)) for m in progress]
         check(percents == sorted(percents) and percents[-1] <= 100, f"percentages {percents}")
 
