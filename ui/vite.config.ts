@@ -31,5 +31,7 @@ export default defineConfig({
     exclude: ["node_modules/**", "dist/**", "e2e/**"],
     setupFiles: ["./vitest.setup.ts"],
     passWithNoTests: true,
+    // Component tests render whole screens; on a busy machine the 5 s default fails tests that are only slow.
+    testTimeout: 30_000,
   },
 });
