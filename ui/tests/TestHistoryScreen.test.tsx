@@ -81,8 +81,11 @@ describe("the test history", () => {
     screen.getByText(HISTORY_EMPTY_TEXT);
   });
 
-  it("asks nothing in Web Preview and shows the empty text", () => {
-    render(<TestHistoryScreen studentId="preview-guest" desktopActive={false} />);
+  it.each([
+    ["in Web Preview", "s-1", false],
+    ["for the guest placeholder", "preview-guest", true],
+  ])("asks nothing %s and shows the empty text", (_name, studentId, desktopActive) => {
+    render(<TestHistoryScreen studentId={studentId} desktopActive={desktopActive} />);
     expect(api.listTypingTestResults).not.toHaveBeenCalled();
     screen.getByText(HISTORY_EMPTY_TEXT);
   });

@@ -1,5 +1,6 @@
 import { useEffect, useMemo, useState } from "react";
 import { listTypingTestResults } from "../app/commandApi";
+import { isGuestProfileId } from "../app/guest";
 import { Badge, Card, CardBody, CardHeader } from "../app/kit";
 import { useReplyTickets } from "../app/replyTickets";
 import type { TypingTestResult } from "../app/types";
@@ -30,7 +31,8 @@ export function TestHistoryScreen({ studentId, desktopActive }: TestHistoryScree
   const issue = useReplyTickets([studentId, desktopActive]);
 
   useEffect(() => {
-    if (!desktopActive) return;
+    // The guest placeholder has no rows in the core and is never sent to it.
+    if (!desktopActive || isGuestProfileId(studentId)) return;
     const isLive = issue("history");
     listTypingTestResults(studentId, HISTORY_LIMIT).then(
       (list) => {

@@ -282,12 +282,13 @@ describe("running a test", () => {
     expect(api.saveTypingTestResult).not.toHaveBeenCalled();
   });
 
-  it("saves nothing for the guest placeholder and says so", async () => {
+  it("sends the guest placeholder to the core neither to save nor to list, and says so", async () => {
     renderScreen({ studentId: "preview-guest" });
     await waitFor(() => expect(heading()).toContain("(3)"));
     await userEvent.click(startButton());
     await complete();
     expect(api.saveTypingTestResult).not.toHaveBeenCalled();
+    expect(api.listTypingTestResults).not.toHaveBeenCalled();
     screen.getByText(GUEST_NOT_SAVED_MESSAGE);
   });
 

@@ -114,6 +114,8 @@ export function TypingTestScreen({ studentId, targetWpm, desktopActive, layoutId
       },
       () => undefined,
     );
+    // The guest placeholder has no rows in the core and is never sent to it.
+    if (isGuestProfileId(studentId)) return;
     listTypingTestResults(studentId, RECENT_RESULTS_LIMIT).then(
       (list) => {
         if (resultsLive() && Array.isArray(list)) setRecentResults(list);
