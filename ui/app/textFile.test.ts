@@ -48,15 +48,17 @@ describe("decoding the bytes of a text file", () => {
 });
 
 describe("reading a chosen file", () => {
+  // Built from bytes: a File made from a long string is slow in the test environment.
+  const letters = (count: number, ending: number[] = []) =>
+    new File([new Uint8Array(count).fill(0x61), new Uint8Array(ending)], "long.txt");
+
   it("reads a file within the limit, the limit itself included", async () => {
-    const text = "a".repeat(MAX_TEXT_FILE_BYTES - 2) + "\r\n";
-    expect(new Blob([text]).size).toBe(MAX_TEXT_FILE_BYTES);
-    const read = await readTextFile(new File([text], "long.txt"));
+    const read = await readTextFile(letters(MAX_TEXT_FILE_BYTES - 2, [0x0d, 0x0a]));
     expect(read).toEqual({ ok: true, text: "a".repeat(MAX_TEXT_FILE_BYTES - 2) + "\n" });
   });
 
   it.each([
-    ["one byte over 1 MiB", new File(["a".repeat(MAX_TEXT_FILE_BYTES + 1)], "big.txt"), TEXT_FILE_TOO_LARGE_MESSAGE],
+    ["one byte over 1 MiB", letters(MAX_TEXT_FILE_BYTES + 1), TEXT_FILE_TOO_LARGE_MESSAGE],
     ["not Unicode text", new File([new Uint8Array([0x63, 0xe9, 0x20])], "old.txt"), TEXT_FILE_NOT_TEXT_MESSAGE],
   ])("refuses a file %s with its message", async (_name, file, message) => {
     expect(await readTextFile(file)).toEqual({ ok: false, message });

@@ -1,4 +1,4 @@
-import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { act, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { GUEST_NOT_SAVED_MESSAGE } from "../app/guest";
@@ -69,6 +69,14 @@ function renderScreen({ studentId = "s-1", targetWpm = 35, desktopActive = true,
     onChangeLayout,
     rerender: (next: Setup) => view.rerender(<TypingTestScreen {...props} {...next} onChangeLayout={onChangeLayout} />),
   };
+}
+
+/** Puts a text into a field at once, as a paste does. */
+async function fill(name: string, text: string) {
+  const field = screen.getByRole("textbox", { name });
+  await userEvent.clear(field);
+  await userEvent.click(field);
+  await userEvent.paste(text);
 }
 
 const heading = () => screen.getByText(/^3\. Select Passage \/ Letter \/ Story/).textContent;
@@ -327,9 +335,7 @@ describe("running a test", () => {
     renderScreen();
     await waitFor(() => expect(heading()).toContain("(3)"));
     await userEvent.click(screen.getByRole("button", { name: "+ Paste / Import Custom" }));
-    fireEvent.change(screen.getByRole("textbox", { name: "Custom passage text" }), {
-      target: { value: "Dear Sir,\nI request leave.\n\tThanks" },
-    });
+    await fill("Custom passage text", "Dear Sir,\nI request leave.\n\tThanks");
     await userEvent.click(startButton());
     expect(session.props).toMatchObject({ title: "Custom Typing Passage", allowParagraphs: true, allowTabs: true });
     expect(session.props?.targetText.startsWith("Dear Sir,\nI request leave.\n\tThanks Dear Sir,")).toBe(true);
@@ -354,9 +360,8 @@ describe("the custom passage library", () => {
     expect(screen.queryByRole("group", { name: "Passage filter" })).toBeNull();
     const save = screen.getByRole("button", { name: "Save to Passage Library" }) as HTMLButtonElement;
     expect(save.disabled).toBe(true);
-    await userEvent.clear(screen.getByRole("textbox", { name: "Passage Title" }));
-    await userEvent.type(screen.getByRole("textbox", { name: "Passage Title" }), "My Letter");
-    await userEvent.type(screen.getByRole("textbox", { name: "Custom passage text" }), "  Respected Sir, kindly grant leave.  ");
+    await fill("Passage Title", "My Letter");
+    await fill("Custom passage text", "  Respected Sir, kindly grant leave.  ");
     await userEvent.click(save);
     expect(heading()).toContain("(4)");
     expect(selectedCard()).toContain("My Letter");
@@ -377,7 +382,7 @@ describe("the custom passage library", () => {
     await waitFor(() => expect(heading()).toContain("(3)"));
     await userEvent.click(screen.getByRole("button", { name: "Letters" }));
     await openForm("(1)");
-    await userEvent.type(screen.getByRole("textbox", { name: "Custom passage text" }), "hidden text");
+    await fill("Custom passage text", "hidden text");
     await userEvent.click(screen.getByRole("button", { name: "Save to Passage Library" }));
     expect(heading()).toContain("(1)");
     expect(selectedCard()).toContain("Bank Letter");
@@ -396,10 +401,8 @@ describe("the custom passage library", () => {
     renderScreen();
     await waitFor(() => expect(heading()).toContain("(4)"));
     await userEvent.click(screen.getByRole("button", { name: "Edit Old Title" }));
-    const text = screen.getByRole("textbox", { name: "Custom passage text" });
-    expect((text as HTMLTextAreaElement).value).toBe("old text");
-    await userEvent.clear(text);
-    await userEvent.type(text, "three new words");
+    expect((screen.getByRole("textbox", { name: "Custom passage text" }) as HTMLTextAreaElement).value).toBe("old text");
+    await fill("Custom passage text", "three new words");
     await userEvent.click(screen.getByRole("button", { name: "Save Changes" }));
     expect(selectedCard()).toContain("3 words");
     expect(stored()).toEqual([expect.objectContaining({ id: "custom-5", title: "Old Title", contentText: "three new words" }), null]);
@@ -421,7 +424,7 @@ describe("the custom passage library", () => {
     try {
       renderScreen();
       await openForm();
-      await userEvent.type(screen.getByRole("textbox", { name: "Custom passage text" }), "kept in memory");
+      await fill("Custom passage text", "kept in memory");
       await userEvent.click(screen.getByRole("button", { name: "Save to Passage Library" }));
       screen.getByText(LIBRARY_NOT_STORED_MESSAGE);
       expect(selectedCard()).toContain("Custom Typing Passage");
