@@ -6,7 +6,6 @@ import "../../../app/index.css";
 import type { LayoutId } from "../../layoutIds";
 import { loopPassage } from "../../loopPassage";
 import { TypingSession } from "../../TypingSession";
-import { QUICK_DRILL_TEXTS } from "../../../practice/QuickPractice";
 
 export interface KeyTiming {
   /** The key event's time stamp (in WebKitGTK taken from the X server's clock, which can be a few
@@ -28,10 +27,16 @@ declare global {
   }
 }
 
+// The texts every latency run has used, kept so that figures stay comparable across runs.
+const DRILL_TEXTS: Readonly<Record<"en" | "hi", string>> = {
+  en: "the quick brown fox jumps over the lazy dog",
+  hi: "भारत सरकार का नाम और काम हर नागरिक जानता है।",
+};
+
 const params = new URLSearchParams(location.search);
 const layoutId = (params.get("layout") ?? "en_qwerty") as LayoutId;
 const seconds = Number(params.get("seconds") ?? 600);
-const target = loopPassage(QUICK_DRILL_TEXTS[layoutId === "en_qwerty" ? "en" : "hi"], seconds);
+const target = loopPassage(DRILL_TEXTS[layoutId === "en_qwerty" ? "en" : "hi"], seconds);
 
 // For comparisons: extra style rules from the address (for example, transitions switched off).
 const extraCss = params.get("css");
