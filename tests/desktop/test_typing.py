@@ -1,11 +1,8 @@
 """The typing session in the app, typed with real key presses."""
 
-import json
-
 from harness import (
     check,
     completion_figures,
-    count_handled_keys,
     focus_app_window,
     hinted_key,
     press,
@@ -14,92 +11,63 @@ from harness import (
     type_text,
     wrong_segments,
 )
-
-
-def open_quick_practice(s, layout_id):
-    """Opens the practice screen from the header (which has no button for it while it is open) and starts
-    a run on the given layout, which must differ from the layout of a run already on screen; gives the target."""
-    s.wait_for(
-        """if (document.querySelector('[aria-label="Keyboard layout"]')) return true;
-        const button = [...document.querySelectorAll('header button')].find((b) => b.textContent.trim() === 'Quick Practice');
-        button?.click(); return !!button;"""
-    )
-    s.wait_for("return !!document.querySelector('[aria-label=\"Keyboard layout\"]')")
-    s.execute(
-        """const select = document.querySelector('[aria-label="Keyboard layout"]');
-        if (select.value !== arguments[0]) {
-          Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value').set.call(select, arguments[0]);
-          select.dispatchEvent(new Event('change', { bubbles: true }));
-        }""",
-        layout_id,
-    )
-    s.wait_for(
-        f"""const select = document.querySelector('[aria-label="Keyboard layout"]');
-        const strip = document.querySelector('[data-testid="status-strip"]');
-        return select.value === {json.dumps(layout_id)} && strip && /Characters: 0 \\//.test(strip.textContent);"""
-    )
-    # Keys go to the box, as after a click into it; every key press is counted once the view handled it.
-    count_handled_keys(s)
-    return s.execute(
-        """const box = document.querySelector('[aria-label="Typing practice input area"]');
-        box.focus();
-        return box.innerText.normalize('NFC');"""
-    )
+from test_practice import HOME_ROW_DRILL, end_run_by_time, open_practice_run, type_first_copy_by_hints
 
 
 @test
 def english_run_typed_with_real_keys(app):
     s = app.session
-    target = open_quick_practice(s, "en_qwerty")
-    check(target == "the quick brown fox jumps over the lazy dog", f"target {target!r}")
-    check(hinted_key(s) == "t", f"first hint {hinted_key(s)}")
+    target = open_practice_run(s, "English (QWERTY)", "1 min")
+    check(target == " ".join([HOME_ROW_DRILL] * 14), f"target {target[:80]!r}")
+    check(hinted_key(s) == "a", f"first hint {hinted_key(s)}")
     focus_app_window()
-    type_text(s, "the quicj")
+    type_text(s, "ask daj")
     figures, text = strip_figures(s)
-    check([figures["Characters"], figures["Errors"], figures["Backspaces"]] == [9, 1, 0], f"strip {text!r}")
-    check("Words: 2 / 9" in text, f"words in {text!r}")
+    check([figures["Characters"], figures["Errors"], figures["Backspaces"]] == [7, 1, 0], f"strip {text!r}")
+    check("Words: 2 / 252" in text, f"words in {text!r}")
     check(wrong_segments(s) == 1, "the wrong letter is not marked")
     press(s, "BackSpace")
-    type_text(s, "k brown fox jumps over the lazy dog")
+    # The rest of the drill's first copy and the space after it, a few words at a time so that a slow
+    # window keeps up; the time limit ends the run.
+    rest = HOME_ROW_DRILL[6:] + " "
+    for start in range(0, len(rest), 16):
+        type_text(s, rest[start : start + 16])
+    typed = len(HOME_ROW_DRILL) + 1
+    end_run_by_time(s, 60)
     accuracy, keystroke, corrected = completion_figures(s)
     figures, text = strip_figures(s)
-    check([figures["Characters"], figures["Errors"], figures["Backspaces"]] == [43, 0, 1], f"strip {text!r}")
-    # 44 keys of which one was wrong and taken back.
-    check((accuracy, keystroke, corrected) == (100.0, 97.73, 1), f"figures {(accuracy, keystroke, corrected)}")
+    check([figures["Characters"], figures["Errors"], figures["Backspaces"]] == [typed, 0, 1], f"strip {text!r}")
+    # One key more than units typed: the wrong one, taken back.
+    expected = round(typed / (typed + 1) * 100, 2)
+    check((accuracy, keystroke, corrected) == (100.0, expected, 1), f"figures {(accuracy, keystroke, corrected)}")
     shown = s.execute("return document.querySelector('[aria-label=\"Typing practice input area\"]').innerText")
-    check(shown == target and wrong_segments(s) == 0, f"the box shows {shown!r}")
+    check(shown == target and wrong_segments(s) == 0, f"the box shows {shown[:80]!r}")
     # Keys after the end change nothing.
     type_text(s, "xyz")
-    check(strip_figures(s)[0]["Characters"] == 43, "keys after the end were counted")
+    check(strip_figures(s)[0]["Characters"] == typed, "keys after the end were counted")
 
 
 @test
 def remington_run_typed_by_the_on_screen_hints(app):
     s = app.session
-    target = open_quick_practice(s, "hi_remington_gail")
+    target = open_practice_run(s, "Hindi (Remington Gail)", "1 min")
     units = len(target)
-    check(units > 20 and f"/ {units}" in strip_figures(s)[1], f"target {target!r}, strip {strip_figures(s)[1]!r}")
+    check(units > 200 and f"/ {units}" in strip_figures(s)[1], f"target {target[:40]!r}, strip {strip_figures(s)[1]!r}")
     focus_app_window()
     press(s, "q")
-    check(strip_figures(s)[0]["Errors"] == 1, "the wrong key did not count")
+    s.wait_for("return /Errors: 1\\b/.test(document.querySelector('[data-testid=\"status-strip\"]').innerText)")
     press(s, "BackSpace")
-    pressed = []
     try:
-        for _ in range(200):
-            if s.execute("return document.body.innerText.includes('Session Complete')"):
-                break
-            key = hinted_key(s)
-            check(key is not None, f"no hint after {' '.join(pressed)}")
-            pressed.append(key)
-            press(s, key)
+        keys, typed = type_first_copy_by_hints(s, target)
+        end_run_by_time(s, 60)
         accuracy, keystroke, corrected = completion_figures(s)
         figures, text = strip_figures(s)
-        check([figures["Characters"], figures["Errors"], figures["Backspaces"]] == [units, 0, 1], f"strip {text!r}")
+        check([figures["Characters"], figures["Errors"], figures["Backspaces"]] == [typed, 0, 1], f"strip {text!r}")
         check((accuracy, corrected) == (100.0, 1) and 90 < keystroke < 100, f"figures {(accuracy, keystroke, corrected)}")
         shown = s.execute(
             "return document.querySelector('[aria-label=\"Typing practice input area\"]').innerText.normalize('NFC')"
         )
-        check(shown == target and wrong_segments(s) == 0, f"the box shows {shown!r}")
-        check(units / 2 < len(pressed) < 2 * units, f"{len(pressed)} keys for {units} units")
+        check(shown == target and wrong_segments(s) == 0, f"the box shows {shown[:40]!r}")
+        check(typed / 2 < len(keys) < 2 * typed, f"{len(keys)} keys for {typed} units")
     finally:
-        open_quick_practice(s, "en_qwerty")
+        open_practice_run(s, "English (QWERTY)", "3 min")

@@ -1,30 +1,15 @@
-// The typing session view in Chromium: short runs typed with real key presses on English QWERTY and
-// on Remington GAIL (the practice screen's quick practice), checked on screen.
+// The typing session view in Chromium: the first copy of a one-minute practice drill typed with real key
+// presses on English QWERTY and on Remington GAIL, the run then ended by its time limit, checked on screen.
 import { join } from "node:path";
-import { expect, expectEqual, openPreview } from "../harness.mjs";
+import { expect, expectEqual } from "../harness.mjs";
+import { HOME_ROW_DRILL, endRunByTime, hintedKey, openPracticeRun, typeFirstCopyByHints } from "./practice.mjs";
 
 const box = (page) => page.getByRole("textbox", { name: "Typing practice input area" });
-
-async function openQuickPractice(context, baseUrl) {
-  const opened = await openPreview(context, baseUrl);
-  await opened.page.locator("header").getByRole("button", { name: "Quick Practice" }).click();
-  await box(opened.page).waitFor();
-  return opened;
-}
 
 async function strip(page) {
   const text = await page.getByTestId("status-strip").innerText();
   const figure = (label) => Number(new RegExp(`${label}: (\\d+)`).exec(text)?.[1]);
   return { chars: figure("Characters"), errors: figure("Errors"), backspaces: figure("Backspaces"), text };
-}
-
-/** The key the on-screen keyboard marks as next, with Shift when a Shift key is marked. */
-async function hintedKey(page) {
-  return page.evaluate(() => {
-    const expected = document.querySelector('[data-style="expected"]');
-    const shift = document.querySelector('[data-style="shift"]');
-    return expected ? `${shift ? "Shift+" : ""}${expected.getAttribute("data-code")}` : null;
-  });
 }
 
 /** Reads the completion line into its figures. */
@@ -39,33 +24,35 @@ async function completion(page) {
 
 export default async function typingSessionSuite({ context, baseUrl, check, artifacts }) {
   await check("typing session: an English run typed on the keyboard", async () => {
-    const { page, problems } = await openQuickPractice(context, baseUrl);
-    const target = await box(page).innerText();
-    expectEqual(target, "the quick brown fox jumps over the lazy dog", "target");
+    const { page, problems, target } = await openPracticeRun(context, baseUrl, { time: "1 min" });
+    expectEqual(target, Array(14).fill(HOME_ROW_DRILL).join(" "), "target");
     expectEqual(await page.evaluate(() => document.activeElement?.getAttribute("aria-label")), "Typing practice input area", "focus");
-    expectEqual(await hintedKey(page), "KeyT", "first hinted key");
+    expectEqual(await hintedKey(page), "KeyA", "first hinted key");
     // The window is 800 pixels high: the stylesheet's compact rules win over the box's own height.
     expectEqual(await box(page).evaluate((el) => el.getBoundingClientRect().height), 102, "compact box height");
 
-    await page.keyboard.type("the quicj");
+    await page.keyboard.type("ask daj");
     expectEqual(await hintedKey(page), "Space", "hint after a wrong key");
     expect((await box(page).locator(".bg-red-100").count()) === 1, "the wrong letter is marked");
     let figures = await strip(page);
-    expectEqual([figures.chars, figures.errors, figures.backspaces], [9, 1, 0], "strip after the wrong key");
-    expect(figures.text.includes("Words: 2 / 9"), `words: ${figures.text}`);
+    expectEqual([figures.chars, figures.errors, figures.backspaces], [7, 1, 0], "strip after the wrong key");
+    expect(figures.text.includes("Words: 2 / 252"), `words: ${figures.text}`);
     await page.keyboard.press("Backspace");
     await page.keyboard.press("Shift+KeyA");
     expect(await page.getByText("In Progress").isVisible(), "run in progress");
     await page.keyboard.press("Backspace");
-    await page.keyboard.type("k brown fox jumps over the lazy do");
+    // The first copy of the drill and the space after it; the time limit ends the run.
+    await page.keyboard.type(`${HOME_ROW_DRILL.slice(6)} `);
     await page.screenshot({ path: join(artifacts, "typing-session-en-running.png") });
-    await page.keyboard.type("g");
+    const typed = HOME_ROW_DRILL.length + 1;
+    await endRunByTime(page, 60);
 
-    await page.getByText("Session Complete").waitFor();
     figures = await strip(page);
-    expectEqual([figures.chars, figures.errors, figures.backspaces], [43, 0, 2], "strip at the end");
+    expectEqual([figures.chars, figures.errors, figures.backspaces], [typed, 0, 2], "strip at the end");
     const result = await completion(page);
-    expectEqual([result.accuracy, result.keystroke, result.corrected], [100, 95.56, 2], "accuracy and corrections");
+    // Every unit typed right once, and two wrong keys taken back.
+    const keystroke = Math.round((typed / (typed + 2)) * 10000) / 100;
+    expectEqual([result.accuracy, result.keystroke, result.corrected], [100, keystroke, 2], "accuracy and corrections");
     expect(result.netWpm > 0 && Math.abs(result.netCpm - result.netWpm * 5) < 0.05, `speeds ${JSON.stringify(result)}`);
     const errorsCard = await page.locator('[data-metric="Errors"]').innerText();
     expect(/0\s*\(2 bs\)/.test(errorsCard), `errors card: ${errorsCard}`);
@@ -77,18 +64,17 @@ export default async function typingSessionSuite({ context, baseUrl, check, arti
     // Keys after the end change nothing.
     await box(page).click();
     await page.keyboard.type("xyz");
-    expectEqual((await strip(page)).chars, 43, "characters after the end");
+    expectEqual((await strip(page)).chars, typed, "characters after the end");
     await page.screenshot({ path: join(artifacts, "typing-session-en-complete.png") });
     expectEqual(problems, [], "problems");
     await page.close();
   });
 
   await check("typing session: a Remington GAIL run typed by the on-screen hints", async () => {
-    const { page, problems } = await openQuickPractice(context, baseUrl);
-    await page.getByRole("combobox", { name: "Keyboard layout" }).selectOption("hi_remington_gail");
-    await page.locator("header").getByText("Hindi (Remington Gail)").waitFor();
-    await box(page).click();
-    const target = (await box(page).innerText()).normalize("NFC");
+    const { page, problems, target } = await openPracticeRun(context, baseUrl, {
+      layout: "Hindi (Remington Gail)",
+      time: "1 min",
+    });
     const units = Array.from(target).length;
     expectEqual((await strip(page)).chars, 0, "nothing typed");
     expect((await strip(page)).text.includes(`/ ${units}`), "target length in code points");
@@ -96,35 +82,26 @@ export default async function typingSessionSuite({ context, baseUrl, check, arti
     // One wrong key first, taken back with Backspace.
     await page.keyboard.press("KeyQ");
     expectEqual((await strip(page)).errors, 1, "the wrong key counts");
+    await page.screenshot({ path: join(artifacts, "typing-session-remington-running.png") });
     await page.keyboard.press("Backspace");
 
-    const pressed = [];
-    for (let i = 0; i < 200; i++) {
-      if (await page.getByText("Session Complete").isVisible()) break;
-      const key = await hintedKey(page);
-      expect(key !== null, `no hint after ${pressed.join(" ")}`);
-      pressed.push(key);
-      await page.keyboard.press(key);
-      if (i === 10) await page.screenshot({ path: join(artifacts, "typing-session-remington-running.png") });
-    }
-    await page.getByText("Session Complete").waitFor();
+    const { keys, units: typed } = await typeFirstCopyByHints(page, target);
+    await endRunByTime(page, 60);
     const figures = await strip(page);
-    expectEqual([figures.chars, figures.errors, figures.backspaces], [units, 0, 1], "strip at the end");
+    expectEqual([figures.chars, figures.errors, figures.backspaces], [typed, 0, 1], "strip at the end");
     const result = await completion(page);
     expectEqual([result.accuracy, result.corrected], [100, 1], "accuracy and corrections");
     expect(result.keystroke < 100 && result.keystroke > 90, `keystroke accuracy ${result.keystroke}`);
-    expectEqual(await box(page).innerText(), target, "the text shown");
+    expectEqual((await box(page).innerText()).normalize("NFC"), target, "the text shown");
     expectEqual(await box(page).locator(".bg-red-100").count(), 0, "no wrong segment");
-    expect(pressed.length > units / 2, `keys pressed: ${pressed.length}`);
+    expect(keys.length > typed / 2, `keys for one copy: ${keys.length}`);
     await page.screenshot({ path: join(artifacts, "typing-session-remington-complete.png") });
     expectEqual(problems, [], "problems");
     await page.close();
   });
 
   await check("typing session: pause, shortcuts chart and full screen in the browser", async () => {
-    const { page, problems } = await openQuickPractice(context, baseUrl);
-    await page.getByRole("combobox", { name: "Keyboard layout" }).selectOption("hi_inscript");
-    await box(page).click();
+    const { page, problems } = await openPracticeRun(context, baseUrl, { layout: "Hindi (Inscript)" });
     await page.keyboard.press(await hintedKey(page));
     await page.getByRole("button", { name: "Shortcuts" }).click();
     await page.getByRole("dialog").waitFor();
