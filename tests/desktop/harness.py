@@ -127,13 +127,14 @@ def press(s, *keys):
     for key in keys:
         before = s.execute("return window.__handled")
         xdotool("key", "--clearmodifiers", key)
-        s.wait_for(f"return window.__handled > {before}", timeout=5)
+        s.wait_for(f"return window.__handled > {before}", timeout=20)
 
 
 def type_text(s, text):
     before = s.execute("return window.__handled")
     xdotool("type", "--delay", "15", "--clearmodifiers", text)
-    s.wait_for(f"return window.__handled >= {before + len(text)}", timeout=10)
+    # The keys are queued by the X server; a busy machine only delays them, so allow time per key.
+    s.wait_for(f"return window.__handled >= {before + len(text)}", timeout=20 + len(text) * 0.5)
 
 
 # X key names of the key codes the on-screen keyboard marks.
