@@ -12,6 +12,7 @@ from harness import (
     hinted_key,
     navigate,
     press,
+    reload_page,
     screenshot,
     strip_figures,
     test,
@@ -117,8 +118,14 @@ def resize_window(width, height):
 @test
 def kruti_dev_run_is_saved_with_its_sync_event(app):
     s = app.session
-    navigate(s, "Practice Mode")
+    # The page reads the active student afresh, as the core has it now (earlier tests switch through the core).
+    reload_page(s)
     student = next(p for p in s.invoke("list_student_profiles")["value"] if p["isActive"])
+    s.wait_for(
+        "return [...document.querySelectorAll('header select')].some((el) => el.value === arguments[0])",
+        student["id"],
+    )
+    navigate(s, "Practice Mode")
     before = database_rows(s, "SELECT id FROM practice_sessions WHERE student_id = ?", student["id"])
     target = open_practice_run(s, "Hindi (Kruti Dev 010)", "1 min")
     focus_app_window()
