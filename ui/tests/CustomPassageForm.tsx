@@ -7,8 +7,6 @@ import { readTextFile, titleFromFileName } from "../app/textFile";
 export interface CustomPassageFormProps {
   title: string;
   text: string;
-  /** The title of the saved passage being edited, or null for a new one. */
-  editingTitle: string | null;
   onTitleChange: (title: string) => void;
   onTextChange: (text: string) => void;
   onImported: (title: string, text: string) => void;
@@ -46,11 +44,6 @@ export function CustomPassageForm(p: CustomPassageFormProps) {
 
   return (
     <div className="flex flex-col gap-2.5" data-testid="custom-passage-form">
-      {p.editingTitle !== null && (
-        <p className="text-xs text-gray-600">
-          Editing the saved passage <span className="font-medium text-gray-900">{p.editingTitle}</span>
-        </p>
-      )}
       <div className="flex flex-wrap items-center gap-2">
         <Button
           size="sm"
@@ -69,7 +62,7 @@ export function CustomPassageForm(p: CustomPassageFormProps) {
           onChange={onFile}
         />
         <Button size="sm" variant="secondary" disabled={p.text.trim() === ""} onClick={p.onSave}>
-          {p.editingTitle !== null ? "Save Changes" : "Save to Passage Library"}
+          Save to Passage Library
         </Button>
       </div>
       {importMessage && (

@@ -1,6 +1,6 @@
-// The passage picker's cards. A custom passage's card also offers editing and deletion, the latter
-// after a second click so that a slip of the mouse loses nothing.
-import { Pencil, Trash } from "lucide-react";
+// The passage picker's cards. A custom passage's card also offers deletion, after a second click so
+// that a slip of the mouse loses nothing.
+import { Trash } from "lucide-react";
 import { useState } from "react";
 import { Badge, Button, pastelCardStyle } from "../app/kit";
 import type { Passage } from "../app/types";
@@ -10,11 +10,10 @@ export interface PassageCardsProps {
   selectedId: string | null;
   isCustom: (passage: Passage) => boolean;
   onSelect: (passage: Passage) => void;
-  onEdit: (passage: Passage) => void;
   onDelete: (passage: Passage) => void;
 }
 
-export function PassageCards({ passages, selectedId, isCustom, onSelect, onEdit, onDelete }: PassageCardsProps) {
+export function PassageCards({ passages, selectedId, isCustom, onSelect, onDelete }: PassageCardsProps) {
   const [confirmingId, setConfirmingId] = useState<string | null>(null);
 
   if (passages.length === 0) {
@@ -73,24 +72,14 @@ export function PassageCards({ passages, selectedId, isCustom, onSelect, onEdit,
                     </Button>
                   </>
                 ) : (
-                  <>
-                    <Button
-                      size="sm"
-                      variant="ghost"
-                      aria-label={`Edit ${passage.title}`}
-                      title="Edit passage"
-                      icon={<Pencil size={14} aria-hidden="true" />}
-                      onClick={() => onEdit(passage)}
-                    />
-                    <Button
-                      size="sm"
-                      variant="ghost"
-                      aria-label={`Delete ${passage.title}`}
-                      title="Delete passage"
-                      icon={<Trash size={14} aria-hidden="true" />}
-                      onClick={() => setConfirmingId(passage.id)}
-                    />
-                  </>
+                  <Button
+                    size="sm"
+                    variant="ghost"
+                    aria-label={`Delete ${passage.title}`}
+                    title="Delete passage"
+                    icon={<Trash size={14} aria-hidden="true" />}
+                    onClick={() => setConfirmingId(passage.id)}
+                  />
                 )}
               </div>
             )}

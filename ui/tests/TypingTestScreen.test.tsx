@@ -390,26 +390,40 @@ describe("the custom passage library", () => {
     expect(selectedCard()).toContain("Custom Typing Passage");
   });
 
-  it("edits and deletes a saved passage", async () => {
-    localStorage.setItem(
-      CUSTOM_PASSAGES_KEY,
-      JSON.stringify([
-        { id: "custom-5", title: "Old Title", language: "en", category: "custom", difficulty: "custom", contentText: "old text", wordCount: 2 },
-        null,
-      ]),
-    );
+  const OLD = { id: "custom-5", title: "Old Title", language: "en", category: "custom", difficulty: "custom", contentText: "old text", wordCount: 2 };
+
+  it("adds a new passage on every save, never changing a saved one, and keeps the form's contents", async () => {
+    localStorage.setItem(CUSTOM_PASSAGES_KEY, JSON.stringify([OLD, null]));
+    renderScreen();
+    await openForm("(4)");
+    expect(screen.queryByText(/Editing/)).toBeNull();
+    await fill("Passage Title", "Old Title");
+    await fill("Custom passage text", "three new words");
+    await userEvent.click(screen.getByRole("button", { name: "Save to Passage Library" }));
+    expect(heading()).toContain("(5)");
+    expect(selectedCard()).toContain("3 words");
+    await userEvent.click(screen.getByRole("button", { name: "+ Paste / Import Custom" }));
+    expect((screen.getByRole("textbox", { name: "Passage Title" }) as HTMLInputElement).value).toBe("Old Title");
+    expect((screen.getByRole("textbox", { name: "Custom passage text" }) as HTMLTextAreaElement).value).toBe("three new words");
+    await userEvent.click(screen.getByRole("button", { name: "Save to Passage Library" }));
+    expect(heading()).toContain("(6)");
+    const [second, first, ...rest] = stored() as { id: string; contentText: string }[];
+    expect(rest).toEqual([OLD, null]);
+    expect([first.contentText, second.contentText]).toEqual(["three new words", "three new words"]);
+    expect(new Set([first.id, second.id, OLD.id]).size).toBe(3);
+    expect(selectedCard()).toContain("Old Title");
+    expect(screen.getAllByRole("button", { name: "Delete Old Title" })).toHaveLength(3);
+  });
+
+  it("deletes a saved passage only after a second click and offers no editing", async () => {
+    localStorage.setItem(CUSTOM_PASSAGES_KEY, JSON.stringify([OLD, null]));
     renderScreen();
     await waitFor(() => expect(heading()).toContain("(4)"));
-    await userEvent.click(screen.getByRole("button", { name: "Edit Old Title" }));
-    expect((screen.getByRole("textbox", { name: "Custom passage text" }) as HTMLTextAreaElement).value).toBe("old text");
-    await fill("Custom passage text", "three new words");
-    await userEvent.click(screen.getByRole("button", { name: "Save Changes" }));
-    expect(selectedCard()).toContain("3 words");
-    expect(stored()).toEqual([expect.objectContaining({ id: "custom-5", title: "Old Title", contentText: "three new words" }), null]);
-
+    expect(screen.queryByRole("button", { name: /^Edit/ })).toBeNull();
     await userEvent.click(screen.getByRole("button", { name: "Delete Old Title" }));
     await userEvent.click(screen.getByRole("button", { name: "Keep" }));
     expect(heading()).toContain("(4)");
+    expect(stored()).toEqual([OLD, null]);
     await userEvent.click(screen.getByRole("button", { name: "Delete Old Title" }));
     await userEvent.click(screen.getByRole("button", { name: "Delete" }));
     expect(heading()).toContain("(3)");

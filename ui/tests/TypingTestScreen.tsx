@@ -15,7 +15,6 @@ import {
   customPassagesOf,
   deleteCustomPassage,
   readStoredLibrary,
-  updateCustomPassage,
   writeStoredLibrary,
 } from "./customPassages";
 import { ChoiceGroup, type Choice } from "./ChoiceGroup";
@@ -82,7 +81,6 @@ export function TypingTestScreen({ studentId, targetWpm, desktopActive, layoutId
   const [customMode, setCustomMode] = useState(false);
   const [customTitle, setCustomTitle] = useState(CUSTOM_TITLE_DEFAULT);
   const [customText, setCustomText] = useState("");
-  const [editingId, setEditingId] = useState<string | null>(null);
   const [timeLimitSec, setTimeLimitSec] = useState<number | null>(60);
   const [backspaceMode, setBackspaceMode] = useState<BackspaceMode>("full");
   const [applyWordLimit, setApplyWordLimit] = useState(false);
@@ -144,42 +142,21 @@ export function TypingTestScreen({ studentId, targetWpm, desktopActive, layoutId
     [customPassages, storedPassages, language, categoryFilter],
   );
   const selected = selectedPassage(listed, selectedPassageId);
-  const editingPassage = editingId === null ? null : (customPassages.find((p) => p.id === editingId) ?? null);
 
   const storeLibrary = (next: unknown[]) => {
     setLibrary(next);
     setLibraryMessage(writeStoredLibrary(next) ? null : LIBRARY_NOT_STORED_MESSAGE);
   };
 
-  const closeForm = () => {
-    setCustomMode(false);
-    setEditingId(null);
-  };
-
   const saveCustom = () => {
-    const form = { title: customTitle, text: customText };
-    if (editingPassage) {
-      storeLibrary(updateCustomPassage(library, editingPassage.id, form));
-      setSelectedPassageId(editingPassage.id);
-    } else {
-      const added = addCustomPassage(library, form, language, Date.now());
-      storeLibrary(added.library);
-      setSelectedPassageId(added.passage.id);
-    }
-    closeForm();
-  };
-
-  const editCustom = (passage: Passage) => {
-    setSelectedPassageId(passage.id);
-    setCustomTitle(passage.title);
-    setCustomText(passage.contentText);
-    setEditingId(passage.id);
-    setCustomMode(true);
+    const added = addCustomPassage(library, { title: customTitle, text: customText }, language, Date.now());
+    storeLibrary(added.library);
+    setSelectedPassageId(added.passage.id);
+    setCustomMode(false);
   };
 
   const deleteCustom = (passage: Passage) => {
     storeLibrary(deleteCustomPassage(library, passage.id));
-    if (editingId === passage.id) setEditingId(null);
   };
 
   const startTest = () => {
@@ -325,7 +302,7 @@ export function TypingTestScreen({ studentId, targetWpm, desktopActive, layoutId
                 <Button
                   size="sm"
                   variant="outline"
-                  onClick={() => (customMode ? closeForm() : setCustomMode(true))}
+                  onClick={() => setCustomMode(!customMode)}
                 >
                   {customMode ? "Use Built-in Passages" : "+ Paste / Import Custom"}
                 </Button>
@@ -340,7 +317,6 @@ export function TypingTestScreen({ studentId, targetWpm, desktopActive, layoutId
               <CustomPassageForm
                 title={customTitle}
                 text={customText}
-                editingTitle={editingPassage?.title ?? null}
                 onTitleChange={setCustomTitle}
                 onTextChange={setCustomText}
                 onImported={(title, text) => {
@@ -355,7 +331,6 @@ export function TypingTestScreen({ studentId, targetWpm, desktopActive, layoutId
                 selectedId={selected?.id ?? null}
                 isCustom={isCustom}
                 onSelect={(p) => setSelectedPassageId(p.id)}
-                onEdit={editCustom}
                 onDelete={deleteCustom}
               />
             )}

@@ -6,7 +6,6 @@ import {
   deleteCustomPassage,
   newCustomId,
   readStoredLibrary,
-  updateCustomPassage,
   writeStoredLibrary,
 } from "./customPassages";
 
@@ -98,13 +97,6 @@ describe("changing the library", () => {
     }
     expect(ids).toEqual(["custom-101", "custom-102", "custom-103"]);
     expect(newCustomId([], 7.9)).toBe("custom-7");
-  });
-
-  it("edits a passage in its place and leaves the rest untouched", () => {
-    const edited = updateCustomPassage(MIXED, "custom-1", { title: "", text: " new  text " });
-    const changed = { ...good("custom-1"), title: "Custom Passage", contentText: "new  text", wordCount: 2 };
-    expect(edited).toEqual(MIXED.map((element, i) => (i === 10 ? changed : element)));
-    expect(updateCustomPassage(MIXED, "custom-4", { title: "x", text: "y" })).toEqual(MIXED);
   });
 
   it("deletes a passage and keeps unreadable elements, also one with the same id", () => {

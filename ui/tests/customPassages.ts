@@ -122,14 +122,6 @@ export function addCustomPassage(
   return { library: [passage, ...library], passage };
 }
 
-/** Replaces the title and text of the custom passage with this id, in its place. */
-export function updateCustomPassage(library: readonly unknown[], id: string, form: CustomForm): unknown[] {
-  return library.map((element) => {
-    const passage = readCustomPassage(element);
-    return passage && passage.id === id ? { ...passage, ...formFields(form) } : element;
-  });
-}
-
 /** Removes the custom passage with this id; elements of other forms stay. */
 export function deleteCustomPassage(library: readonly unknown[], id: string): unknown[] {
   return library.filter((element) => readCustomPassage(element)?.id !== id);
