@@ -1,47 +1,18 @@
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useState } from "react";
 import { AppShell } from "./AppShell";
-import {
-  appHealthCheck,
-  cloudAuthStatus,
-  createStudentProfile,
-  deleteStudentProfile,
-  getStudentProgressSummary,
-  isDesktop,
-  listStudentProfiles,
-  openExternalUrl,
-  resetStudentProgress,
-  setActiveStudentProfile,
-  triggerSyncNow,
-  updateStudentProfile,
-} from "./commandApi";
-import { APP_VERSION, DEFAULT_API_BASE_URL } from "./config";
+import { getStudentProgressSummary, isDesktop, openExternalUrl, resetStudentProgress } from "./commandApi";
+import { APP_VERSION } from "./config";
 import { Dashboard } from "./Dashboard";
 import type { SignedUpdate } from "./frameworkUpdater";
 import { errorText } from "./ipc";
-import {
-  EMPTY_PROGRESS_SUMMARY,
-  GUEST_PROFILE,
-  activeProfileOf,
-  nextPreviewIdNumber,
-  previewCreateProfile,
-  previewDeleteProfile,
-  previewSwitchProfile,
-  previewUpdateProfile,
-  shownStudentName,
-  type CloudNames,
-} from "./rootModel";
+import { EMPTY_PROGRESS_SUMMARY, shownStudentName } from "./rootModel";
 import type { RouteId } from "./routes";
-import type {
-  CloudIdentity,
-  CreateProfileInput,
-  HealthStatus,
-  ProgressSummary,
-  StudentProfile,
-  UpdateCheckResult,
-  UpdateProfileInput,
-} from "./types";
+import type { ProgressSummary, UpdateCheckResult } from "./types";
 import { UpdateBanner } from "./UpdateBanner";
 import { checkForUpdate, installSignedUpdate } from "./updates";
+import { useMounted } from "./useMounted";
+import { useProfiles } from "./useProfiles";
+import { useStartup } from "./useStartup";
 import { ExamSimulatorScreen } from "../exams/ExamSimulatorScreen";
 import { LessonsScreen } from "../lessons/LessonsScreen";
 import { PracticeScreen, type PracticeMode } from "../practice/PracticeScreen";
@@ -54,26 +25,19 @@ import { TypingTestScreen } from "../tests/TypingTestScreen";
 import { clearKeyStatsAndStreak } from "../typing/keyStats";
 import { LAYOUT_LABELS, type LayoutId } from "../typing/layoutIds";
 
-const NO_CLOUD: CloudNames = { cloudUsername: null, cloudFirstName: null, cloudStudentCode: null };
-
-/** Online unless the web view says otherwise; a web view that cannot tell counts as online. */
-function isOnline(): boolean {
-  return typeof navigator === "undefined" || typeof navigator.onLine !== "boolean" || navigator.onLine;
-}
-
 const ignore = () => undefined;
+
+/** A route the switch below does not handle is a compile error here. */
+function noScreenFor(route: never): never {
+  throw new Error(`No screen for route ${String(route)}`);
+}
 
 export function App() {
   const desktop = isDesktop();
 
   const [route, setRoute] = useState<RouteId>("dashboard");
   const [layoutId, setLayoutId] = useState<LayoutId>("en_qwerty");
-  const [health, setHealth] = useState<HealthStatus | null>(null);
-  const [healthError, setHealthError] = useState<string | null>(null);
-  const [profiles, setProfiles] = useState<StudentProfile[]>([GUEST_PROFILE]);
   const [summary, setSummary] = useState<ProgressSummary>(EMPTY_PROGRESS_SUMMARY);
-  const [cloud, setCloud] = useState<CloudNames>(NO_CLOUD);
-  const [apiBaseUrl, setApiBaseUrl] = useState(DEFAULT_API_BASE_URL);
   const [availableUpdate, setAvailableUpdate] = useState<UpdateCheckResult | null>(null);
   const [signedUpdate, setSignedUpdate] = useState<SignedUpdate | null>(null);
   const [installingUpdate, setInstallingUpdate] = useState(false);
@@ -81,97 +45,30 @@ export function App() {
   const [updateDismissed, setUpdateDismissed] = useState(false);
   const [initialMode, setInitialMode] = useState<PracticeMode | undefined>(undefined);
 
-  // Answers that arrive after the root has gone are dropped.
-  const mountedRef = useRef(false);
-  const startedRef = useRef(false);
-  // Highest Web Preview profile number handed out, so that no id is issued twice.
-  const previewIdRef = useRef(0);
+  const mountedRef = useMounted();
 
-  const activeProfile = activeProfileOf(profiles);
-  const studentName = shownStudentName(activeProfile, cloud);
-
-  useEffect(() => {
-    mountedRef.current = true;
-    return () => {
-      mountedRef.current = false;
-    };
-  }, []);
-
-  const reloadProfiles = useCallback(async () => {
-    if (!desktop) return;
-    const list = await listStudentProfiles();
-    if (mountedRef.current && Array.isArray(list) && list.length > 0) setProfiles(list);
-  }, [desktop]);
-
-  const runUpdateCheck = useCallback((baseUrl: string, fromOnlineEvent: boolean) => {
-    checkForUpdate(baseUrl, APP_VERSION)
-      .then(({ result, signedUpdate: signed }) => {
-        if (!mountedRef.current || !result.updateAvailable) return;
-        setAvailableUpdate(result);
-        setSignedUpdate(signed);
-        if (fromOnlineEvent) setUpdateDismissed(false);
-      })
-      .catch(ignore);
-  }, []);
-
-  // Start-up: once, inside the desktop shell only.
-  useEffect(() => {
-    if (!desktop || startedRef.current) return;
-    startedRef.current = true;
-
-    appHealthCheck().then(
-      (report) => mountedRef.current && setHealth(report),
-      (error: unknown) => mountedRef.current && setHealthError(errorText(error)),
-    );
-
-    listStudentProfiles()
-      .then((list) => {
-        if (mountedRef.current && Array.isArray(list) && list.length > 0) setProfiles(list);
-      })
-      .catch(ignore);
-
-    cloudAuthStatus().then(
-      (status) => {
-        if (!mountedRef.current) return;
-        const baseUrl = status.apiBaseUrl || DEFAULT_API_BASE_URL;
-        setApiBaseUrl(baseUrl);
-        setCloud(
-          status.isAuthenticated
-            ? {
-                cloudUsername: status.username ?? null,
-                cloudFirstName: status.firstName ?? null,
-                cloudStudentCode: status.studentCode ?? null,
-              }
-            : NO_CLOUD,
-        );
-        const online = isOnline();
-        if (online) runUpdateCheck(baseUrl, false);
-        if (status.isAuthenticated && online) {
-          triggerSyncNow()
-            .then(() => {
-              if (mountedRef.current) reloadProfiles().catch(ignore);
-            })
-            .catch(ignore);
-        }
-      },
-      () => {
-        if (mountedRef.current && isOnline()) runUpdateCheck(DEFAULT_API_BASE_URL, false);
-      },
-    );
-  }, [desktop, reloadProfiles, runUpdateCheck]);
-
-  // Back online: sync while a cloud user is known.
-  const { cloudUsername } = cloud;
-  useEffect(() => {
-    if (!desktop || !cloudUsername) return;
-    const onOnline = () => {
-      triggerSyncNow()
-        .then(() => reloadProfiles())
+  const runUpdateCheck = useCallback(
+    (baseUrl: string, fromOnlineEvent: boolean) => {
+      checkForUpdate(baseUrl, APP_VERSION)
+        .then(({ result, signedUpdate: signed }) => {
+          if (!mountedRef.current || !result.updateAvailable) return;
+          setAvailableUpdate(result);
+          setSignedUpdate(signed);
+          if (fromOnlineEvent) setUpdateDismissed(false);
+        })
         .catch(ignore);
-    };
-    window.addEventListener("online", onOnline);
-    return () => window.removeEventListener("online", onOnline);
-  }, [desktop, cloudUsername, reloadProfiles]);
+    },
+    [mountedRef],
+  );
+  const checkAtStart = useCallback((baseUrl: string) => runUpdateCheck(baseUrl, false), [runUpdateCheck]);
+
+  const profileList = useProfiles(desktop);
+  const { profiles, activeProfile } = profileList;
+  const { health, healthError, cloud, apiBaseUrl, authChanged } = useStartup(desktop, {
+    reloadProfiles: profileList.reload,
+    checkForUpdates: checkAtStart,
+  });
+  const studentName = shownStudentName(activeProfile, cloud);
 
   // Back online: look for updates again; a found update shows the banner even after "Later".
   useEffect(() => {
@@ -197,44 +94,6 @@ export function App() {
     };
   }, [desktop, route, activeId]);
 
-  const onCreateProfile = async (input: CreateProfileInput) => {
-    if (desktop) {
-      await createStudentProfile(input);
-      await reloadProfiles();
-      return;
-    }
-    const idNumber = nextPreviewIdNumber(profiles, previewIdRef.current);
-    previewIdRef.current = idNumber;
-    setProfiles((list) => previewCreateProfile(list, input, idNumber));
-  };
-
-  const onUpdateProfile = async (input: UpdateProfileInput) => {
-    if (desktop) {
-      await updateStudentProfile(input);
-      await reloadProfiles();
-      return;
-    }
-    setProfiles((list) => previewUpdateProfile(list, input));
-  };
-
-  const onSwitchProfile = async (profileId: string) => {
-    if (desktop) {
-      await setActiveStudentProfile(profileId);
-      await reloadProfiles();
-      return;
-    }
-    setProfiles((list) => previewSwitchProfile(list, profileId));
-  };
-
-  const onDeleteProfile = async (profileId: string) => {
-    if (desktop) {
-      await deleteStudentProfile(profileId);
-      await reloadProfiles();
-      return;
-    }
-    setProfiles((list) => previewDeleteProfile(list, profileId));
-  };
-
   const onPracticeWeakKeys = (language: "hi" | "en") => {
     setInitialMode("weak_keys");
     if (language === "hi") setLayoutId((current) => (current === "en_qwerty" ? "hi_remington_gail" : current));
@@ -251,15 +110,6 @@ export function App() {
       setSummary(EMPTY_PROGRESS_SUMMARY);
     }
     clearKeyStatsAndStreak();
-  };
-
-  const onAuthChanged = (identity: CloudIdentity) => {
-    setCloud({
-      cloudUsername: identity.username,
-      cloudFirstName: identity.firstName ?? null,
-      cloudStudentCode: identity.studentCode ?? null,
-    });
-    if (identity.username) reloadProfiles().catch(ignore);
   };
 
   const onInstallUpdate = () => {
@@ -337,22 +187,23 @@ export function App() {
             profiles={profiles}
             activeProfile={activeProfile}
             cloudStudentCode={cloud.cloudStudentCode}
-            onCreateProfile={onCreateProfile}
-            onUpdateProfile={onUpdateProfile}
-            onSwitchProfile={onSwitchProfile}
-            onDeleteProfile={onDeleteProfile}
+            onCreateProfile={profileList.create}
+            onUpdateProfile={profileList.update}
+            onSwitchProfile={profileList.switchTo}
+            onDeleteProfile={profileList.remove}
           />
         );
-      default:
+      case "settings":
         return (
           <SettingsScreen
             desktopActive={desktop}
             health={health}
             healthError={healthError}
-            onAuthChanged={onAuthChanged}
+            onAuthChanged={authChanged}
           />
         );
     }
+    return noScreenFor(route);
   })();
 
   return (
@@ -365,7 +216,7 @@ export function App() {
       desktopActive={desktop}
       profiles={profiles}
       activeProfileId={activeProfile.id}
-      onSwitchProfile={(profileId) => void onSwitchProfile(profileId).catch(ignore)}
+      onSwitchProfile={(profileId) => void profileList.switchTo(profileId).catch(ignore)}
     >
       {availableUpdate?.updateAvailable && !updateDismissed && (
         <UpdateBanner
