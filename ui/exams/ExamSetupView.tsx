@@ -182,41 +182,43 @@ export function ExamSetupView({
       <Card>
         <CardHeader title="1. Session Length & Exam Rules" subtitle="Choose duration, backspace, highlight & scrollbar" />
         <CardBody className="flex flex-col gap-4">
-          <ControlGroup title="Session Length">
-            {DURATION_CHOICES.map((choice) => (
-              <OptionButton
-                key={choice}
-                on={setup.duration === choice}
-                onClick={() => set({ duration: choice })}
-                icon={<Clock size={14} aria-hidden="true" />}
-              >
-                {choice === "official" ? `Official (${officialMinutes(preset)}m)` : `${minutesOf(choice)}m`}
-              </OptionButton>
-            ))}
-          </ControlGroup>
-          <ControlGroup title="Backspace Options">
-            {BACKSPACE_OPTIONS.map(([mode, label]) => (
-              <OptionButton
-                key={mode}
-                on={setup.backspaceMode === mode}
-                onClick={() => onSetup(chooseBackspace(setup, mode))}
-              >
-                {label}
-              </OptionButton>
-            ))}
-          </ControlGroup>
-          <ControlGroup title="Highlight Options">
-            {HIGHLIGHT_OPTIONS.map(([mode, label]) => (
-              <OptionButton key={mode} on={setup.highlightMode === mode} onClick={() => set({ highlightMode: mode })}>
-                {label}
-              </OptionButton>
-            ))}
-          </ControlGroup>
-          <ControlGroup title="Scrollbar & Keyboard">
-            <Tick label="Scrollbar" checked={setup.showScrollbar} onChange={(on) => set({ showScrollbar: on })} />
-            <Tick label="Auto Scroll" checked={setup.autoScroll} onChange={(on) => set({ autoScroll: on })} />
-            <Tick label="Keyboard" checked={keyboardShown} onChange={onKeyboardShown} />
-          </ControlGroup>
+          <div className="grid gap-4 lg:grid-cols-2">
+            <ControlGroup title="Session Length">
+              {DURATION_CHOICES.map((choice) => (
+                <OptionButton
+                  key={choice}
+                  on={setup.duration === choice}
+                  onClick={() => set({ duration: choice })}
+                  icon={<Clock size={14} aria-hidden="true" />}
+                >
+                  {choice === "official" ? `Official (${officialMinutes(preset)}m)` : `${minutesOf(choice)}m`}
+                </OptionButton>
+              ))}
+            </ControlGroup>
+            <ControlGroup title="Backspace Options">
+              {BACKSPACE_OPTIONS.map(([mode, label]) => (
+                <OptionButton
+                  key={mode}
+                  on={setup.backspaceMode === mode}
+                  onClick={() => onSetup(chooseBackspace(setup, mode))}
+                >
+                  {label}
+                </OptionButton>
+              ))}
+            </ControlGroup>
+            <ControlGroup title="Highlight Options">
+              {HIGHLIGHT_OPTIONS.map(([mode, label]) => (
+                <OptionButton key={mode} on={setup.highlightMode === mode} onClick={() => set({ highlightMode: mode })}>
+                  {label}
+                </OptionButton>
+              ))}
+            </ControlGroup>
+            <ControlGroup title="Scrollbar & Keyboard">
+              <Tick label="Scrollbar" checked={setup.showScrollbar} onChange={(on) => set({ showScrollbar: on })} />
+              <Tick label="Auto Scroll" checked={setup.autoScroll} onChange={(on) => set({ autoScroll: on })} />
+              <Tick label="Keyboard" checked={keyboardShown} onChange={onKeyboardShown} />
+            </ControlGroup>
+          </div>
           <Button
             size="lg"
             className="w-full"

@@ -1,6 +1,6 @@
 // The competitive-exam simulator: the list of exam presets, a preset's setup, the timed run in the typing
 // session and the scorecard. Inside the desktop shell each finished run is stored as a typing test result.
-import { useMemo, useRef, useState } from "react";
+import { useEffect, useMemo, useRef, useState } from "react";
 import { saveTypingTestResult } from "../app/commandApi";
 import { GUEST_NOT_SAVED_MESSAGE, isGuestProfileId } from "../app/guest";
 import { Badge, Button } from "../app/kit";
@@ -65,6 +65,12 @@ export function ExamSimulatorScreen({ studentId, desktopActive }: ExamSimulatorS
     const main = screenRef.current?.closest("main");
     if (main) main.scrollTop = 0;
   };
+
+  // Bring the verdict into view when a run ends; it sits below the session's own completion card.
+  const resultRef = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    if (outcome) resultRef.current?.scrollIntoView?.({ block: "start", behavior: "smooth" });
+  }, [outcome]);
 
   const passages = useMemo(() => examPassagesFor(preset), [preset]);
   const current = passages[passageIndex] ?? passages[0];
@@ -184,7 +190,7 @@ export function ExamSimulatorScreen({ studentId, desktopActive }: ExamSimulatorS
           nextLabel="Back to Exam Setup"
         />
         {outcome && (
-          <>
+          <div ref={resultRef} className="flex scroll-mt-3 flex-col gap-4">
             <ExamResultCard
               verdict={outcome.verdict}
               strokes={outcome.strokes}
@@ -192,7 +198,7 @@ export function ExamSimulatorScreen({ studentId, desktopActive }: ExamSimulatorS
               note={saveNote}
             />
             <WordComparisonCard snapshot={outcome.snapshot} isHindi={hindi} />
-          </>
+          </div>
         )}
       </div>
     );
