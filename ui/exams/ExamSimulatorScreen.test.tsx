@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { act, fireEvent, render, screen, within } from "@testing-library/react";
+import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import type { TypingSessionProps } from "../typing/TypingSession";
 import type { TypingSnapshot } from "../typing/engine";
@@ -90,7 +90,7 @@ async function openPreset(user: ReturnType<typeof userEvent.setup>, id: string) 
 }
 
 function renderScreen(desktopActive = false, studentId = "s-1") {
-  const user = userEvent.setup();
+  const user = userEvent.setup({ delay: null });
   const view = render(<ExamSimulatorScreen studentId={studentId} desktopActive={desktopActive} />);
   return { user, ...view };
 }
@@ -126,7 +126,7 @@ describe("exam list", () => {
     expect(pressed("Bihar Exams")).toBe(true);
     await user.click(button("All Exams (49)"));
     await user.click(button("All"));
-    await user.type(screen.getByPlaceholderText("Search SSC, RRB, Beltron, CPCT..."), "cpct");
+    fireEvent.change(screen.getByPlaceholderText("Search SSC, RRB, Beltron, CPCT..."), { target: { value: "cpct" } });
     expect(document.querySelectorAll("[data-preset]")).toHaveLength(3);
     expect(screen.getByText("1 Exam Group")).toBeTruthy();
   });
@@ -220,7 +220,9 @@ describe("exam setup", () => {
     await user.selectOptions(screen.getByRole("combobox", { name: "Select exam passage" }), "4");
     expect(screen.getByText("Passage #5")).toBeTruthy();
     await user.click(button("Browse All"));
-    await user.type(screen.getByPlaceholderText("Filter passages by title, topic, or words..."), "railways");
+    fireEvent.change(screen.getByPlaceholderText("Filter passages by title, topic, or words..."), {
+      target: { value: "railways" },
+    });
     const grid = screen.getByPlaceholderText("Filter passages by title, topic, or words...").parentElement!;
     expect(within(grid).getAllByRole("button").map((b) => b.textContent)).toEqual([
       "#6TransportIndian Railways & Logistics Network",
@@ -228,7 +230,9 @@ describe("exam setup", () => {
     await user.click(button("Full"));
     await user.click(button("Custom / .txt"));
     expect(button(/Start Exam Simulation/).hasAttribute("disabled")).toBe(true);
-    await user.type(screen.getByRole("textbox", { name: "Custom passage text" }), "  my own words here  ");
+    fireEvent.change(screen.getByRole("textbox", { name: "Custom passage text" }), {
+      target: { value: "  my own words here  " },
+    });
     expect(screen.getByText("Words: 4 • Characters: 17")).toBeTruthy();
 
     await user.click(button("Back to All Exams"));
@@ -354,10 +358,8 @@ describe("exam run", () => {
 
     await user.click(button("Exit Exam"));
     await user.click(button("Custom / .txt"));
-    const title = screen.getByRole("textbox", { name: "Custom passage title" });
-    await user.clear(title);
-    await user.type(title, "  My Ledger ");
-    await user.type(screen.getByRole("textbox", { name: "Custom passage text" }), "1234 5678");
+    fireEvent.change(screen.getByRole("textbox", { name: "Custom passage title" }), { target: { value: "  My Ledger " } });
+    fireEvent.change(screen.getByRole("textbox", { name: "Custom passage text" }), { target: { value: "1234 5678" } });
     await user.click(button("Start Exam Simulation (5 min)"));
     expect(session.props!.title).toBe("My Ledger");
     expect(session.props!.targetText.startsWith("1234 5678 1234 5678")).toBe(true);
@@ -382,18 +384,15 @@ describe("custom .txt import", () => {
     await user.click(button("Custom / .txt"));
     const picker = screen.getByTestId("custom-passage-file") as HTMLInputElement;
     await user.upload(picker, new File(["\r\n  Line one\r\nline two  \r\n"], "Mock Test.TXT", { type: "text/plain" }));
-    expect(await screen.findByDisplayValue("Mock Test")).toBeTruthy();
-    expect((screen.getByRole("textbox", { name: "Custom passage text" }) as HTMLTextAreaElement).value).toBe(
-      "Line one\nline two",
-    );
+    const text = screen.getByRole("textbox", { name: "Custom passage text" }) as HTMLTextAreaElement;
+    await waitFor(() => expect(text.value).toBe("Line one\nline two"));
+    expect(screen.getByDisplayValue("Mock Test")).toBeTruthy();
     expect(picker.value).toBe("");
 
     const bad = new File([new Uint8Array([0x41, 0xff, 0xfe, 0x00])], "broken.txt", { type: "text/plain" });
     fireEvent.change(picker, { target: { files: [bad] } });
     expect(await screen.findByRole("alert")).toBeTruthy();
     expect(screen.getByDisplayValue("broken")).toBeTruthy();
-    expect((screen.getByRole("textbox", { name: "Custom passage text" }) as HTMLTextAreaElement).value).toBe(
-      "Line one\nline two",
-    );
+    expect(text.value).toBe("Line one\nline two");
   });
 });
