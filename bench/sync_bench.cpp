@@ -13,11 +13,12 @@
 #include "security/http.h"
 #include "security/messages.h"
 #include "sync/pass.h"
+#include "util/build_config.h"
 
 namespace velmoran {
 namespace {
 
-constexpr const char* kVersion = "0.1.66";
+constexpr const char* kVersion = build::kVersion;
 
 struct Setup {
     bench::TempDir tmp;

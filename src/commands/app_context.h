@@ -26,7 +26,7 @@ struct AppContext {
 // The defaults of the running app: GIO's default handler and the XDG data folder.
 AppContext default_app_context(db::Database* database);
 
-// The configured version as major.minor.patch, made afresh on each call ("0.1.66").
+// The version the project is built with, as major.minor.patch.
 std::string package_version();
 
 // Opens an address with the desktop's default handler, as one argument and without a shell.

@@ -10,10 +10,7 @@
 
 namespace velmoran::commands {
 
-std::string package_version() {
-    return std::to_string(build::kVersionMajor) + "." + std::to_string(build::kVersionMinor) + "." +
-           std::to_string(build::kVersionPatch);
-}
+std::string package_version() { return build::kVersion; }
 
 void HealthStatus::serialize(json::Writer& w) const {
     w.begin_object()

@@ -82,9 +82,7 @@ Result<GeneratedContext> generate_app_context(const AssetTable& assets) {
     GeneratedContext context;
     AppConfig& config = context.config;
     config.package.product_name = build::kProductName;
-    config.package.version = std::to_string(build::kVersionMajor) + "." +
-                             std::to_string(build::kVersionMinor) + "." +
-                             std::to_string(build::kVersionPatch);
+    config.package.version = build::kVersion;
     config.package.identifier = build::kIdentifier;
     config.package.package_name = build::kPackageName;
     config.package.authors = "Velmoran";

@@ -25,9 +25,9 @@ constexpr const char* kRefresh = "/api/v1/auth/refresh/";
 class Account : public CloudTest {
 protected:
     Result<CloudAuthStatus> sign_in(const std::string& password = "s3cret pass") {
-        return login(*db, store, "  " + cloud.base_url() + "// ", "asha", password, "0.1.66", short_timeouts());
+        return login(*db, store, "  " + cloud.base_url() + "// ", "asha", password, "0.1.62", short_timeouts());
     }
-    Result<CloudAuthStatus> status() { return auth_status(*db, store, "0.1.66", short_timeouts()); }
+    Result<CloudAuthStatus> status() { return auth_status(*db, store, "0.1.62", short_timeouts()); }
     std::vector<std::string> paths() {
         std::vector<std::string> out;
         for (const auto& r : cloud.requests()) out.push_back(r.method + " " + r.path);
@@ -61,7 +61,7 @@ TEST_F(Account, SignInStoresTokensAndRecordsTheUserAndProfile) {
     EXPECT_EQ(requests[1].header("Authorization"), "Bearer " + access);
     EXPECT_FALSE(requests[1].header("Content-Type"));
     const std::string hash = text("SELECT device_fingerprint_hash FROM devices").value_or("");
-    EXPECT_EQ(requests[2].body, R"({"appVersion":"0.1.66","deviceFingerprintHash":")" + hash + R"(","deviceId":")" +
+    EXPECT_EQ(requests[2].body, R"({"appVersion":"0.1.62","deviceFingerprintHash":")" + hash + R"(","deviceId":")" +
                                     device_id() + R"(","osVersion":")" + platform::kOsVersion + R"("})");
     EXPECT_EQ(requests[2].header("Authorization"), "Bearer " + access);
     for (const auto& r : requests) EXPECT_EQ(r.query, "");
@@ -138,10 +138,10 @@ TEST_F(Account, FailedSignInStoresNothingAndKeepsTheEarlierAccount) {
 }
 
 TEST_F(Account, RefusedAddressSendsNothingAndMakesNoDevice) {
-    auto result = login(*db, store, "http://localhost.evil.example", "asha", "s3cret pass", "0.1.66", short_timeouts());
+    auto result = login(*db, store, "http://localhost.evil.example", "asha", "s3cret pass", "0.1.62", short_timeouts());
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error(), "Cloud server URL must use HTTPS (HTTP is only allowed for localhost/127.0.0.1).");
-    auto created = register_account(*db, store, "http://127.0.0.1.nip.io", "a", "e", "", "p", "0.1.66", short_timeouts());
+    auto created = register_account(*db, store, "http://127.0.0.1.nip.io", "a", "e", "", "p", "0.1.62", short_timeouts());
     ASSERT_FALSE(created.ok());
     EXPECT_EQ(created.error(), result.error());
     EXPECT_TRUE(cloud.requests().empty());
@@ -216,20 +216,20 @@ TEST_F(Account, SavingTheLocalUserStopsAtTheFirstFailingStatement) {
     EXPECT_EQ(text("SELECT cloud_user_id FROM users"), "-5");
     EXPECT_EQ(text("SELECT value_json FROM application_settings WHERE key = 'cloud_api_base_url'"),
               R"("https://cloud.example/\"q\"")");
-    EXPECT_EQ(auth_status(*db, store, "0.1.66", short_timeouts())->apiBaseUrl, "https://cloud.example/\"q\"");
+    EXPECT_EQ(auth_status(*db, store, "0.1.62", short_timeouts())->apiBaseUrl, "https://cloud.example/\"q\"");
 }
 
 TEST_F(Account, ProfileKeepsItsOwnNameAndContactFields) {
     exec("UPDATE student_profiles SET display_name = 'Meera', email = 'meera@home.example', mobile_no = '', state = ''");
     cloud.add_account({.username = "plain", .password = "pw", .email = "p@example.com", .display_name = "   ",
                        .first_name = "P", .student_code = "S", .mobile_no = std::nullopt, .state = "Goa"});
-    ASSERT_TRUE(login(*db, store, cloud.base_url(), "plain", "pw", "0.1.66", short_timeouts()).ok());
+    ASSERT_TRUE(login(*db, store, cloud.base_url(), "plain", "pw", "0.1.62", short_timeouts()).ok());
     EXPECT_EQ(count("SELECT COUNT(*) FROM student_profiles WHERE display_name = 'Meera' AND "
                     "email = 'meera@home.example' AND mobile_no = '' AND state = 'Goa'"),
               1);
 
     exec("UPDATE student_profiles SET display_name = 'Guest Student'");
-    ASSERT_TRUE(login(*db, store, cloud.base_url(), "plain", "pw", "0.1.66", short_timeouts()).ok());
+    ASSERT_TRUE(login(*db, store, cloud.base_url(), "plain", "pw", "0.1.62", short_timeouts()).ok());
     // A blank display name gives way to the username.
     EXPECT_EQ(text("SELECT display_name FROM student_profiles WHERE is_active = 1"), "plain");
     EXPECT_EQ(count("SELECT COUNT(*) FROM users"), 1);
@@ -238,7 +238,7 @@ TEST_F(Account, ProfileKeepsItsOwnNameAndContactFields) {
 TEST_F(Account, RegistrationUsesTypedDetailsThenTheServers) {
     cloud.reply_once(kMe, {.status = 503, .body = ""});  // the closing status cannot refresh
     auto created = register_account(*db, store, cloud.base_url(), " ravi kumar", "ravi@example.com", "", "pw 1",
-                                    "0.1.66", short_timeouts());
+                                    "0.1.62", short_timeouts());
     ASSERT_TRUE(created.ok()) << created.error();
     EXPECT_EQ(paths(), (std::vector<std::string>{"POST /api/v1/auth/register/", "POST /api/v1/devices/register/",
                                                  "GET /api/v1/auth/me/"}));
@@ -274,7 +274,7 @@ TEST_F(Account, RegistrationFailures) {
     };
     for (const auto& c : cases) {
         cloud.reply_once(kRegister, c.reply);
-        auto created = register_account(*db, store, cloud.base_url(), "new", "n@example.com", "1", "pw", "0.1.66",
+        auto created = register_account(*db, store, cloud.base_url(), "new", "n@example.com", "1", "pw", "0.1.62",
                                         short_timeouts());
         ASSERT_FALSE(created.ok());
         EXPECT_EQ(created.error(), c.error);
@@ -287,7 +287,7 @@ TEST_F(Account, RegistrationFailures) {
 TEST_F(Account, SignOutDeletesTokensAndKeepsTheRest) {
     ASSERT_TRUE(sign_in().ok());
     cloud.clear_requests();
-    auto out = logout(*db, store, "0.1.66", short_timeouts());
+    auto out = logout(*db, store, "0.1.62", short_timeouts());
     ASSERT_TRUE(out.ok()) << out.error();
     EXPECT_EQ(out->to_reply_json(),
               R"({"isAuthenticated":false,"username":null,"email":null,"firstName":null,"studentCode":null,)"
@@ -298,12 +298,12 @@ TEST_F(Account, SignOutDeletesTokensAndKeepsTheRest) {
 
     // Again, with no entry and a store that cannot be reached: still fine.
     store.open_error = "gone";
-    auto again = logout(*db, store, "0.1.66", short_timeouts());
+    auto again = logout(*db, store, "0.1.62", short_timeouts());
     ASSERT_TRUE(again.ok());
     EXPECT_FALSE(again->isAuthenticated);
 
     exec("DROP TABLE users;");
-    auto broken = logout(*db, store, "0.1.66", short_timeouts());
+    auto broken = logout(*db, store, "0.1.62", short_timeouts());
     ASSERT_FALSE(broken.ok());
     EXPECT_EQ(broken.error(), "Failed to update local user auth state: no such table: users");
 }
@@ -409,7 +409,7 @@ TEST_F(Account, StatusRefreshIsBoundedByItsTwoSecondTimeOut) {
     cloud.reply_once(kMe, {.status = 200, .body = "{}", .fault = Fault::StallBeforeReply,
                            .stall = std::chrono::milliseconds(2600)});
     const auto started = std::chrono::steady_clock::now();
-    auto result = auth_status(*db, store, "0.1.66");  // the real time-outs
+    auto result = auth_status(*db, store, "0.1.62");  // the real time-outs
     const auto waited = std::chrono::steady_clock::now() - started;
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(result->studentCode, "STU-1042");

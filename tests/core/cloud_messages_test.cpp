@@ -76,8 +76,8 @@ TEST(RequestBodies, KeysGoOutByteSortedWithoutWhiteSpace) {
               R"({"email":"r@example.com","mobileNo":"","password":"pw","username":"ravi kumar"})");
     EXPECT_EQ(json::to_sorted_text(refresh_request("rt")), R"({"refresh":"rt"})");
     const DeviceIdentity device{"d-1", std::string(64, 'a')};
-    EXPECT_EQ(json::to_sorted_text(device_registration_request(device, "0.1.66")),
-              R"({"appVersion":"0.1.66","deviceFingerprintHash":")" + std::string(64, 'a') +
+    EXPECT_EQ(json::to_sorted_text(device_registration_request(device, "0.1.62")),
+              R"({"appVersion":"0.1.62","deviceFingerprintHash":")" + std::string(64, 'a') +
                   R"(","deviceId":"d-1","osVersion":")" + platform::kOsVersion + R"("})");
 }
 
@@ -215,10 +215,10 @@ TEST(ReplyRecords, AbsentValuesAreWrittenAsNull) {
               R"({"isAuthenticated":false,"username":null,"email":null,"firstName":null,"studentCode":null,)"
               R"("deviceId":"d","apiBaseUrl":"https://x"})");
     updates::UpdateCheckResult result;
-    result.currentVersion = "0.1.66";
+    result.currentVersion = "0.1.62";
     result.message = "m";
     EXPECT_EQ(result.to_reply_json(),
-              R"({"updateAvailable":false,"currentVersion":"0.1.66","latestVersion":null,"releaseNotes":null,)"
+              R"({"updateAvailable":false,"currentVersion":"0.1.62","latestVersion":null,"releaseNotes":null,)"
               R"("downloadUrl":null,"message":"m"})");
 }
 
@@ -229,11 +229,11 @@ TEST(Versions, NewerByPartsWithLongerListWinning) {
         bool newer;
     };
     const std::vector<Case> cases = {
-        {"0.1.67", "0.1.66", true},  {"0.1.66", "0.1.66", false}, {"v0.1.66", "0.1.66", false},
-        {"0.2", "0.1.66", true},     {"1.2.0", "1.2", true},      {"1.2", "1.2.0", false},
+        {"0.1.67", "0.1.62", true},  {"0.1.62", "0.1.62", false}, {"v0.1.62", "0.1.62", false},
+        {"0.2", "0.1.62", true},     {"1.2.0", "1.2", true},      {"1.2", "1.2.0", false},
         {"v1.2", "1.2", false},      {"1.3-beta", "1.2", false},  {"1.2.x", "1.1", true},
-        {"1.2.x", "1.2", true},      {"", "0.1.66", false},       {"V1.0", "0.1.66", false},
-        {"0.1.66.", "0.1.66", true}, {"0.1.066", "0.1.66", false}, {"+1.0", "0.1.66", true},
+        {"1.2.x", "1.2", true},      {"", "0.1.62", false},       {"V1.0", "0.1.62", false},
+        {"0.1.62.", "0.1.62", true}, {"0.1.062", "0.1.62", false}, {"+1.0", "0.1.62", true},
         {"vv2", "1", true},          {"18446744073709551616", "1", false}, {"18446744073709551615", "1", true},
     };
     for (const auto& c : cases) {

@@ -57,7 +57,7 @@ TEST(DeviceIdentity, MadeOnceThenKeptWithTheVersionFollowing) {
     auto db = db::Database::open(tmp.path());
     ASSERT_TRUE(db.ok());
 
-    auto first = ensure_device_identity(**db, "0.1.65");
+    auto first = ensure_device_identity(**db, "0.1.61");
     ASSERT_TRUE(first.ok()) << first.error();
     EXPECT_TRUE(std::regex_match(first->id, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")));
     EXPECT_EQ(first->fingerprint_hash, sha256_hex("Lab-PC 7:" + first->id));
@@ -65,18 +65,18 @@ TEST(DeviceIdentity, MadeOnceThenKeptWithTheVersionFollowing) {
     ASSERT_EQ(before.size(), 1u);
     EXPECT_EQ(before[0].id, first->id);
     EXPECT_EQ(before[0].os, platform::kOsVersion);
-    EXPECT_EQ(before[0].app, "0.1.65");
+    EXPECT_EQ(before[0].app, "0.1.61");
     EXPECT_FALSE(before[0].last_sync);
     EXPECT_TRUE(std::regex_match(before[0].registered, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z)")));
 
     ComputerName renamed("Another-PC");
-    auto second = ensure_device_identity(**db, "0.1.66");
+    auto second = ensure_device_identity(**db, "0.1.62");
     ASSERT_TRUE(second.ok());
     EXPECT_EQ(second->id, first->id);
     EXPECT_EQ(second->fingerprint_hash, first->fingerprint_hash);
     auto after = rows(**db);
     ASSERT_EQ(after.size(), 1u);
-    EXPECT_EQ(after[0].app, "0.1.66");
+    EXPECT_EQ(after[0].app, "0.1.62");
     EXPECT_EQ(after[0].registered, before[0].registered);
 }
 
@@ -85,7 +85,7 @@ TEST(DeviceIdentity, WithoutComputerNameTheHostNameStandsIn) {
     TempDir tmp;
     auto db = db::Database::open(tmp.path());
     ASSERT_TRUE(db.ok());
-    auto device = ensure_device_identity(**db, "0.1.66");
+    auto device = ensure_device_identity(**db, "0.1.62");
     ASSERT_TRUE(device.ok());
     const std::string name = computer_name();
     EXPECT_FALSE(name.empty());
@@ -103,7 +103,7 @@ TEST(DeviceIdentity, UnreadableTableFailsWithThePersistText) {
         auto guard = (*db)->lock();
         ASSERT_TRUE(guard->conn().execute_batch("DROP TABLE devices;").ok());
     }
-    auto device = ensure_device_identity(**db, "0.1.66");
+    auto device = ensure_device_identity(**db, "0.1.62");
     ASSERT_FALSE(device.ok());
     EXPECT_EQ(device.error(), "Failed to persist device identity: no such table: devices");
 }

@@ -7,6 +7,7 @@
 #include "db/database.h"
 #include "json/parse.h"
 #include "test_support.h"
+#include "util/build_config.h"
 #include "util/platform.h"
 
 namespace velmoran::commands {
@@ -138,7 +139,7 @@ TEST(Dispatch, SystemCommandsReplyWithJson) {
     for (const char* args : {"{}", "[1]", "not json", R"({"unused":1})"}) {
         const Reply health = dispatch(app, "app_health_check", args);
         ASSERT_TRUE(health.ok);
-        EXPECT_EQ(health.body, R"({"appName":"Velmoran Typing Tutor","version":"0.1.66","platform":"linux","arch":")" +
+        EXPECT_EQ(health.body, R"({"appName":"Velmoran Typing Tutor","version":")" + std::string(build::kVersion) + R"(","platform":"linux","arch":")" +
                                    std::string(platform::kArch) + R"(","offlineReady":true,"dataDir":")" +
                                    tmp.path().string() + R"(","status":"ok"})");
         EXPECT_TRUE(dispatch(app, "db_status", args).ok);

@@ -7,6 +7,7 @@
 #include <regex>
 
 #include "test_support.h"
+#include "util/build_config.h"
 
 namespace velmoran {
 namespace {
@@ -46,7 +47,7 @@ TEST(InvokeTool, RunsCommandsAgainstAFreshDataFolder) {
 
     const ToolRun health = invoke({"--data-dir", dir, "app_health_check"});
     EXPECT_EQ(health.exit_code, 0);
-    EXPECT_EQ(health.out.rfind(R"({"appName":"Velmoran Typing Tutor","version":"0.1.66")", 0), 0u) << health.out;
+    EXPECT_EQ(health.out.rfind(R"({"appName":"Velmoran Typing Tutor","version":")" + std::string(build::kVersion) + '"', 0), 0u) << health.out;
 
     const ToolRun status = invoke({"--data-dir", dir, "db_status", "{}"});
     EXPECT_EQ(status.exit_code, 0);

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "shell/app_config.h"
+#include "util/build_config.h"
 
 namespace velmoran::shell {
 namespace {
@@ -173,7 +174,7 @@ TEST(AppContext, BuildsTheConfiguredApp) {
     auto context = generate_app_context(embedded_assets());
     ASSERT_TRUE(context.ok()) << context.error();
     const AppConfig& config = context->config;
-    EXPECT_EQ(config.package.version, "0.1.66");
+    EXPECT_EQ(config.package.version, build::kVersion);
     EXPECT_EQ(config.package.identifier, "com.velmoran.typingtutor");
     EXPECT_EQ(config.window.label, "main");
     EXPECT_EQ(config.window.title, "Velmoran Typing Tutor");

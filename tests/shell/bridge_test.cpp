@@ -11,6 +11,7 @@
 #include "db/database.h"
 #include "json/parse.h"
 #include "json/writer.h"
+#include "util/build_config.h"
 
 namespace velmoran::shell {
 namespace {
@@ -142,7 +143,7 @@ TEST_F(BridgeTest, CoreCommandRoundTripAndErrorsAsData) {
     auto replies = call(message("app_health_check"));
     ASSERT_EQ(replies.size(), 1u);
     EXPECT_TRUE(replies[0].ok);
-    EXPECT_NE(replies[0].value_json.find(R"("version":"0.1.66")"), std::string::npos)
+    EXPECT_NE(replies[0].value_json.find(std::string(R"("version":")") + build::kVersion + '"'), std::string::npos)
         << replies[0].value_json;
 
     const std::string hostile = "x\"); alert(1); //</script>\u2028";
@@ -257,7 +258,7 @@ TEST_F(BridgeTest, ExitAndRestartReplyFirstThenEndTheProcess) {
 }
 
 TEST_F(BridgeTest, UpdaterCommandsGoToTheUpdaterPlugin) {
-    UpdaterOptions options = default_updater_options("https://updates.example/{{target}}", "", "0.1.66");
+    UpdaterOptions options = default_updater_options("https://updates.example/{{target}}", "", build::kVersion);
     bridge_ = std::make_unique<Bridge>(host_, app_, PermissionTable::configured(), "main", std::move(options));
     auto replies = call(message("plugin:updater|check"));
     ASSERT_EQ(replies.size(), 1u);

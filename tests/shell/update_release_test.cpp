@@ -14,9 +14,9 @@ Version v(std::string_view text) {
 TEST(UpdateVersions, ComparesBySemanticVersionPrecedence) {
     // Each row: a < b.
     const std::pair<const char*, const char*> ordered[] = {
-        {"0.1.66", "0.1.67"},
-        {"0.1.66", "0.2.0"},
-        {"0.1.66", "1.0.0"},
+        {"0.1.62", "0.1.67"},
+        {"0.1.62", "0.2.0"},
+        {"0.1.62", "1.0.0"},
         {"0.1.9", "0.1.10"},  // numbers, not text
         {"0.9.99", "0.10.0"},
         {"1.0.0-alpha", "1.0.0"},
@@ -32,14 +32,14 @@ TEST(UpdateVersions, ComparesBySemanticVersionPrecedence) {
         EXPECT_LT(compare_versions(v(a), v(b)), 0) << a << " < " << b;
         EXPECT_GT(compare_versions(v(b), v(a)), 0) << b << " > " << a;
     }
-    for (const auto& [a, b] : {std::pair{"0.1.66", "0.1.66"}, {"0.1.66+build.5", "0.1.66"}, {"1.0.0-rc.1+x", "1.0.0-rc.1"}}) {
+    for (const auto& [a, b] : {std::pair{"0.1.62", "0.1.62"}, {"0.1.62+build.5", "0.1.62"}, {"1.0.0-rc.1+x", "1.0.0-rc.1"}}) {
         EXPECT_EQ(compare_versions(v(a), v(b)), 0) << a << " = " << b;
     }
 }
 
 TEST(UpdateVersions, RefusesWhatIsNotASemanticVersion) {
-    for (const char* bad : {"", "0.1", "0.1.66.1", "v0.1.67", "01.1.1", "0.01.1", "0.1.a", "0.1.-1", "0.1.66-",
-                            "0.1.66+", "0.1.66-rc..1", "0.1.66-01", "0.1.66-r c", "0.1.66/..", " 0.1.66",
+    for (const char* bad : {"", "0.1", "0.1.62.1", "v0.1.67", "01.1.1", "0.01.1", "0.1.a", "0.1.-1", "0.1.62-",
+                            "0.1.62+", "0.1.62-rc..1", "0.1.62-01", "0.1.62-r c", "0.1.62/..", " 0.1.62",
                             "18446744073709551616.0.0"}) {
         auto parsed = parse_version(bad);
         ASSERT_FALSE(parsed.ok()) << bad;
@@ -50,13 +50,13 @@ TEST(UpdateVersions, RefusesWhatIsNotASemanticVersion) {
 TEST(UpdateEndpoint, FillsThePlaceholdersWithThisPlatformAndRequiresHttps) {
     const char* configured =
         "https://updates.example/api/v1/updates/latest/?platform={{target}}-{{arch}}&current_version={{current_version}}";
-    EXPECT_EQ(fill_endpoint(configured, "linux", "x86_64", "0.1.66").value(),
-              "https://updates.example/api/v1/updates/latest/?platform=linux-x86_64&current_version=0.1.66");
+    EXPECT_EQ(fill_endpoint(configured, "linux", "x86_64", "0.1.62").value(),
+              "https://updates.example/api/v1/updates/latest/?platform=linux-x86_64&current_version=0.1.62");
     EXPECT_EQ(fill_endpoint("https://u.example/{{target}}/{{target}}/{{current_version}}", "linux", "x86_64",
                             "1.0.0-rc.1+b 2")
                   .value(),
               "https://u.example/linux/linux/1.0.0-rc.1%2Bb%202");
-    EXPECT_EQ(fill_endpoint("https://u.example/fixed", "linux", "x86_64", "0.1.66").value(), "https://u.example/fixed");
+    EXPECT_EQ(fill_endpoint("https://u.example/fixed", "linux", "x86_64", "0.1.62").value(), "https://u.example/fixed");
 
     struct Case {
         const char* url;
@@ -70,7 +70,7 @@ TEST(UpdateEndpoint, FillsThePlaceholdersWithThisPlatformAndRequiresHttps) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(require_https(c.url).ok(), c.https) << c.url;
-        EXPECT_EQ(fill_endpoint(c.url, "linux", "x86_64", "0.1.66").ok(), c.https) << c.url;
+        EXPECT_EQ(fill_endpoint(c.url, "linux", "x86_64", "0.1.62").ok(), c.https) << c.url;
     }
     EXPECT_EQ(require_https("http://u.example/").error(), "The updater only uses HTTPS addresses, not \"http://u.example/\"");
 }
@@ -86,7 +86,7 @@ constexpr const char* kDescription = R"({
 })";
 
 TEST(UpdateReleaseDescription, ReadsANewerPackageForThisPlatform) {
-    auto release = read_release(kDescription, v("0.1.66"), "linux-x86_64");
+    auto release = read_release(kDescription, v("0.1.62"), "linux-x86_64");
     ASSERT_TRUE(release.ok()) << release.error();
     ASSERT_TRUE(release->has_value());
     const Release& r = **release;
@@ -99,7 +99,7 @@ TEST(UpdateReleaseDescription, ReadsANewerPackageForThisPlatform) {
 
     auto minimal = read_release(
         R"({"version":"0.2.0","notes":null,"platforms":{"linux-x86_64":{"url":"https://d.example/p","signature":"s"}}})",
-        v("0.1.66"), "linux-x86_64");
+        v("0.1.62"), "linux-x86_64");
     ASSERT_TRUE(minimal.ok() && minimal->has_value());
     EXPECT_FALSE((*minimal)->notes.has_value());
     EXPECT_FALSE((*minimal)->date.has_value());
@@ -112,7 +112,7 @@ TEST(UpdateReleaseDescription, NothingWhenNotStrictlyNewerOrNotForThisPlatform) 
         ASSERT_TRUE(release.ok()) << running;
         EXPECT_FALSE(release->has_value()) << running;
     }
-    auto other = read_release(kDescription, v("0.1.66"), "linux-aarch64");
+    auto other = read_release(kDescription, v("0.1.62"), "linux-aarch64");
     ASSERT_TRUE(other.ok());
     EXPECT_FALSE(other->has_value());
     auto prerelease = read_release(R"({"version":"0.1.67-rc.1","platforms":{}})", v("0.1.67"), "linux-x86_64");
@@ -145,11 +145,11 @@ TEST(UpdateReleaseDescription, MalformedDescriptionsFail) {
          prefix + "The updater only uses HTTPS addresses, not \"http://d.example/p\""},
     };
     for (const Case& c : cases) {
-        auto result = read_release(c.body, v("0.1.66"), "linux-x86_64");
+        auto result = read_release(c.body, v("0.1.62"), "linux-x86_64");
         ASSERT_FALSE(result.ok()) << c.body;
         EXPECT_EQ(result.error(), c.error) << c.body;
     }
-    auto not_json = read_release("<html>", v("0.1.66"), "linux-x86_64");
+    auto not_json = read_release("<html>", v("0.1.62"), "linux-x86_64");
     ASSERT_FALSE(not_json.ok());
     EXPECT_TRUE(not_json.error().starts_with(prefix)) << not_json.error();
 }

@@ -52,7 +52,7 @@ protected:
             });
         });
         server_.start();
-        running_ = make_user_install(root_, "0.1.66");
+        running_ = make_user_install(root_, "0.1.62");
         package_ = make_tar_gz(app_tree("velmoran-typing-tutor-0.1.67-linux-x86_64", "0.1.67"));
         serve("0.1.67", package_, signature_for(key_, package_, "0.1.67"));
     }
@@ -65,7 +65,7 @@ protected:
     UpdaterOptions options(std::string pubkey) {
         UpdaterOptions o = default_updater_options(
             server_.url("/latest?platform={{target}}-{{arch}}&current_version={{current_version}}"), std::move(pubkey),
-            "0.1.66");
+            "0.1.62");
         o.layout = update::detect_layout(running_);
         o.cache_dir = dir_.path() / "cache";
         o.check_transfer.ca_file = authority_.ca().string();
@@ -164,10 +164,10 @@ TEST_F(UpdaterTest, FindsANewerSignedPackageAndInstallsItWithProgress) {
     ASSERT_TRUE(handle.ok() && handle->is_object()) << *found;
     EXPECT_EQ(handle->find("version")->string, "0.1.67");
     EXPECT_EQ(handle->find("body")->string, "Better drills");
-    EXPECT_EQ(handle->find("currentVersion")->string, "0.1.66");
+    EXPECT_EQ(handle->find("currentVersion")->string, "0.1.62");
     EXPECT_EQ(handle->find("date")->string, "2025-03-01T10:00:00Z");
     EXPECT_EQ(handle->find("rawJson")->find("version")->string, "0.1.67");
-    EXPECT_EQ(queries_, std::vector<std::string>{"linux-x86_64 0.1.66"});
+    EXPECT_EQ(queries_, std::vector<std::string>{"linux-x86_64 0.1.62"});
 
     const std::string args = R"({"rid":)" + std::to_string(handle->find("rid")->integer) + R"(,"onEvent":5})";
     auto installed = call("download_and_install", args);
@@ -199,7 +199,7 @@ TEST_F(UpdaterTest, DownloadAndInstallAlsoWorkAsTwoSteps) {
     EXPECT_EQ(early.error(), "The update has not been downloaded");
     ASSERT_TRUE(call("download", args).ok());
     EXPECT_TRUE(events_.empty()) << "no channel, no events";
-    EXPECT_EQ(current(), "versions/0.1.66") << "a download alone installs nothing";
+    EXPECT_EQ(current(), "versions/0.1.62") << "a download alone installs nothing";
     auto installed = call("install", args);
     ASSERT_TRUE(installed.ok()) << installed.error();
     EXPECT_EQ(current(), "versions/0.1.67");
@@ -226,7 +226,7 @@ TEST_F(UpdaterTest, NothingNewerMeansNoHandle) {
         description_.clear();  // 204
     }
     EXPECT_EQ(call("check").value(), "null");
-    for (const char* version : {"0.1.66", "0.1.65", "0.1.66-rc.1"}) {
+    for (const char* version : {"0.1.62", "0.1.61", "0.1.62-rc.1"}) {
         serve(version, package_, signature_for(key_, package_, version));
         EXPECT_EQ(call("check").value(), "null") << version;
     }
@@ -254,8 +254,8 @@ TEST_F(UpdaterTest, APackageThatFailsAnyCheckInstallsNothing) {
              ", expected " + update::key_id_hex(key_.public_key().key_id) + ")"},
         {"a flipped bit in the package", tampered, signature_for(key_, package_, "0.1.67"),
          "The update package does not match its signature"},
-        {"an older signed package under the new version", package_, signature_for(key_, package_, "0.1.65"),
-         "The update package is signed for version \"0.1.65\", not for the announced 0.1.67"},
+        {"an older signed package under the new version", package_, signature_for(key_, package_, "0.1.61"),
+         "The update package is signed for version \"0.1.61\", not for the announced 0.1.67"},
         {"another platform's package", package_, signature_for(key_, package_, "0.1.67", "linux-aarch64"),
          "The update package is signed for platform \"linux-aarch64\", not for linux-x86_64"},
         {"a malformed signature", package_, "bm90IGEgc2lnbmF0dXJl",
@@ -267,7 +267,7 @@ TEST_F(UpdaterTest, APackageThatFailsAnyCheckInstallsNothing) {
         auto reply = call("download_and_install", R"({"rid":)" + std::to_string(check_rid()) + R"(,"onEvent":1})");
         ASSERT_FALSE(reply.ok()) << c.name;
         EXPECT_EQ(reply.error(), c.error) << c.name;
-        EXPECT_EQ(current(), "versions/0.1.66") << c.name;
+        EXPECT_EQ(current(), "versions/0.1.62") << c.name;
         EXPECT_FALSE(fs::exists(root_ / "versions" / "0.1.67")) << c.name;
         EXPECT_EQ(backups_, 0) << c.name;
         EXPECT_TRUE(cache_files().empty()) << c.name;
@@ -279,7 +279,7 @@ TEST_F(UpdaterTest, APackageThatFailsAnyCheckInstallsNothing) {
     auto reply = call("download_and_install", R"({"rid":)" + std::to_string(check_rid()) + "}");
     ASSERT_FALSE(reply.ok());
     EXPECT_EQ(reply.error(), "Failed to back up the database before the update: disk full");
-    EXPECT_EQ(current(), "versions/0.1.66");
+    EXPECT_EQ(current(), "versions/0.1.62");
 }
 
 TEST_F(UpdaterTest, NoKeyOrASystemInstallMeansNoSignedUpdates) {

@@ -28,14 +28,14 @@ std::vector<std::string> folder_names(const fs::path& folder) {
 TEST(UserInstallLayout, OnlyTheVersionsLayoutWithItsLinkIsAPerUserInstall) {
     TempDir dir;
     const fs::path root = dir.path() / "app";
-    const fs::path executable = make_user_install(root, "0.1.66");
+    const fs::path executable = make_user_install(root, "0.1.62");
     const InstallLayout layout = detect_layout(executable);
     EXPECT_TRUE(layout.per_user);
     EXPECT_EQ(layout.root, root);
     EXPECT_EQ(installed_executable(layout), root / "current" / "bin" / kExecutable);
 
     // The same tree without its link, a system prefix and a build folder are system installs.
-    const fs::path unlinked = dir.path() / "other" / "versions" / "0.1.66" / "bin" / kExecutable;
+    const fs::path unlinked = dir.path() / "other" / "versions" / "0.1.62" / "bin" / kExecutable;
     write_file(unlinked, "x");
     for (const fs::path& path : {unlinked, fs::path("/usr/bin") / kExecutable, dir.path() / "build" / kExecutable}) {
         const InstallLayout system = detect_layout(path);
@@ -47,7 +47,7 @@ TEST(UserInstallLayout, OnlyTheVersionsLayoutWithItsLinkIsAPerUserInstall) {
 class UserInstallTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        running_ = make_user_install(root_, "0.1.66");
+        running_ = make_user_install(root_, "0.1.62");
         layout_ = detect_layout(running_);
         ASSERT_TRUE(layout_.per_user);
     }
@@ -76,9 +76,9 @@ TEST_F(UserInstallTest, InstallsBesideTheRunningVersionAndSwitchesTheLink) {
                   fs::perms::all,
               fs::perms(0644));
     // The running version stays for going back; nothing else is left beside them.
-    EXPECT_EQ(folder_names(root_ / "versions"), (std::vector<std::string>{"0.1.66", "0.1.67"}));
+    EXPECT_EQ(folder_names(root_ / "versions"), (std::vector<std::string>{"0.1.62", "0.1.67"}));
     EXPECT_EQ(folder_names(root_), (std::vector<std::string>{"current", "versions"}));
-    EXPECT_EQ(read_file(running_), "#!/bin/sh\necho 0.1.66\n");
+    EXPECT_EQ(read_file(running_), "#!/bin/sh\necho 0.1.62\n");
 
     // The next update keeps the one it replaces and the running one; older versions and
     // leftovers of an interrupted install go.
@@ -87,7 +87,7 @@ TEST_F(UserInstallTest, InstallsBesideTheRunningVersionAndSwitchesTheLink) {
     done = install_package(layout_, package(app_tree("top", "newer")), "0.1.68", kExecutable);
     ASSERT_TRUE(done.ok()) << done.error();
     EXPECT_EQ(current(), "versions/0.1.68");
-    EXPECT_EQ(folder_names(root_ / "versions"), (std::vector<std::string>{"0.1.66", "0.1.67", "0.1.68"}));
+    EXPECT_EQ(folder_names(root_ / "versions"), (std::vector<std::string>{"0.1.62", "0.1.67", "0.1.68"}));
 }
 
 TEST_F(UserInstallTest, ALeftoverFolderOfTheSameVersionIsReplaced) {
@@ -129,8 +129,8 @@ TEST_F(UserInstallTest, ABadPackageInstallsNothing) {
         auto done = install_package(layout_, package(c.entries), "0.1.67", kExecutable);
         ASSERT_FALSE(done.ok()) << c.name;
         EXPECT_EQ(done.error(), c.error) << c.name;
-        EXPECT_EQ(current(), "versions/0.1.66") << c.name;
-        EXPECT_EQ(folder_names(root_ / "versions"), std::vector<std::string>{"0.1.66"}) << c.name;
+        EXPECT_EQ(current(), "versions/0.1.62") << c.name;
+        EXPECT_EQ(folder_names(root_ / "versions"), std::vector<std::string>{"0.1.62"}) << c.name;
         EXPECT_FALSE(fs::exists(dir_.path() / "evil") || fs::exists("/tmp/evil")) << c.name;
     }
 
@@ -138,7 +138,7 @@ TEST_F(UserInstallTest, ABadPackageInstallsNothing) {
     auto done = install_package(layout_, dir_.path() / "package.tar.gz", "0.1.67", kExecutable);
     ASSERT_FALSE(done.ok());
     EXPECT_TRUE(done.error().starts_with(problem + "the package is damaged")) << done.error();
-    EXPECT_EQ(current(), "versions/0.1.66");
+    EXPECT_EQ(current(), "versions/0.1.62");
 
     UnpackLimits small;
     small.max_bytes = 10;
@@ -146,12 +146,12 @@ TEST_F(UserInstallTest, ABadPackageInstallsNothing) {
                            small);
     ASSERT_FALSE(done.ok());
     EXPECT_EQ(done.error(), problem + "its files are larger than the limit of 0 MiB");
-    EXPECT_EQ(folder_names(root_ / "versions"), std::vector<std::string>{"0.1.66"});
+    EXPECT_EQ(folder_names(root_ / "versions"), std::vector<std::string>{"0.1.62"});
 
     for (const char* version : {"", ".", "..", "../x", ".hidden"}) {
         done = install_package(layout_, package(app_tree("top", "new")), version, kExecutable);
         ASSERT_FALSE(done.ok()) << version;
-        EXPECT_EQ(current(), "versions/0.1.66");
+        EXPECT_EQ(current(), "versions/0.1.62");
     }
 }
 

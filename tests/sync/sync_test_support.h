@@ -47,7 +47,7 @@ class SyncTest : public CloudTest {
         CloudTest::SetUp();
         if (HasFatalFailure()) return;
         auto signed_in =
-            security::login(*db, store, cloud.base_url(), "asha", "s3cret pass", "0.1.66", short_timeouts());
+            security::login(*db, store, cloud.base_url(), "asha", "s3cret pass", "0.1.62", short_timeouts());
         ASSERT_TRUE(signed_in.ok()) << signed_in.error();
         tokens = *security::StoredCloudTokens::from_stored_text(*store.secret);
         guest = text("SELECT id FROM student_profiles ORDER BY created_at LIMIT 1").value_or("");
@@ -55,7 +55,7 @@ class SyncTest : public CloudTest {
     }
 
     Result<sync::SyncResult> pass() {
-        return sync::run_sync_pass(*db, "0.1.66", store, short_sync_timeouts());
+        return sync::run_sync_pass(*db, "0.1.62", store, short_sync_timeouts());
     }
 
     // Points the stored account at another server (or back at the fake one).
