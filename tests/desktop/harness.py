@@ -19,6 +19,7 @@ EXIT_FILE = os.path.join(WORK, "exit-code")
 os.environ["VELMORAN_EXIT_FILE"] = EXIT_FILE  # read by app-wrapper.sh
 TITLE = "Velmoran Typing Tutor"
 APP_ID = "com.velmoran.typingtutor"
+APP_VERSION = os.environ["VELMORAN_APP_VERSION"]
 
 TESTS = []
 

@@ -19,6 +19,9 @@ export VELMORAN_APP="$app"
 export VELMORAN_FIXTURE_APP="${VELMORAN_FIXTURE_APP:-$root/build/tests/desktop/velmoran-typing-tutor-fixture}"
 export VELMORAN_UI_DIST="${VELMORAN_UI_DIST:-$root/ui/dist}"
 export VELMORAN_DESKTOP_WORK="$work"
+# The version the app under test was built with: CMake's project version.
+VELMORAN_APP_VERSION="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$root/build/CMakeCache.txt")"
+export VELMORAN_APP_VERSION
 export VELMORAN_DESKTOP_ARTIFACTS="${VELMORAN_DESKTOP_ARTIFACTS:-$work/artifacts}"
 mkdir -p "$VELMORAN_DESKTOP_ARTIFACTS"
 export XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" XDG_CONFIG_HOME="$work/config"

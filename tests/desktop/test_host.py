@@ -8,7 +8,7 @@ import os
 import subprocess
 import time
 
-from harness import APP_ID, DIST, TITLE, WORK, bundle_files, check, run_fixture, test, xdotool
+from harness import APP_ID, APP_VERSION, DIST, TITLE, WORK, bundle_files, check, run_fixture, test, xdotool
 
 
 @test
@@ -44,7 +44,7 @@ def command_round_trip(app):
     reply = s.invoke("app_health_check")
     check(reply["ok"], f"app_health_check failed: {reply}")
     value = reply["value"]
-    check(value["version"] == "0.1.66" and value["status"] == "ok", f"health {value}")
+    check(value["version"] == APP_VERSION and value["status"] == "ok", f"health {value}")
     expected_dir = os.path.join(os.environ["XDG_DATA_HOME"], APP_ID)
     check(value["dataDir"] == expected_dir, f"dataDir {value['dataDir']} != {expected_dir}")
     # Errors come back as data, never as script, and every call settles.

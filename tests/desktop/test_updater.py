@@ -15,7 +15,7 @@ import tarfile
 import threading
 import time
 
-from harness import ARTIFACTS, HERE, TITLE, WORK, check, screenshot, test, xdotool
+from harness import APP_VERSION, ARTIFACTS, HERE, TITLE, WORK, check, screenshot, test, xdotool
 from webdriver import Session
 
 ROOT = os.path.abspath(os.path.join(HERE, "..", ".."))
@@ -24,7 +24,14 @@ TEST_APP = os.path.join(BUILD, "tests", "desktop", "velmoran-typing-tutor-update
 SECRET_KEY = os.path.join(BUILD, "tests", "desktop", "update-key", "secret.pem")
 SIGNER = os.path.join(BUILD, "velmoran-sign")
 EXECUTABLE = "velmoran-typing-tutor"
-NEW_VERSION = "0.1.67"
+# The next patch version after the one under test.
+NEW_VERSION = re.sub(r"\d+$", lambda m: str(int(m.group()) + 1), APP_VERSION)
+INSTALL_OFFERED = (
+    """const banner = document.querySelector('[role="status"]');
+    return !!banner && [...banner.querySelectorAll('button')].some((b) => b.textContent === """
+    + json.dumps(f"Install v{NEW_VERSION} & Restart")
+    + ");"
+)
 
 # Clicks the banner's install button and gives its status texts, in order, up to the one starting with
 # arguments[0].
@@ -162,8 +169,7 @@ def start_session(driver, launcher):
     session = Session(driver, launcher)
     session.wait_for("return document.readyState === 'complete' && !!window.__VELMORAN_IPC__")
     session.wait_for(
-        """const banner = document.querySelector('[role="status"]');
-        return !!banner && [...banner.querySelectorAll('button')].some((b) => b.textContent === 'Install v0.1.67 & Restart');""",
+        INSTALL_OFFERED,
         timeout=30,
     )
     return session
@@ -179,10 +185,10 @@ def signed_update_installs_and_restarts(driver):
 
     # A per-user install of the running version.
     root = os.path.join(work, "install")
-    old_dir = os.path.join(root, "versions", "0.1.66")
+    old_dir = os.path.join(root, "versions", APP_VERSION)
     os.makedirs(os.path.join(old_dir, "bin"))
     shutil.copy2(TEST_APP, os.path.join(old_dir, "bin", EXECUTABLE))
-    os.symlink("versions/0.1.66", os.path.join(root, "current"))
+    os.symlink(f"versions/{APP_VERSION}", os.path.join(root, "current"))
     endpoint = server.url("/latest?platform={{target}}-{{arch}}&current_version={{current_version}}")
     launcher = os.path.join(work, "start-installed-app.sh")
     with open(launcher, "w") as f:
@@ -200,7 +206,7 @@ def signed_update_installs_and_restarts(driver):
         # A package whose signature does not verify: the failure is shown and nothing changes.
         server.offer(NEW_VERSION, package, flip_package_signature_bit(signature))
         session = start_session(driver, launcher)
-        check(server.queries[:1] == ["platform=linux-x86_64&current_version=0.1.66"], f"queries {server.queries}")
+        check(server.queries[:1] == [f"platform=linux-x86_64&current_version={APP_VERSION}"], f"queries {server.queries}")
         screenshot(session, "update-offered.png")
         statuses = session.execute_async(STATUS_WATCH, "Install failed")
         check(
@@ -209,8 +215,8 @@ def signed_update_installs_and_restarts(driver):
         )
         check(statuses[0] == "Downloading signed update...", f"first status {statuses}")
         screenshot(session, "update-failed.png")
-        check(os.readlink(os.path.join(root, "current")) == "versions/0.1.66", "the link moved")
-        check(sorted(os.listdir(os.path.join(root, "versions"))) == ["0.1.66"], "something was installed")
+        check(os.readlink(os.path.join(root, "current")) == f"versions/{APP_VERSION}", "the link moved")
+        check(sorted(os.listdir(os.path.join(root, "versions"))) == [APP_VERSION], "something was installed")
         check(session.invoke("app_health_check")["ok"], "the app stopped answering after the failure")
 
         # The good package: progress in words, the install, and the new version running.
@@ -218,8 +224,7 @@ def signed_update_installs_and_restarts(driver):
         session.execute("setTimeout(() => location.reload(), 50);")
         time.sleep(1)
         session.wait_for(
-            """const banner = document.querySelector('[role="status"]');
-            return !!banner && [...banner.querySelectorAll('button')].some((b) => b.textContent === 'Install v0.1.67 & Restart');""",
+            INSTALL_OFFERED,
             timeout=30,
         )
         old_pids = processes_running(os.path.join(old_dir, "bin", EXECUTABLE))
@@ -243,7 +248,7 @@ def signed_update_installs_and_restarts(driver):
             arguments = f.read().split(b"\0")
         check(b"--restarted-from-fd=3" in arguments and b"--automation" in arguments, f"arguments {arguments}")
         check(os.readlink(os.path.join(root, "current")) == f"versions/{NEW_VERSION}", "the link was not switched")
-        check(sorted(os.listdir(os.path.join(root, "versions"))) == ["0.1.66", NEW_VERSION], "versions kept")
+        check(sorted(os.listdir(os.path.join(root, "versions"))) == [APP_VERSION, NEW_VERSION], "versions kept")
         with open(os.path.join(root, "current", "share", "velmoran-update-test", "marker")) as f:
             check(f.read() == f"version {NEW_VERSION}\n", "the new tree is not the package's")
         backups = os.path.join(os.environ["XDG_DATA_HOME"], "com.velmoran.typingtutor", "backups")
