@@ -1,6 +1,7 @@
 import { defineConfig } from "vitest/config";
 import react from "@vitejs/plugin-react";
 import tailwindcss from "@tailwindcss/vite";
+import { projectVersion } from "./projectVersion.mjs";
 
 // Build-time settings shared with the core's build (CMake cache variables of the same names).
 const env = process.env;
@@ -14,6 +15,7 @@ const setting = (name: keyof typeof defaults) => JSON.stringify(env[name] ?? def
 export default defineConfig({
   plugins: [react(), tailwindcss()],
   define: {
+    __APP_VERSION__: JSON.stringify(projectVersion()),
     __DEFAULT_API_BASE_URL__: setting("VELMORAN_DEFAULT_API_BASE_URL"),
     __VERIFY_BASE_URL__: setting("VELMORAN_VERIFY_BASE_URL"),
     __MAKER_WEBSITE_URL__: setting("VELMORAN_MAKER_WEBSITE_URL"),

@@ -3,6 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { act, render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import type { StudentProfile } from "./types";
+import { APP_VERSION } from "./config";
 
 // Screens of other features are replaced by stubs that expose the properties the root gives them.
 const captured = vi.hoisted(() => ({ props: {} as Record<string, Record<string, unknown>> }));
@@ -78,11 +79,11 @@ const AUTH_OUT = {
 const AUTH_IN = { ...AUTH_OUT, isAuthenticated: true, username: "learner01", firstName: "Demo", studentCode: "DEMO0001" };
 const NO_UPDATE = {
   updateAvailable: false,
-  currentVersion: "0.1.66",
+  currentVersion: APP_VERSION,
   latestVersion: null,
   releaseNotes: null,
   downloadUrl: null,
-  message: "You are up to date (v0.1.66).",
+  message: `You are up to date (v${APP_VERSION}).`,
 };
 const UPDATE = { ...NO_UPDATE, updateAvailable: true, latestVersion: "0.2.0", message: "Update available: v0.2.0" };
 
@@ -195,7 +196,7 @@ describe("App inside the shell", () => {
   it("starts up: health, profiles, account, update check against the account's server, sync, reload", async () => {
     let listed = 0;
     const invoke = installShell({
-      app_health_check: { appName: "Velmoran Typing Tutor", version: "0.1.66", status: "ok" },
+      app_health_check: { appName: "Velmoran Typing Tutor", version: APP_VERSION, status: "ok" },
       list_student_profiles: () => {
         listed += 1;
         return [profile("p1", "Guest Student", true)];

@@ -4,6 +4,7 @@ import userEvent from "@testing-library/user-event";
 import type { SignedUpdate } from "./frameworkUpdater";
 import { EMPTY_PROGRESS_SUMMARY } from "./rootModel";
 import type { ProgressSummary, TrendPoint } from "./types";
+import { APP_VERSION } from "./config";
 
 const helpers = vi.hoisted(() => ({ checkForUpdate: vi.fn(), installSignedUpdate: vi.fn() }));
 vi.mock("./updates", () => helpers);
@@ -143,19 +144,19 @@ describe("Dashboard update card (inside the shell)", () => {
     helpers.checkForUpdate.mockResolvedValueOnce({
       result: {
         updateAvailable: false,
-        currentVersion: "0.1.66",
+        currentVersion: APP_VERSION,
         latestVersion: null,
         releaseNotes: null,
         downloadUrl: null,
-        message: "You are up to date (v0.1.66).",
+        message: `You are up to date (v${APP_VERSION}).`,
       },
       signedUpdate: null,
     });
     renderDashboard();
     const user = userEvent.setup();
     await user.click(checkButton());
-    expect(await screen.findByText("You are up to date (v0.1.66).")).toBeTruthy();
-    expect(helpers.checkForUpdate).toHaveBeenCalledWith("https://api.velmoran.example", "0.1.66");
+    expect(await screen.findByText(`You are up to date (v${APP_VERSION}).`)).toBeTruthy();
+    expect(helpers.checkForUpdate).toHaveBeenCalledWith("https://api.velmoran.example", APP_VERSION);
     expect(screen.queryByRole("button", { name: /Download v|Install v/ })).toBeNull();
 
     helpers.checkForUpdate.mockRejectedValueOnce("Command check_app_updates not found");
@@ -168,7 +169,7 @@ describe("Dashboard update card (inside the shell)", () => {
     helpers.checkForUpdate.mockResolvedValue({
       result: {
         updateAvailable: true,
-        currentVersion: "0.1.66",
+        currentVersion: APP_VERSION,
         latestVersion: "0.2.0",
         releaseNotes: null,
         downloadUrl: "https://cloud.test/dl/0.2.0",
@@ -189,7 +190,7 @@ describe("Dashboard update card (inside the shell)", () => {
     helpers.checkForUpdate.mockResolvedValue({
       result: {
         updateAvailable: true,
-        currentVersion: "0.1.66",
+        currentVersion: APP_VERSION,
         latestVersion: "0.3.0",
         releaseNotes: null,
         downloadUrl: null,

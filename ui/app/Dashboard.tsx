@@ -298,7 +298,7 @@ function UpdateCard({ apiBaseUrl }: { apiBaseUrl: string }) {
     } catch (error) {
       setResult({
         updateAvailable: false,
-        currentVersion: "0.1.66",
+        currentVersion: APP_VERSION,
         latestVersion: null,
         releaseNotes: null,
         downloadUrl: null,

@@ -1,5 +1,5 @@
-// The interface's copy of the application version; it must equal the version the core is built with.
-export const APP_VERSION = "0.1.66";
+/** The application version: the project version the core is built with. */
+export const APP_VERSION = __APP_VERSION__;
 
 const withoutTrailingSlash = (url: string) => url.replace(/\/+$/, "");
 

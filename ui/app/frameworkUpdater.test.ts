@@ -1,11 +1,12 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { checkSignedUpdate, restartApp, type DownloadEvent } from "./frameworkUpdater";
+import { APP_VERSION } from "./config";
 
 const HANDLE = {
   rid: 7,
   version: "0.1.67",
   body: "Notes",
-  currentVersion: "0.1.66",
+  currentVersion: APP_VERSION,
   date: "2025-01-02T03:04:05Z",
   rawJson: { version: "0.1.67" },
 };
@@ -50,7 +51,7 @@ describe("checkSignedUpdate", () => {
 
   it("gives the host's handle without its id, and installs through a channel that is closed afterwards", async () => {
     const update = await checkSignedUpdate();
-    expect(update).toMatchObject({ version: "0.1.67", body: "Notes", currentVersion: "0.1.66", date: HANDLE.date, rawJson: HANDLE.rawJson });
+    expect(update).toMatchObject({ version: "0.1.67", body: "Notes", currentVersion: APP_VERSION, date: HANDLE.date, rawJson: HANDLE.rawJson });
     expect(update).not.toHaveProperty("rid");
     const seen: DownloadEvent[] = [];
     await update!.downloadAndInstall((event) => seen.push(event));

@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi, type Mock } from "vitest";
 import type { DownloadEvent, SignedUpdate } from "./frameworkUpdater";
+import { APP_VERSION } from "./config";
 
 const framework = vi.hoisted(() => ({ checkSignedUpdate: vi.fn(), restartApp: vi.fn() }));
 vi.mock("./frameworkUpdater", () => framework);
@@ -8,7 +9,7 @@ const { checkForUpdate, installSignedUpdate } = await import("./updates");
 
 const CORE_RESULT = {
   updateAvailable: true,
-  currentVersion: "0.1.66",
+  currentVersion: APP_VERSION,
   latestVersion: "0.2.0",
   releaseNotes: "notes",
   downloadUrl: "https://cloud.test/dl",
@@ -19,7 +20,7 @@ function signed(version: string, events: DownloadEvent[] = [], failure?: string)
   return {
     version,
     body: "Signed notes",
-    currentVersion: "0.1.66",
+    currentVersion: APP_VERSION,
     rawJson: {},
     downloadAndInstall: async (onEvent) => {
       for (const event of events) onEvent(event);
@@ -44,11 +45,11 @@ describe("checkForUpdate", () => {
   it("offers a signed package found by the framework without asking the core", async () => {
     const update = signed("0.3.0");
     framework.checkSignedUpdate.mockResolvedValue(update);
-    await expect(checkForUpdate("https://cloud.test", "0.1.66")).resolves.toEqual({
+    await expect(checkForUpdate("https://cloud.test", APP_VERSION)).resolves.toEqual({
       signedUpdate: update,
       result: {
         updateAvailable: true,
-        currentVersion: "0.1.66",
+        currentVersion: APP_VERSION,
         latestVersion: "0.3.0",
         releaseNotes: "Signed notes",
         downloadUrl: null,
@@ -63,7 +64,7 @@ describe("checkForUpdate", () => {
     ["fails", () => framework.checkSignedUpdate.mockRejectedValue("no updater")],
   ])("falls back to the core's check when the framework %s", async (_what, arrange) => {
     arrange();
-    await expect(checkForUpdate("https://cloud.test", "0.1.66")).resolves.toEqual({
+    await expect(checkForUpdate("https://cloud.test", APP_VERSION)).resolves.toEqual({
       result: CORE_RESULT,
       signedUpdate: null,
     });
@@ -72,12 +73,12 @@ describe("checkForUpdate", () => {
 
   it("fails with the core's failure", async () => {
     invoke.mockRejectedValue("Command check_app_updates not found");
-    await expect(checkForUpdate("https://cloud.test", "0.1.66")).rejects.toBe("Command check_app_updates not found");
+    await expect(checkForUpdate("https://cloud.test", APP_VERSION)).rejects.toBe("Command check_app_updates not found");
   });
 
   it("never asks the framework updater outside the shell", async () => {
     delete window.__VELMORAN_IPC__;
-    await expect(checkForUpdate("https://cloud.test", "0.1.66")).rejects.toBeDefined();
+    await expect(checkForUpdate("https://cloud.test", APP_VERSION)).rejects.toBeDefined();
     expect(framework.checkSignedUpdate).not.toHaveBeenCalled();
   });
 });

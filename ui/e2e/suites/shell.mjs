@@ -1,6 +1,9 @@
 // The shell, navigation, the dashboard and the root, in Web Preview and with a stand-in shell bridge.
 import { join } from "node:path";
 import { expect, expectEqual, navButton, openPreview } from "../harness.mjs";
+import { projectVersion } from "../../projectVersion.mjs";
+
+const VERSION = projectVersion();
 
 const ROUTES = [
   ["dashboard", "Dashboard"],
@@ -42,7 +45,7 @@ async function waitForScreen(page, id) {
 
 // A stand-in for the desktop shell's bridge, installed before the page's scripts run. It answers the
 // start-up commands with fixed records and remembers every call.
-function installFakeShell({ updateNotes }) {
+function installFakeShell({ updateNotes, version }) {
   const profiles = [
     {
       id: "p-1", userId: null, displayName: "Asha Verma", email: "", mobileNo: "", country: "", state: "",
@@ -66,7 +69,7 @@ function installFakeShell({ updateNotes }) {
   window.__shellCalls = calls;
   const replies = {
     app_health_check: () => ({
-      appName: "Velmoran Typing Tutor", version: "0.1.66", platform: "linux", arch: "x86_64",
+      appName: "Velmoran Typing Tutor", version, platform: "linux", arch: "x86_64",
       offlineReady: true, dataDir: "/tmp/x", status: "ok",
     }),
     list_student_profiles: () => profiles,
@@ -80,7 +83,7 @@ function installFakeShell({ updateNotes }) {
       return profiles.find((p) => p.id === args.profileId);
     },
     check_app_updates: () => ({
-      updateAvailable: true, currentVersion: "0.1.66", latestVersion: "0.2.0", releaseNotes: updateNotes,
+      updateAvailable: true, currentVersion: version, latestVersion: "0.2.0", releaseNotes: updateNotes,
       downloadUrl: "https://cloud.test/dl/0.2.0", message: "Update available: v0.2.0",
     }),
   };
@@ -114,7 +117,7 @@ export default async function shellSuite({ context, baseUrl, check, artifacts })
     expect(await logo.evaluate((img) => img.complete && img.naturalWidth === 1024), "the sidebar logo did not load");
 
     const aside = page.locator("aside");
-    for (const text of ["Guest Student", "Local Profile", "Cloud Not Linked", "v0.1.66"]) {
+    for (const text of ["Guest Student", "Local Profile", "Cloud Not Linked", `v${VERSION}`]) {
       expect(await aside.getByText(text, { exact: true }).isVisible(), `sidebar lacks "${text}"`);
     }
     expect(await aside.getByRole("button", { name: "Cloud Sync Login" }).isVisible(), "sidebar login button");
@@ -201,7 +204,7 @@ export default async function shellSuite({ context, baseUrl, check, artifacts })
       "0 typing test(s) passed",
       "No sessions recorded yet",
       "0 / 20 min",
-      "Running Velmoran Typing Tutor v0.1.66. Check for the latest features & fixes.",
+      `Running Velmoran Typing Tutor v${VERSION}. Check for the latest features & fixes.`,
     ]) {
       expect(await main.getByText(text, { exact: true }).isVisible(), `dashboard lacks "${text}"`);
     }
@@ -285,7 +288,7 @@ export default async function shellSuite({ context, baseUrl, check, artifacts })
   await check("inside the shell: core data, profile switch and the update banner", async () => {
     const page = await context.newPage();
     const notes = '<img src=x onerror="window.__injected=1">Faster lessons';
-    await page.addInitScript(installFakeShell, { updateNotes: notes });
+    await page.addInitScript(installFakeShell, { updateNotes: notes, version: VERSION });
     await page.goto(baseUrl);
     const header = page.locator("header");
     await header.getByText("Desktop", { exact: true }).waitFor();
