@@ -103,30 +103,37 @@ def speed_word_dash_of_30_seconds_typed_with_real_keys(app):
 
 
 def watch_bridge(s):
-    """Records every message the page sends to the app, and the app's reply, in window.__bridge."""
+    """Records every message the page sends to the app, and the app's reply, in window.__bridge, as sent."""
     s.execute(
         """window.__bridge = [];
         const handler = window.webkit.messageHandlers.velmoranIpc;
-        if (!handler.__watched) {
-          const post = handler.postMessage.bind(handler);
-          handler.postMessage = (message) => {
-            const entry = { message: JSON.parse(message) };
+        if (!handler.__post) {
+          handler.__post = handler.postMessage;
+          handler.postMessage = function (message) {
+            const entry = { message };
             window.__bridge.push(entry);
-            return post(message).then((reply) => { entry.reply = JSON.parse(reply); return reply; });
+            return handler.__post.call(handler, message).then((reply) => { entry.reply = reply; return reply; });
           };
-          handler.__watched = true;
         }"""
+    )
+
+
+def unwatch_bridge(s):
+    """Gives the page its own message handler back, so later tests see the bridge untouched."""
+    s.execute(
+        """const handler = window.webkit.messageHandlers.velmoranIpc;
+        if (handler.__post) { handler.postMessage = handler.__post; delete handler.__post; }"""
     )
 
 
 def fullscreen_commands(s):
     """The window commands sent since watch_bridge, as (value, reply) pairs, once every reply is in."""
     s.wait_for("return window.__bridge.every((e) => e.reply !== undefined)")
-    sent = s.execute("return window.__bridge")
+    sent = [(json.loads(e["message"]), json.loads(e["reply"])) for e in s.execute("return window.__bridge")]
     return [
-        (json.loads(e["message"]["args"]).get("value"), e["reply"])
-        for e in sent
-        if e["message"]["cmd"] == "plugin:window|set_fullscreen"
+        (json.loads(message["args"]).get("value"), reply)
+        for message, reply in sent
+        if message.get("cmd") == "plugin:window|set_fullscreen"
     ]
 
 
@@ -137,19 +144,22 @@ def arcade_full_screen_button_sends_the_window_command(app):
     focus_app_window()
     count_handled_keys(s)
     watch_bridge(s)
-    click_button(s, "Full Screen")
-    s.wait_for("return !!document.querySelector('[data-testid=\"arcade-full-screen\"]')")
-    check(fullscreen_commands(s) == [(True, {"ok": True, "value": None})], f"sent {fullscreen_commands(s)}")
-    screenshot(s, "games-full-screen.png")
-    # Escape leaves full screen through the same command; F11 toggles it.
-    press(s, "Escape")
-    s.wait_for("return !document.querySelector('[data-testid=\"arcade-full-screen\"]')")
-    press(s, "F11")
-    s.wait_for("return !!document.querySelector('[data-testid=\"arcade-full-screen\"]')")
-    click_button(s, "Exit Full Screen")
-    s.wait_for("return !document.querySelector('[data-testid=\"arcade-full-screen\"]')")
-    values = [value for value, _ in fullscreen_commands(s)]
-    check(values == [True, False, True, False], f"window commands {fullscreen_commands(s)}")
+    try:
+        click_button(s, "Full Screen")
+        s.wait_for("return !!document.querySelector('[data-testid=\"arcade-full-screen\"]')")
+        check(fullscreen_commands(s) == [(True, {"ok": True, "value": None})], f"sent {fullscreen_commands(s)}")
+        screenshot(s, "games-full-screen.png")
+        # Escape leaves full screen through the same command; F11 toggles it.
+        press(s, "Escape")
+        s.wait_for("return !document.querySelector('[data-testid=\"arcade-full-screen\"]')")
+        press(s, "F11")
+        s.wait_for("return !!document.querySelector('[data-testid=\"arcade-full-screen\"]')")
+        click_button(s, "Exit Full Screen")
+        s.wait_for("return !document.querySelector('[data-testid=\"arcade-full-screen\"]')")
+        values = [value for value, _ in fullscreen_commands(s)]
+        check(values == [True, False, True, False], f"window commands {fullscreen_commands(s)}")
+    finally:
+        unwatch_bridge(s)
 
 
 def field_text(s):
