@@ -18,8 +18,13 @@ void background_sync_pass(const commands::AppContext& app, security::TokenStore&
 }
 
 void run_sync_schedule(std::chrono::milliseconds interval, const std::function<bool()>& pass) {
+    run_sync_schedule(interval, pass, [](std::chrono::milliseconds span) { std::this_thread::sleep_for(span); });
+}
+
+void run_sync_schedule(std::chrono::milliseconds interval, const std::function<bool()>& pass,
+                       const std::function<void(std::chrono::milliseconds)>& sleep) {
     do {
-        std::this_thread::sleep_for(interval);
+        sleep(interval);
     } while (pass());
 }
 

@@ -21,6 +21,9 @@ void background_sync_pass(const commands::AppContext& app, security::TokenStore&
 // The schedule: sleep one interval, run `pass`, and again while it returns true. The sleep comes
 // first, and each sleep starts when the previous pass has ended.
 void run_sync_schedule(std::chrono::milliseconds interval, const std::function<bool()>& pass);
+// The same with another way to sleep (tests).
+void run_sync_schedule(std::chrono::milliseconds interval, const std::function<bool()>& pass,
+                       const std::function<void(std::chrono::milliseconds)>& sleep);
 
 // Never returns; the thread ends with the process.
 [[noreturn]] void background_sync_loop(const commands::AppContext& app,

@@ -2,10 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
-#include <mutex>
-#include <thread>
+#include <string>
 #include <vector>
 
 #include "sync_test_support.h"
@@ -13,7 +11,6 @@
 namespace velmoran::sync {
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 using velmoran::testing::kManifestPath;
 using velmoran::testing::kPushPath;
@@ -22,44 +19,40 @@ using velmoran::testing::SyncTest;
 constexpr milliseconds kInterval{50};
 
 TEST(BackgroundSchedule, SleepsFirstAndCountsEachIntervalFromTheEndOfThePreviousPass) {
-    struct Span {
-        Clock::time_point start, end;
-    };
-    std::vector<Span> passes;
-    const auto started = Clock::now();
-    run_sync_schedule(kInterval, [&] {
-        Span span{Clock::now(), {}};
-        // A pass that takes a while (a slow server) does not shorten the next sleep.
-        std::this_thread::sleep_for(milliseconds(30));
-        span.end = Clock::now();
-        passes.push_back(span);
-        return passes.size() < 3;
-    });
-    ASSERT_EQ(passes.size(), 3u);
-    EXPECT_GE(passes[0].start - started, kInterval);
-    for (size_t i = 1; i < passes.size(); ++i) EXPECT_GE(passes[i].start - passes[i - 1].end, kInterval) << i;
+    // One log of what the schedule does, in order: a sleep that starts only after a pass has
+    // returned cannot be shortened by a slow pass.
+    std::vector<std::string> log;
+    run_sync_schedule(
+        kInterval,
+        [&] {
+            log.emplace_back("pass");
+            return log.size() < 6;
+        },
+        [&](milliseconds span) { log.push_back("sleep " + std::to_string(span.count())); });
+    EXPECT_EQ(log, (std::vector<std::string>{"sleep 50", "pass", "sleep 50", "pass", "sleep 50", "pass"}));
 }
 
 TEST_F(SyncTest, BackgroundPassesDrainTheOutboxOnSchedule) {
     queue_items(2);
     commands::AppContext app;
     app.database = db.get();
-    std::vector<Clock::time_point> ends;
-    const auto started = Clock::now();
-    std::thread worker([&] {
-        run_sync_schedule(kInterval, [&] {
+    // What the server had seen when each sleep began.
+    std::vector<size_t> seen_at_sleep;
+    int passes = 0;
+    run_sync_schedule(
+        kInterval,
+        [&] {
             background_sync_pass(app, store, velmoran::testing::short_sync_timeouts());
-            ends.push_back(Clock::now());
-            return ends.size() < 3;
+            return ++passes < 3;
+        },
+        [&](milliseconds span) {
+            EXPECT_EQ(span, kInterval);
+            seen_at_sleep.push_back(cloud.requests().size());
         });
-    });
+    ASSERT_EQ(passes, 3);
     // Nothing reaches the server before the first interval has passed.
-    std::this_thread::sleep_for(kInterval / 5);
-    const auto early_requests = cloud.requests().size();
-    worker.join();
-    EXPECT_EQ(early_requests, 0u);
-    ASSERT_EQ(ends.size(), 3u);
-    EXPECT_GE(ends[0] - started, kInterval);
+    ASSERT_EQ(seen_at_sleep.size(), 3u);
+    EXPECT_EQ(seen_at_sleep[0], 0u);
 
     // Every pass pulls content; only the first finds outbox items to push.
     EXPECT_EQ(cloud.requests_to(kManifestPath).size(), 3u);
