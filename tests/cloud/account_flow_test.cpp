@@ -14,6 +14,7 @@ using velmoran::testing::CannedReply;
 using velmoran::testing::CloudTest;
 using velmoran::testing::Fault;
 using velmoran::testing::kPastTimeout;
+using velmoran::testing::kShortTimeout;
 using velmoran::testing::short_timeouts;
 
 constexpr const char* kLogin = "/api/v1/auth/login/";
@@ -404,17 +405,23 @@ TEST_F(Account, StatusRefreshTakesTheServersAbsentValuesAndIgnoresFailures) {
 }
 
 TEST_F(Account, StatusRefreshIsBoundedByItsTwoSecondTimeOut) {
+    EXPECT_EQ(AccountTimeouts{}.status_refresh, std::chrono::milliseconds(2000));
     ASSERT_TRUE(sign_in().ok());
     exec("UPDATE student_profiles SET mobile_no = ''");
-    cloud.reply_once(kMe, {.status = 200, .body = "{}", .fault = Fault::StallBeforeReply,
-                           .stall = std::chrono::milliseconds(2600)});
+    // The answer comes after the status refresh's time-out but well within the other two: taken, it
+    // would replace the student code.
+    cloud.reply_once(kMe, {.status = 200,
+                           .body = R"({"id":42,"username":"asha","email":"e","studentCode":"STU-LATE"})",
+                           .fault = Fault::StallBeforeReply,
+                           .stall = kPastTimeout});
     const auto started = std::chrono::steady_clock::now();
-    auto result = auth_status(*db, store, "0.1.62");  // the real time-outs
-    const auto waited = std::chrono::steady_clock::now() - started;
+    auto result = auth_status(*db, store, "0.1.62",
+                              {.sign_in = std::chrono::seconds(30),
+                               .status_refresh = kShortTimeout,
+                               .token_refresh = std::chrono::seconds(30)});
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(result->studentCode, "STU-1042");
-    EXPECT_GE(waited, std::chrono::milliseconds(1900));
-    EXPECT_LT(waited, std::chrono::milliseconds(2500));
+    EXPECT_GE(std::chrono::steady_clock::now() - started, kShortTimeout);
 }
 
 TEST_F(Account, TokenRefresh) {
