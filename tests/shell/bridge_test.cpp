@@ -127,8 +127,11 @@ protected:
             ++count;
         });
         host_.pump_until(count, 1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        host_.pump();
+        // Core commands answer one at a time in arrival order: once a later one has answered, every
+        // reply to this message has reached the main loop, and a second one would be counted here.
+        size_t settled = 0;
+        bridge_->handle(kPage, message("db_status"), [&](const std::string&) { ++settled; });
+        host_.pump_until(settled, 1);
         return replies;
     }
 

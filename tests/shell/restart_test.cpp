@@ -61,17 +61,25 @@ TEST(Restart, TheNewProcessGetsADescriptorOfTheOldOne) {
 }
 
 TEST(Restart, WaitsUntilTheOldProcessHasEnded) {
+    // The child runs until the test closes the pipe's writing end.
+    int gate[2];
+    ASSERT_EQ(::pipe(gate), 0);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        ::usleep(300 * 1000);
+        ::close(gate[1]);
+        char byte = 0;
+        while (::read(gate[0], &byte, 1) > 0) {
+        }
         ::_exit(0);
     }
+    ::close(gate[0]);
     const int fd = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
     ASSERT_GE(fd, 0);
-    const auto start = std::chrono::steady_clock::now();
+    // While it runs, the wait does not return early (each wait closes the descriptor it is given).
+    EXPECT_FALSE(wait_for_previous_process(::dup(fd), std::chrono::milliseconds(200)));
+    ::close(gate[1]);
     EXPECT_TRUE(wait_for_previous_process(fd, std::chrono::seconds(20)));
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
     // The child has ended, not merely been waited for a while.
     int status = 0;
     EXPECT_EQ(::waitpid(child, &status, WNOHANG), child);
