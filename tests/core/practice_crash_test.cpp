@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <iostream>
 #include <random>
 #include <string>
 #include <thread>
@@ -87,12 +88,18 @@ TEST(PracticeCrash, KilledSavesLeaveASoundFileAndEveryReplyStored) {
         R"("durationSec":60,"grossWpm":41.5,"netWpm":40,"accuracy":97.25,"keystrokesTotal":220,)"
         R"("errorsUncorrected":1,"errorsCorrected":3}})";
 
-    std::mt19937 random(std::random_device{}());
+    // A fresh seed each run covers more kill points over time; it is printed so a failing run can be
+    // replayed with VELMORAN_CRASH_SEED.
+    const char* fixed_seed = std::getenv("VELMORAN_CRASH_SEED");
+    const unsigned seed = fixed_seed != nullptr ? static_cast<unsigned>(std::stoul(fixed_seed)) : std::random_device{}();
+    std::cout << "practice crash seed: " << seed << std::endl;
+    RecordProperty("seed", std::to_string(seed));
+    SCOPED_TRACE("VELMORAN_CRASH_SEED=" + std::to_string(seed));
+    std::mt19937 random(seed);
     std::uniform_int_distribution<int> delay_us(0, 40000);
     std::vector<std::string> replies;
     int killed = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    for (int round = 0; round < 150 && std::chrono::steady_clock::now() < deadline; ++round) {
+    for (int round = 0; round < 100; ++round) {
         ChildRun run =
             run_and_kill(binary, {"--data-dir", tmp.path().string(), "save_practice_session", args},
                          std::chrono::microseconds(delay_us(random)));
