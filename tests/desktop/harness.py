@@ -6,6 +6,7 @@ import base64
 import glob
 import os
 import re
+import sqlite3
 import subprocess
 import time
 
@@ -101,6 +102,29 @@ def screenshot(s, name):
     with open(path, "wb") as f:
         f.write(base64.b64decode(png))
     return path
+
+
+def screenshots_at_sizes(s, name):
+    """Screenshots of the window at 1200x800 and 960x640 (name-WxH.png); the window gets its size back."""
+    path = f"/session/{s.id}/window/rect"
+    before = s.driver.request("GET", path)
+    try:
+        for width, height in ((1200, 800), (960, 640)):
+            s.driver.request("POST", path, {"width": width, "height": height})
+            s.wait_for(f"return window.innerWidth <= {width} && window.innerHeight <= {height}", timeout=5)
+            screenshot(s, f"{name}-{width}x{height}.png")
+    finally:
+        s.driver.request("POST", path, {"width": before["width"], "height": before["height"]})
+
+
+def db_rows(s, sql, *params):
+    """Reads the app's database beside the running app, read-only."""
+    path = s.invoke("db_status")["value"]["dbPath"]
+    con = sqlite3.connect(f"file:{path}?mode=ro", uri=True)
+    try:
+        return con.execute(sql, params).fetchall()
+    finally:
+        con.close()
 
 
 def xdotool(*args):
