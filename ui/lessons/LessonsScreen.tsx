@@ -1,11 +1,135 @@
-import { ScreenPlaceholder } from "../app/ScreenPlaceholder";
+// The built-in courses one language at a time: the list of lessons with the student's progress, and an
+// opened lesson run in the typing session. Inside the desktop shell every finished run is recorded as an
+// attempt and the core decides the pass; Web Preview runs on two sample lessons and stores nothing.
+import { useEffect, useMemo, useRef, useState } from "react";
+import { listLessonsWithProgress, recordLessonAttempt } from "../app/commandApi";
+import { isGuestProfileId } from "../app/guest";
+import { errorText } from "../app/ipc";
+import { useReplyTickets } from "../app/replyTickets";
+import type { LessonWithProgress } from "../app/types";
+import type { TypingSnapshot } from "../typing/engine";
+import {
+  attemptInput,
+  attemptMessage,
+  previewVerdict,
+  replaceLesson,
+  runLayout,
+  saveFailedMessage,
+  visibleLessons,
+  type HindiLessonLayout,
+  type LessonLanguage,
+  type ResultMessage,
+} from "./lessonFigures";
+import { DEFAULT_LESSON_SECONDS, PREVIEW_LESSONS } from "./lessonData";
+import { LessonList } from "./LessonList";
+import { LessonView } from "./LessonView";
 
 export interface LessonsScreenProps {
   studentId: string;
   desktopActive: boolean;
 }
 
-export function LessonsScreen(props: LessonsScreenProps) {
-  void props;
-  return <ScreenPlaceholder route="lessons" />;
+/** The list a screen starts from for a student: the samples in Web Preview, else nothing until loaded. */
+const startingList = (desktopActive: boolean): readonly LessonWithProgress[] => (desktopActive ? [] : PREVIEW_LESSONS);
+
+export function LessonsScreen({ studentId, desktopActive }: LessonsScreenProps) {
+  const [lessons, setLessons] = useState<readonly LessonWithProgress[]>(() => startingList(desktopActive));
+  const [language, setLanguage] = useState<LessonLanguage>("en");
+  const [hindiLayout, setHindiLayout] = useState<HindiLessonLayout>("hi_remington_gail");
+  const [timeLimitSec, setTimeLimitSec] = useState<number | null>(DEFAULT_LESSON_SECONDS);
+  const [openId, setOpenId] = useState<string | null>(null);
+  const [result, setResult] = useState<ResultMessage | null>(null);
+  const issue = useReplyTickets([studentId, desktopActive]);
+
+  // Another student's progress must never stay on screen, even when the new load fails.
+  const [listOwner, setListOwner] = useState({ studentId, desktopActive });
+  if (listOwner.studentId !== studentId || listOwner.desktopActive !== desktopActive) {
+    setListOwner({ studentId, desktopActive });
+    setLessons(startingList(desktopActive));
+  }
+
+  useEffect(() => {
+    // The guest placeholder has no row in the core and is never sent there; with no lessons listed for
+    // it, no run of it can be recorded either.
+    if (!desktopActive || isGuestProfileId(studentId)) return;
+    const live = issue("load");
+    listLessonsWithProgress(studentId).then(
+      (list) => {
+        if (live() && Array.isArray(list)) setLessons(list);
+      },
+      () => undefined,
+    );
+  }, [studentId, desktopActive, issue]);
+
+  // Opening, changing or closing a lesson starts at the top of the screen, wherever the list was scrolled.
+  const topRef = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    topRef.current?.scrollIntoView?.({ block: "start" });
+  }, [openId]);
+
+  const visible = useMemo(() => visibleLessons(lessons, language), [lessons, language]);
+  const openLesson = openId === null ? undefined : lessons.find((lesson) => lesson.id === openId);
+
+  const openLessonById = (id: string) => {
+    setResult(null);
+    setOpenId(id);
+  };
+  const closeLesson = () => {
+    setResult(null);
+    setOpenId(null);
+  };
+
+  const handleLessonComplete = (snapshot: TypingSnapshot, startedAt: string) => {
+    const lesson = openLesson;
+    if (!lesson) return;
+    if (!desktopActive) {
+      setResult(previewVerdict(snapshot.metrics, lesson));
+      return;
+    }
+    // The list takes the reply only while it still shows this student; the message is shown regardless.
+    const live = issue(`attempt:${lesson.id}`);
+    recordLessonAttempt(attemptInput(studentId, lesson, runLayout(lesson, hindiLayout), snapshot, startedAt)).then(
+      (reply) => {
+        if (live()) setLessons((list) => replaceLesson(list, reply.lesson));
+        setResult(attemptMessage(reply.passedThisAttempt, reply.lesson, snapshot.metrics, lesson));
+      },
+      (error: unknown) => setResult(saveFailedMessage(errorText(error))),
+    );
+  };
+
+  const openNextLesson = () => {
+    if (!openLesson) return;
+    const index = visible.findIndex((lesson) => lesson.id === openLesson.id);
+    if (index >= 0 && index < visible.length - 1) openLessonById(visible[index + 1].id);
+    else closeLesson();
+  };
+
+  return (
+    <div ref={topRef} className="scroll-mt-4">
+      {openLesson ? (
+        <LessonView
+          lesson={openLesson}
+          visible={visible}
+          hindiLayout={hindiLayout}
+          timeLimitSec={timeLimitSec}
+          result={result}
+          onBack={closeLesson}
+          onOpen={openLessonById}
+          onChangeHindiLayout={setHindiLayout}
+          onChangeTimeLimit={setTimeLimitSec}
+          onComplete={handleLessonComplete}
+          onNext={openNextLesson}
+        />
+      ) : (
+        <LessonList
+          visible={visible}
+          language={language}
+          hindiLayout={hindiLayout}
+          onChangeLanguage={setLanguage}
+          onChangeHindiLayout={setHindiLayout}
+          onOpen={openLessonById}
+        />
+      )}
+    </div>
+  );
 }

@@ -1,0 +1,162 @@
+// The lesson view of the lessons screen: navigation between the visible lessons, the layout and time
+// choices, the typing session on the looped lesson text and the result of the last run.
+import { useEffect, useMemo, useRef } from "react";
+import { ArrowLeft } from "lucide-react";
+import { Button } from "../app/kit";
+import { ChoiceButtons, type Choice } from "./ChoiceButtons";
+import type { LessonWithProgress } from "../app/types";
+import type { TypingSnapshot } from "../typing/engine";
+import { loopPassage } from "../typing/loopPassage";
+import { TypingSession } from "../typing/TypingSession";
+import { DEFAULT_LESSON_SECONDS, LESSON_TIME_LIMITS } from "./lessonData";
+import {
+  exerciseLabel,
+  runLayout,
+  thresholdText,
+  type HindiLessonLayout,
+  type ResultMessage,
+} from "./lessonFigures";
+
+// Inscript first here, the reverse of the list view's order.
+const VIEW_HINDI_LAYOUTS: readonly Choice<HindiLessonLayout>[] = [
+  { value: "hi_inscript", label: "Inscript" },
+  { value: "hi_remington_gail", label: "Remington Gail" },
+];
+
+const TIME_CHOICES: readonly Choice<number | null>[] = LESSON_TIME_LIMITS.map((limit) => ({
+  value: limit.seconds,
+  label: limit.label,
+}));
+
+export interface LessonViewProps {
+  lesson: LessonWithProgress;
+  visible: readonly LessonWithProgress[];
+  hindiLayout: HindiLessonLayout;
+  timeLimitSec: number | null;
+  result: ResultMessage | null;
+  onBack: () => void;
+  onOpen: (lessonId: string) => void;
+  onChangeHindiLayout: (layout: HindiLessonLayout) => void;
+  onChangeTimeLimit: (seconds: number | null) => void;
+  onComplete: (snapshot: TypingSnapshot, startedAt: string) => void;
+  onNext: () => void;
+}
+
+export function LessonView({
+  lesson,
+  visible,
+  hindiLayout,
+  timeLimitSec,
+  result,
+  onBack,
+  onOpen,
+  onChangeHindiLayout,
+  onChangeTimeLimit,
+  onComplete,
+  onNext,
+}: LessonViewProps) {
+  const index = visible.findIndex((entry) => entry.id === lesson.id);
+  const previous = index > 0 ? visible[index - 1] : undefined;
+  const next = index >= 0 && index < visible.length - 1 ? visible[index + 1] : undefined;
+  const targetText = useMemo(
+    () => loopPassage(lesson.contentText, timeLimitSec ?? DEFAULT_LESSON_SECONDS),
+    [lesson.contentText, timeLimitSec],
+  );
+  // The result comes under the session; bring it into sight when it arrives.
+  const resultRef = useRef<HTMLParagraphElement>(null);
+  useEffect(() => {
+    if (result) resultRef.current?.scrollIntoView?.({ block: "nearest" });
+  }, [result]);
+
+  return (
+    <div className="space-y-3">
+      <div className="flex flex-wrap items-center gap-2">
+        <Button variant="outline" size="sm" icon={<ArrowLeft size={14} aria-hidden="true" />} onClick={onBack}>
+          Back to Lessons
+        </Button>
+        <div className="flex items-center gap-1.5 min-w-0 flex-1">
+          <Button
+            variant="outline"
+            size="sm"
+            title="Previous Exercise"
+            aria-label="Previous Exercise"
+            disabled={!previous}
+            onClick={() => previous && onOpen(previous.id)}
+          >
+            «
+          </Button>
+          <select
+            aria-label="Select lesson exercise"
+            className="min-w-0 flex-1 max-w-xl truncate rounded-lg border border-surface-200 bg-white px-2.5 py-1.5 text-xs font-medium text-gray-800 cursor-pointer focus:outline-none focus:ring-2 focus:ring-forest-700/30"
+            value={lesson.id}
+            onChange={(event) => onOpen(event.target.value)}
+          >
+            {visible.map((entry, position) => (
+              <option key={entry.id} value={entry.id}>
+                {exerciseLabel(position + 1, visible.length, entry.title)}
+              </option>
+            ))}
+          </select>
+          <Button
+            variant="outline"
+            size="sm"
+            title="Next Exercise"
+            aria-label="Next Exercise"
+            disabled={!next}
+            onClick={() => next && onOpen(next.id)}
+          >
+            »
+          </Button>
+        </div>
+      </div>
+
+      <div className="flex flex-wrap items-center gap-x-4 gap-y-2">
+        {lesson.language === "hi" && (
+          <ChoiceButtons
+            name="Hindi Layout"
+            choices={VIEW_HINDI_LAYOUTS}
+            chosen={hindiLayout}
+            onChoose={onChangeHindiLayout}
+          />
+        )}
+        <ChoiceButtons
+          name="Time"
+          caption="Time:"
+          choices={TIME_CHOICES}
+          chosen={timeLimitSec}
+          onChoose={onChangeTimeLimit}
+        />
+        <p className="text-xs text-gray-700" data-testid="lesson-goal">
+          Goal: <strong className="font-semibold text-gray-900">{thresholdText(lesson.minWpm)} WPM</strong> •{" "}
+          <strong className="font-semibold text-gray-900">{thresholdText(lesson.minAccuracy)}%</strong> accuracy
+        </p>
+      </div>
+
+      <TypingSession
+        title={lesson.title}
+        targetText={targetText}
+        layoutId={runLayout(lesson, hindiLayout)}
+        allowBackspace
+        timeLimitSec={timeLimitSec}
+        onComplete={onComplete}
+        onNext={onNext}
+        nextLabel="Next Lesson"
+      />
+
+      {result && (
+        <p
+          ref={resultRef}
+          role="status"
+          className={`rounded-xl border px-4 py-3 text-sm font-medium break-words ${
+            result.passed
+              ? "border-emerald-200 bg-emerald-50 text-emerald-800"
+              : "border-amber-200 bg-amber-50 text-amber-900"
+          }`}
+          data-testid="lesson-result"
+        >
+          {result.message}
+        </p>
+      )}
+    </div>
+  );
+}
