@@ -78,6 +78,20 @@ def wait_for_result(s):
     return s.execute("return document.querySelector('[data-testid=\"lesson-result\"]').textContent")
 
 
+def type_until_complete(s, text, chunk=40):
+    """Types the text with real key presses, a few keys at a time, until the run is over (by its end or
+    by its time limit); no key is left queued for what comes next. Gives the number of keys typed."""
+    sent = 0
+    while sent < len(text):
+        if s.execute("return document.body.innerText.includes('Session Complete')"):
+            break
+        part = text[sent : sent + chunk]
+        xdotool("type", "--delay", "8", "--clearmodifiers", part)
+        sent += len(part)
+        s.wait_for(f"return window.__handled >= {sent}", timeout=60)
+    return sent
+
+
 def type_by_hints(s, count):
     """Presses the keys the on-screen keyboard hints, one after the other; gives them."""
     keys = []
@@ -134,12 +148,8 @@ def lessons_typed_to_the_end_are_stored_as_attempts(app):
             == "Exercise 1/32: Home Row Keys (ASDF JKL;)",
             "exercise drop-down",
         )
-        started = time.monotonic()
-        xdotool("type", "--delay", "8", "--clearmodifiers", target)
+        type_until_complete(s, target)
         message = wait_for_result(s)
-        print(f"  English run of {len(target)} keys ended after {time.monotonic() - started:.1f}s")
-        # Keys still queued when the limit ended the run must not reach the next one.
-        s.wait_for(f"return window.__handled >= {len(target)}", timeout=60)
         check(PASSED.match(message), f"message {message!r}")
         screenshot(s, "lesson-en-passed.png")
         progress, sessions, events = attempt_rows(s, student, "lesson-en-01")

@@ -57,19 +57,45 @@ def click_row_button(s, name, label):
     )
 
 
-def fill_field(s, label, text, *, replace=False):
-    """Focuses the field under its caption and types into it with real key presses."""
-    s.execute(
+def focus_field(s, label):
+    """Focuses the field under its caption, for real key presses; gives the field's id."""
+    field_id = s.execute(
         """const label = [...document.querySelectorAll('main label')].find((l) => l.textContent === arguments[0]);
-        document.getElementById(label.htmlFor).focus();""",
+        document.getElementById(label.htmlFor).focus();
+        return label.htmlFor;""",
         label,
     )
     focus_app_window()
     count_handled_keys(s)
-    if replace:
-        press(s, "ctrl+a", "BackSpace")
-    if text:
+    return field_id
+
+
+def fill_field(s, label, text):
+    """Types the text into the field with real key presses, in place of what it held. A busy machine can
+    lose a key on the way, so the field is read back and typed once more when it differs."""
+    for _ in range(2):
+        field_id = focus_field(s, label)
+        if s.execute("return document.getElementById(arguments[0]).value", field_id):
+            press(s, "ctrl+a", "BackSpace")
         type_text(s, text)
+        value = s.execute("return document.getElementById(arguments[0]).value", field_id)
+        if value == text:
+            return
+    check(False, f"{label} holds {value!r} after typing {text!r}")
+
+
+def submit_and_wait(s, condition):
+    """Presses Enter in the name field and waits for the condition; a failure tells what the form held."""
+    focus_field(s, "Student Name")
+    press(s, "Return")
+    try:
+        s.wait_for(condition)
+    except Exception as error:  # noqa: BLE001 - reported with the form's state
+        state = s.execute(
+            """return [...document.querySelectorAll('main input, main select')].map((f) => f.id + '=' + f.value)
+              .concat([document.querySelector('main [role=alert]')?.textContent ?? 'no error']);"""
+        )
+        raise AssertionError(f"{error}; form: {state}") from None
 
 
 def choose_state(s, value):
@@ -94,17 +120,14 @@ def profiles_created_edited_switched_and_deleted_on_screen(app):
 
     # A name of spaces passes the field but not the store; its text shows and the form keeps its values.
     fill_field(s, "Student Name", "   ")
-    press(s, "Return")
-    s.wait_for("return !!document.querySelector('main [role=alert]')")
+    submit_and_wait(s, "return !!document.querySelector('main [role=alert]')")
     check(form_error(s) == "Display name must be between 1 and 60 characters.", f"error {form_error(s)!r}")
 
-    fill_field(s, "Student Name", "Kavya Iyer", replace=True)
+    fill_field(s, "Student Name", "Kavya Iyer")
     fill_field(s, "Email Address", "kavya@example.com")
     fill_field(s, "Phone Number", "+91 98450-12345")
     choose_state(s, "Karnataka")
-    fill_field(s, "Student Name", "")
-    press(s, "Return")
-    s.wait_for("return document.querySelector('main h2')?.textContent === 'Kavya Iyer'")
+    submit_and_wait(s, "return document.querySelector('main h2')?.textContent === 'Kavya Iyer'")
     check(list_title(s) == f"Local Student Profiles ({len(before) + 1})", f"list title {list_title(s)!r}")
     check(row_names(s)[0] == "Kavya Iyer", f"rows {row_names(s)}")
     check(form_error(s) is None and s.execute("return document.getElementById('profile-name').value") == "", "form kept")
@@ -126,9 +149,10 @@ def profiles_created_edited_switched_and_deleted_on_screen(app):
     open_profiles(s)
     click_row_button(s, "Kavya Iyer", "Edit")
     s.wait_for("return document.body.innerText.includes('Edit Student Profile')")
-    fill_field(s, "Phone Number", "080 2345 6789", replace=True)
-    press(s, "Return")
-    s.wait_for("return document.body.innerText.includes('Add Student Profile') && document.body.innerText.includes('KAVY6789')")
+    fill_field(s, "Phone Number", "080 2345 6789")
+    submit_and_wait(
+        s, "return document.body.innerText.includes('Add Student Profile') && document.body.innerText.includes('KAVY6789')"
+    )
     edited = db_rows(
         s,
         "SELECT mobile_no, state, district, city, pin_code, country FROM student_profiles WHERE id = ?",

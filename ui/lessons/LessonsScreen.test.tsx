@@ -72,7 +72,7 @@ afterEach(() => {
 
 describe("LessonsScreen in Web Preview", () => {
   it("lists one sample lesson per language tab and calls no command", async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     render(<LessonsScreen studentId="preview-guest" desktopActive={false} />);
     expect(pressed("English (QWERTY)")).toBe("true");
     expect(screen.getByRole("heading", { name: "English Touch Typing Foundation" })).toBeTruthy();
@@ -95,7 +95,7 @@ describe("LessonsScreen in Web Preview", () => {
   });
 
   it("judges a run itself and stores nothing", async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     render(<LessonsScreen studentId="preview-guest" desktopActive={false} />);
     await user.click(row("lesson-en-01").getByRole("button", { name: "Start Lesson" }));
     expect(screen.getByTestId("lesson-goal").textContent).toBe("Goal: 12 WPM • 88% accuracy");
@@ -146,7 +146,7 @@ describe("LessonsScreen in the desktop shell", () => {
   });
 
   it("records each run as an attempt and shows the core's verdict", async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     core.listLessonsWithProgress.mockResolvedValue(CORE_LESSONS);
     const stored = { ...CORE_LESSONS[2], status: "completed", attemptsCount: 1, bestWpm: 30.46, bestAccuracy: 95 };
     core.recordLessonAttempt
@@ -190,7 +190,7 @@ describe("LessonsScreen in the desktop shell", () => {
   });
 
   it("moves between the visible lessons and back to the list", async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     core.listLessonsWithProgress.mockResolvedValue(CORE_LESSONS);
     core.recordLessonAttempt.mockResolvedValue({ lesson: CORE_LESSONS[0], passedThisAttempt: false });
     render(<LessonsScreen studentId="stu-1" desktopActive />);
@@ -225,7 +225,7 @@ describe("LessonsScreen in the desktop shell", () => {
   });
 
   it("runs Hindi lessons on the chosen Hindi layout and stores them under its id", async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     core.listLessonsWithProgress.mockResolvedValue(CORE_LESSONS);
     core.recordLessonAttempt.mockImplementation(async (input: { lessonId: string }) => ({
       lesson: CORE_LESSONS.find((l) => l.id === input.lessonId),
@@ -259,7 +259,7 @@ describe("LessonsScreen in the desktop shell", () => {
   });
 
   it("empties the list for another student and keeps a late attempt out of it", async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     const attempt = deferred<LessonAttemptResult>();
     const secondLoad = deferred<LessonWithProgress[]>();
     core.listLessonsWithProgress

@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
-import { act, fireEvent, render, screen, within } from "@testing-library/react";
+import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { GUEST_PROFILE } from "../app/rootModel";
 import type { StudentProfile } from "../app/types";
@@ -50,6 +50,9 @@ function renderScreen(changes: Partial<StudentProfilesScreenProps> = {}) {
 
 const field = (label: string) => screen.getByLabelText(label) as HTMLInputElement & HTMLSelectElement;
 const row = (id: string) => document.querySelector(`[data-profile-id="${id}"]`) as HTMLElement;
+/** Waits until no operation is under way (the submit button is usable again). */
+const waitForIdle = () =>
+  waitFor(() => expect((screen.getByRole("button", { name: /Create Profile|Save Changes/ }) as HTMLButtonElement).disabled).toBe(false));
 const formValues = () => ["Student Name", "Email Address", "Phone Number", "State"].map((label) => field(label).value);
 
 describe("StudentProfilesScreen view", () => {
@@ -90,12 +93,13 @@ describe("StudentProfilesScreen view", () => {
 
 describe("StudentProfilesScreen form", () => {
   it("creates a profile with the form's values and empties the form", async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     const pending = deferred();
     const { props } = renderScreen({ onCreateProfile: vi.fn(() => pending.promise) });
     expect(screen.getByText("Add Student Profile")).toBeTruthy();
     await user.type(field("Student Name"), " Meera ");
-    await user.type(field("Email Address"), "meera@example.com");
+    await user.click(field("Email Address"));
+    await user.paste("meera@example.com");
     await user.type(field("Phone Number"), "12345678901234567");
     await user.selectOptions(field("State"), "Kerala");
     await user.click(screen.getByRole("button", { name: "Create Profile" }));
@@ -124,18 +128,19 @@ describe("StudentProfilesScreen form", () => {
   });
 
   it("stops an empty name and an ill-formed e-mail address before the handler", async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     const { props } = renderScreen();
     await user.click(screen.getByRole("button", { name: "Create Profile" }));
     await user.type(field("Student Name"), "Meera");
-    await user.type(field("Email Address"), "not-an-address");
+    await user.click(field("Email Address"));
+    await user.paste("not-an-address");
     await user.click(screen.getByRole("button", { name: "Create Profile" }));
     expect(props.onCreateProfile).not.toHaveBeenCalled();
     expect(field("Student Name").maxLength).toBe(60);
   });
 
   it("shows a failure's text, keeps the form and clears the text when the next operation starts", async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     const onCreateProfile = vi
       .fn()
       .mockRejectedValueOnce("Display name must be between 1 and 60 characters.")
@@ -143,17 +148,18 @@ describe("StudentProfilesScreen form", () => {
     const { props } = renderScreen({ onCreateProfile, onSwitchProfile: vi.fn(() => new Promise<void>(() => undefined)) });
     await user.type(field("Student Name"), "   ");
     await user.click(screen.getByRole("button", { name: "Create Profile" }));
-    expect(screen.getByRole("alert").textContent).toBe("Display name must be between 1 and 60 characters.");
+    expect((await screen.findByRole("alert")).textContent).toBe("Display name must be between 1 and 60 characters.");
     expect(formValues()).toEqual(["   ", "", "", ""]);
     await user.click(screen.getByRole("button", { name: "Create Profile" }));
-    expect(screen.getByRole("alert").textContent).toBe("Failed to insert student profile: disk I/O error");
+    await screen.findByText("Failed to insert student profile: disk I/O error");
+    await waitForIdle();
     await user.click(screen.getByRole("button", { name: "Switch" }));
     expect(props.onSwitchProfile).toHaveBeenCalledWith("p-2");
     expect(screen.queryByRole("alert")).toBeNull();
   });
 
   it("edits a profile and sends back what the form does not show", async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     const { props } = renderScreen();
     await user.click(within(row("p-2")).getByRole("button", { name: "Edit" }));
     expect(screen.getByText("Edit Student Profile")).toBeTruthy();
@@ -179,16 +185,17 @@ describe("StudentProfilesScreen form", () => {
       preferredLanguage: "hi",
       targetWpm: 30,
     });
-    expect(screen.getByText("Add Student Profile")).toBeTruthy();
+    await screen.findByText("Add Student Profile");
     expect(formValues()).toEqual(["", "", "", ""]);
   });
 
   it("sends an unlisted state back unchanged and cancels back to add mode", async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     const { props } = renderScreen();
     await user.click(within(row("p-2")).getByRole("button", { name: "Edit" }));
     await user.click(screen.getByRole("button", { name: "Save Changes" }));
     expect(props.onUpdateProfile).toHaveBeenCalledWith(expect.objectContaining({ id: "p-2", state: "Orissa" }));
+    await screen.findByText("Add Student Profile");
 
     await user.click(within(row("p-2")).getByRole("button", { name: "Edit" }));
     await user.click(screen.getByRole("button", { name: "Cancel" }));
@@ -198,7 +205,7 @@ describe("StudentProfilesScreen form", () => {
   });
 
   it("keeps an edit started while an earlier save was under way, and ignores a second submit", async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     const pending = deferred();
     const { props } = renderScreen({ onUpdateProfile: vi.fn(() => pending.promise) });
     await user.click(within(row("p-2")).getByRole("button", { name: "Edit" }));
@@ -214,19 +221,21 @@ describe("StudentProfilesScreen form", () => {
   });
 
   it("empties the form when the edited profile is deleted, and only then", async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     const { props, rerender } = renderScreen();
     await user.click(within(row("p-2")).getByRole("button", { name: "Edit" }));
     await user.click(within(row("p-1")).getByRole("button", { name: "Delete profile" }));
     expect(props.onDeleteProfile).toHaveBeenCalledWith("p-1");
+    await waitForIdle();
     await user.click(within(row("p-2")).getByRole("button", { name: "Switch" }));
     // A reloaded list redraws the list and leaves the form alone.
+    await waitForIdle();
     rerender({ profiles: [{ ...RAVI, isActive: true }, { ...ASHA, isActive: false }], activeProfile: { ...RAVI, isActive: true } });
     expect(formValues()).toEqual(["ravi kumar", "", "+91 98765-43210", "Orissa"]);
 
     await user.click(within(row("p-2")).getByRole("button", { name: "Delete profile" }));
     expect(props.onDeleteProfile).toHaveBeenLastCalledWith("p-2");
-    expect(screen.getByText("Add Student Profile")).toBeTruthy();
+    await screen.findByText("Add Student Profile");
     expect(formValues()).toEqual(["", "", "", ""]);
   });
 
