@@ -115,3 +115,31 @@ describe("pastelCardStyle", () => {
     expect(pastelCardStyle(3)).toContain("from-indigo-50/80");
   });
 });
+
+describe("caller classes", () => {
+  // Both classes would otherwise sit in the stylesheet and its rule order would pick the winner.
+  it.each([
+    [
+      "a card's background and border colour",
+      <Card className="border-forest-200 bg-forest-50">x</Card>,
+      "rounded-xl border shadow-xs border-forest-200 bg-forest-50",
+    ],
+    [
+      "a gradient card keeps the white under its gradient",
+      <Card className="border-sky-200/80 border-l-4 border-l-sky-600 bg-gradient-to-r from-sky-50/50">x</Card>,
+      "rounded-xl bg-white border shadow-xs border-sky-200/80 border-l-4 border-l-sky-600 bg-gradient-to-r from-sky-50/50",
+    ],
+    [
+      "a button's colours over its variant's",
+      <Button variant="outline" size="sm" className="bg-amber-400 text-forest-950 border-amber-300">
+        x
+      </Button>,
+      `${BUTTON_BASE} hover:bg-surface-100 border px-3 py-1.5 text-xs gap-1.5 bg-amber-400 text-forest-950 border-amber-300`,
+    ],
+    ["a badge's tone", <Badge tone="amber" className="bg-white">x</Badge>, `${BADGE_BASE} text-amber-800 border-amber-200 bg-white`],
+    ["a body's spacing", <CardBody className="p-3 typing-card-body">x</CardBody>, "p-3 typing-card-body"],
+  ])("win over the kit's: %s", (_, element, classes) => {
+    const { container } = render(element);
+    expect((container.querySelector("button") ?? container.firstElementChild)!.className).toBe(classes);
+  });
+});

@@ -1,7 +1,14 @@
 // The presentational building blocks every screen shares. Stateless: they render their props only.
 import type { ButtonHTMLAttributes, ReactNode } from "react";
+import { extendTailwindMerge } from "tailwind-merge";
 
-const join = (...parts: (string | undefined | false)[]) => parts.filter(Boolean).join(" ");
+// A caller's classes win over the kit's own where both set the same property (a card's background or
+// border colour, a button's text colour): the stylesheet's rule order would otherwise decide. The
+// gradient direction classes are background images, not colours, so they keep a background colour.
+const mergeClasses = extendTailwindMerge({
+  extend: { classGroups: { "bg-image": [{ "bg-gradient-to": ["t", "tr", "r", "br", "b", "bl", "l", "tl"] }] } },
+});
+const join = (...parts: (string | undefined | false)[]) => mergeClasses(parts.filter(Boolean).join(" "));
 
 // Looked up by own key only, so an unknown tone ("toString", say) adds no classes.
 function pick<T extends string>(table: Record<string, T>, key: string | undefined): T | undefined {
