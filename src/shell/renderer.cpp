@@ -16,4 +16,10 @@ bool is_software_gl_renderer(std::string_view renderer) {
                                [&](const char* name) { return lower.find(name) != std::string::npos; });
 }
 
+const char* compositing_script(bool composited) {
+    // Scripts injected at document start run once the root element exists.
+    return composited ? "document.documentElement.dataset.compositing = 'on';"
+                      : "document.documentElement.dataset.compositing = 'off';";
+}
+
 }  // namespace velmoran::shell

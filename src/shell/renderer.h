@@ -11,4 +11,11 @@ namespace velmoran::shell {
 /** True for the renderer text (GL_RENDERER) of an OpenGL that runs on the processor. */
 bool is_software_gl_renderer(std::string_view renderer);
 
+/**
+ * The page script that tells the interface how the view paints: `data-compositing` "on" or "off" on the
+ * root element. Without compositing every animation frame repaints the whole view, so the interface
+ * keeps its decorative animations still there.
+ */
+const char* compositing_script(bool composited);
+
 }  // namespace velmoran::shell

@@ -123,13 +123,16 @@ private:
             session = webkit_network_session_new_ephemeral();
         }
 
+        const bool software_gl = display_gl_is_software(gdk_display_get_default());
         WebKitUserContentManager* content = webkit_user_content_manager_new();
         const char* const allow[] = {"velmoran://localhost/*", nullptr};
-        WebKitUserScript* script =
-            webkit_user_script_new(kIpcScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
-        webkit_user_content_manager_add_script(content, script);
-        webkit_user_script_unref(script);
+        for (const char* source : {kIpcScript, compositing_script(!software_gl)}) {
+            WebKitUserScript* script =
+                webkit_user_script_new(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+            webkit_user_content_manager_add_script(content, script);
+            webkit_user_script_unref(script);
+        }
         compat::register_reply_handler(content, kIpcHandlerName);
         g_signal_connect(content, compat::reply_signal(kIpcHandlerName).c_str(),
                          G_CALLBACK(&MainWindow::on_message), this);
@@ -144,7 +147,7 @@ private:
         WebKitSettings* settings = webkit_web_view_get_settings(view_);
         webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
         webkit_settings_set_enable_developer_extras(settings, FALSE);
-        if (display_gl_is_software(gtk_widget_get_display(GTK_WIDGET(view_)))) {
+        if (software_gl) {
             webkit_settings_set_hardware_acceleration_policy(settings,
                                                              WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
         }
