@@ -16,7 +16,9 @@ DEBIAN_PACKAGES=(
   libcurl4-openssl-dev libssl-dev libsecret-1-dev libsodium-dev libbrotli-dev brotli
   libcpp-httplib-dev libarchive-dev
   # desktop host
-  libgtk-4-dev libwebkitgtk-6.0-dev libepoxy-dev fonts-noto-core
+  libgtk-4-dev libwebkitgtk-6.0-dev libepoxy-dev
+  # the faces the stylesheet names after the Windows ones: Noto Sans, Serif and Devanagari; DejaVu Sans Mono
+  fonts-noto-core fonts-dejavu-core
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev libicu-dev
   xvfb xauth xdotool libxtst-dev webkit2gtk-driver dbus dbus-x11 gnome-keyring libsecret-tools
