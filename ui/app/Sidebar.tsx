@@ -30,7 +30,11 @@ export function Sidebar({ activeRoute, onNavigate, studentName, cloudUsername = 
         </button>
       </div>
 
-      <nav aria-label="Main navigation" className="flex-1 overflow-y-auto px-3 py-4 space-y-5">
+      {/* In short windows the entries draw closer together, so that all ten stay in sight. */}
+      <nav
+        aria-label="Main navigation"
+        className="flex-1 overflow-y-auto px-3 py-4 space-y-5 short-window:py-2 short-window:space-y-3"
+      >
         {ROUTE_GROUP_ORDER.map((group) => (
           <div key={group}>
             <p className="px-3 mb-1.5 text-[11px] font-semibold uppercase tracking-wider text-forest-100/50">
@@ -45,7 +49,7 @@ export function Sidebar({ activeRoute, onNavigate, studentName, cloudUsername = 
                     key={route.id}
                     type="button"
                     aria-current={active ? "page" : undefined}
-                    className={`w-full flex items-center gap-3 px-3 py-2 rounded-lg text-sm font-medium transition-colors duration-150 cursor-pointer ${
+                    className={`w-full flex items-center gap-3 px-3 py-2 short-window:py-1 rounded-lg text-sm font-medium transition-colors duration-150 cursor-pointer ${
                       active
                         ? "bg-forest-800 text-white border border-forest-700/80 shadow-xs"
                         : "text-forest-100/80 hover:bg-forest-900 hover:text-white border border-transparent"
@@ -62,7 +66,7 @@ export function Sidebar({ activeRoute, onNavigate, studentName, cloudUsername = 
         ))}
       </nav>
 
-      <div className="p-3 border-t border-forest-900 space-y-2">
+      <div className="p-3 short-window:p-2 border-t border-forest-900 space-y-2">
         <div className="rounded-lg bg-forest-900/90 px-3 py-2.5 flex items-center gap-2.5">
           <div
             className="w-7 h-7 rounded-full bg-forest-700 flex items-center justify-center text-xs font-semibold shrink-0"
