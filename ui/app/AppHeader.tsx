@@ -24,18 +24,21 @@ export function AppHeader({
   onQuickPractice,
 }: AppHeaderProps) {
   return (
-    <header className="h-[72px] shrink-0 bg-white border-b border-surface-200 px-6 flex items-center justify-between gap-4">
+    // Contained: the clock changes every second, and without containment each change lays out and
+    // paints the whole page again. Nothing in the bar wraps; on narrow windows the clock leaves out the
+    // date, the switcher narrows and the layout's name is cut short.
+    <header className="h-[72px] shrink-0 bg-white border-b border-surface-200 px-4 lg:px-6 flex items-center justify-between gap-4 [contain:strict]">
       <HeaderClock />
-      <div className="flex items-center gap-2.5 min-w-0">
+      <div className="flex items-center gap-2 lg:gap-2.5 min-w-0 whitespace-nowrap">
         {profiles.length > 0 && onSwitchProfile && (
           <label
-            className="inline-flex items-center gap-1.5 rounded-lg border border-surface-200 bg-surface-50 px-2.5 py-1 text-xs"
+            className="inline-flex shrink-0 items-center gap-1.5 rounded-lg border border-surface-200 bg-surface-50 px-2.5 py-1 text-xs"
             title="Switch local student profile"
           >
             <Users size={14} aria-hidden="true" className="text-forest-800 shrink-0" />
             <select
               aria-label="Switch Student Profile"
-              className="max-w-[140px] bg-transparent text-xs font-medium text-gray-800 outline-none cursor-pointer truncate"
+              className="max-w-[110px] lg:max-w-[140px] bg-transparent text-xs font-medium text-gray-800 outline-none cursor-pointer truncate"
               value={activeProfileId}
               onChange={(event) => onSwitchProfile(event.target.value)}
             >
@@ -47,23 +50,25 @@ export function AppHeader({
             </select>
           </label>
         )}
-        <Badge tone="forest">
-          <Keyboard size={12} aria-hidden="true" />
-          {activeLayoutLabel}
+        <Badge tone="forest" className="min-w-0">
+          <Keyboard size={12} aria-hidden="true" className="shrink-0" />
+          <span className="truncate" title={activeLayoutLabel}>
+            {activeLayoutLabel}
+          </span>
         </Badge>
         {desktopActive ? (
-          <Badge tone="emerald">
+          <Badge tone="emerald" className="shrink-0">
             <span className="w-1.5 h-1.5 rounded-full bg-emerald-500" aria-hidden="true" />
             Desktop
           </Badge>
         ) : (
-          <Badge tone="amber">
+          <Badge tone="amber" className="shrink-0">
             <span className="w-1.5 h-1.5 rounded-full bg-amber-500" aria-hidden="true" />
             Web Preview
           </Badge>
         )}
         {activeRoute !== "practice" && (
-          <Button size="sm" icon={<Play size={12} aria-hidden="true" />} onClick={onQuickPractice}>
+          <Button size="sm" className="shrink-0" icon={<Play size={12} aria-hidden="true" />} onClick={onQuickPractice}>
             Quick Practice
           </Button>
         )}
@@ -72,24 +77,28 @@ export function AppHeader({
   );
 }
 
+// Made once: building a formatter costs far more than using one, and the clock formats every second.
+const TIME_FORMAT = new Intl.DateTimeFormat(undefined, { hour: "2-digit", minute: "2-digit", second: "2-digit" });
+const DATE_FORMAT = new Intl.DateTimeFormat(undefined, { weekday: "short", day: "2-digit", month: "short" });
+
 function HeaderClock() {
   const [now, setNow] = useState(() => new Date());
   useEffect(() => {
     const timer = window.setInterval(() => setNow(new Date()), 1000);
     return () => window.clearInterval(timer);
   }, []);
-  const time = now.toLocaleTimeString(undefined, { hour: "2-digit", minute: "2-digit", second: "2-digit" });
-  const date = now.toLocaleDateString(undefined, { weekday: "short", day: "2-digit", month: "short" });
+  const time = TIME_FORMAT.format(now);
+  const date = DATE_FORMAT.format(now);
   return (
-    <div className="inline-flex items-center gap-2 rounded-lg bg-gradient-to-r from-orange-50 to-amber-50 border border-orange-200 px-3.5 py-1.5 text-xs shadow-2xs">
+    <div className="inline-flex shrink-0 items-center gap-2 whitespace-nowrap rounded-lg bg-gradient-to-r from-orange-50 to-amber-50 border border-orange-200 px-3.5 py-1.5 text-xs shadow-2xs">
       <Clock size={14} aria-hidden="true" className="text-orange-600" />
       <time className="font-mono font-bold text-forest-900 text-sm tabular-nums" data-testid="clock-time">
         {time}
       </time>
-      <span className="text-orange-300" aria-hidden="true">
+      <span className="hidden lg:inline text-orange-300" aria-hidden="true">
         |
       </span>
-      <span className="text-gray-600 font-medium" data-testid="clock-date">
+      <span className="hidden lg:inline text-gray-600 font-medium" data-testid="clock-date">
         {date}
       </span>
     </div>
