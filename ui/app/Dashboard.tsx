@@ -111,8 +111,10 @@ export function Dashboard({
 
   return (
     <div className="space-y-3.5">
-      <section className="rounded-xl bg-gradient-to-r from-forest-950 via-forest-900 to-forest-800 text-white p-4 sm:p-5 border border-forest-800 border-l-4 border-l-orange-500 flex flex-col md:flex-row md:items-center md:justify-between gap-4 shadow-sm">
-        <div className="flex items-start gap-3.5 min-w-0">
+      <section className="rounded-xl bg-gradient-to-r from-forest-950 via-forest-900 to-forest-800 text-white p-4 sm:p-5 border border-forest-800 border-l-4 border-l-orange-500 flex flex-wrap items-center justify-between gap-4 shadow-sm">
+        {/* The buttons go under the greeting when the band is too narrow for both side by side (the
+            band's width, not the window's, decides: the sidebar takes part of the window). */}
+        <div className="flex items-start gap-3.5 min-w-0 flex-1 basis-80">
           <div className="w-12 h-12 rounded-2xl bg-gradient-to-br from-orange-500 to-amber-500 text-white flex items-center justify-center shrink-0 shadow-md ring-2 ring-orange-400/30">
             <GreetingIcon size={24} aria-hidden="true" />
           </div>
