@@ -1,5 +1,6 @@
 // The toolbar's stored preferences and display controls, through the whole session view.
-import { act, fireEvent, render, screen } from "@testing-library/react";
+import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { DARK_TYPING_KEY, HINDI_FONT_KEY, SOUND_KEY, SOUND_VOLUME_KEY } from "./sessionPrefs";
 import { TypingSession, type TypingSessionProps } from "./TypingSession";
@@ -224,5 +225,46 @@ describe("display controls", () => {
     expect(screen.getByText("Click inside the typing box above to focus and start typing.")).toBeTruthy();
     fireEvent.focus(box());
     expect(screen.queryByText(/Click inside the typing box/)).toBeNull();
+  });
+});
+
+describe("a toolbar that stays put", () => {
+  const toolbar = () => screen.getByRole("toolbar", { name: "Typing session tools" });
+  const chars = () => /Characters: (\d+)/.exec(screen.getByTestId("status-strip").textContent ?? "")?.[1];
+
+  it("keeps a place for the pause button and the volume while they are not shown", () => {
+    renderSession();
+    const slots = toolbar().children.length;
+    // Not shown: out of reach of the pointer, the keyboard and assistive technology.
+    expect(screen.queryByRole("button", { name: "Pause" })).toBeNull();
+    fireEvent.keyDown(box(), { key: "a", code: "KeyA" });
+    expect(button("Pause")).toBeTruthy();
+    fireEvent.click(button("Sound On"));
+    expect(screen.queryByTitle("Cycle key sound volume")).toBeNull();
+    fireEvent.click(button("Pause"));
+    expect(button("Resume")).toBeTruthy();
+    expect(toolbar().children.length).toBe(slots);
+  });
+
+  it.each([
+    ["A+", () => screen.getByTitle("Increase font size")],
+    ["Auto Scroll", () => screen.getByRole("checkbox", { name: "Auto Scroll" })],
+    ["Stop on Error", () => screen.getByRole("checkbox", { name: "Stop on Error" })],
+    ["Sound On", () => button("Sound On")],
+    ["Med", () => screen.getByTitle("Cycle key sound volume")],
+    ["Hide Keyboard", () => button("Hide Keyboard")],
+    ["Dark", () => button("Dark")],
+  ])("after %s the next key still reaches the typing box", async (_, control) => {
+    renderSession();
+    await userEvent.click(control());
+    await waitFor(() => expect(document.activeElement).toBe(box()));
+    await userEvent.keyboard("a");
+    expect(chars()).toBe("1");
+  });
+
+  it("after a choice of Hindi font the next key reaches the typing box", async () => {
+    renderSession({ layoutId: "hi_inscript" });
+    await userEvent.selectOptions(screen.getByRole("combobox", { name: "Hindi font style" }), "noto");
+    await waitFor(() => expect(document.activeElement).toBe(box()));
   });
 });

@@ -12,7 +12,7 @@ import {
   Volume2,
   VolumeX,
 } from "lucide-react";
-import { memo } from "react";
+import { memo, type MouseEvent, type ReactNode } from "react";
 import { Button } from "../app/kit";
 import { HINDI_FONTS, VOLUME_LABELS, type HindiFont, type SoundVolume } from "./sessionPrefs";
 
@@ -47,6 +47,9 @@ export interface SessionToolbarProps {
   hindiFont: HindiFont;
   onHindiFont: (font: HindiFont) => void;
   onShortcuts: () => void;
+  /** Whether the run may be paused at all: the pause button's place is kept only then. */
+  canPause: boolean;
+  /** The run is running (or paused): the pause button is shown. */
   showPause: boolean;
   paused: boolean;
   onTogglePause: () => void;
@@ -57,17 +60,71 @@ export interface SessionToolbarProps {
   fullScreen: boolean;
   onToggleFullScreen: () => void;
   onRestart: () => void;
+  /** Called after every action of the toolbar, once its own handler has run. */
+  onAfterAction: () => void;
 }
 
-// Its handlers keep their identity (the view passes stable ones), so a keystroke does not redraw it.
-export const SessionToolbar = memo(function SessionToolbar(p: SessionToolbarProps) {
+// Sized for the widest of its labels (the others are laid out unseen beside it), so that a change of
+// label moves nothing next to it.
+function StableLabel({ label, others }: { label: string; others: readonly string[] }) {
   return (
-    <div className="flex flex-wrap items-center justify-end gap-2 text-xs" role="toolbar" aria-label="Typing session tools">
+    <span
+      data-other={others[0]}
+      data-third={others[1]}
+      className="inline-flex flex-col items-center before:invisible before:h-0 before:overflow-hidden before:content-[attr(data-other)] after:invisible after:h-0 after:overflow-hidden after:content-[attr(data-third)]"
+    >
+      {label}
+    </span>
+  );
+}
+
+function labelOf<T extends string>(labels: readonly T[], shown: T) {
+  return <StableLabel label={shown} others={labels.filter((label) => label !== shown)} />;
+}
+
+// A control that is not shown keeps its place unseen, so the controls after it do not move.
+function Slot({ shown, children }: { shown: boolean; children: ReactNode }) {
+  if (shown) return children;
+  return (
+    <span className="invisible" aria-hidden="true" inert>
+      {children}
+    </span>
+  );
+}
+
+// A press on a control leaves the focus in the typing box (the select excepted: it needs the focus to
+// open); the view hands the focus back after every action too (the toolbar's own click and change
+// handlers run after those of its controls).
+function keepFocus(event: MouseEvent) {
+  if (!(event.target instanceof HTMLSelectElement || event.target instanceof HTMLOptionElement)) {
+    event.preventDefault();
+  }
+}
+
+const SOUND_LABELS = ["Sound On", "Sound Off"] as const;
+const PAUSE_LABELS = ["Pause", "Resume"] as const;
+const KEYBOARD_LABELS = ["Hide Keyboard", "Show Keyboard"] as const;
+const SURFACE_LABELS = ["Light", "Dark"] as const;
+
+// Its handlers keep their identity (the view passes stable ones), so a keystroke does not redraw it.
+// Every control keeps its place whatever the run or the preferences do: labels are sized for their
+// widest text and a hidden control leaves its slot empty, so nothing moves or wraps under the pointer.
+export const SessionToolbar = memo(function SessionToolbar(p: SessionToolbarProps) {
+  const volumeLabels = Object.values(VOLUME_LABELS);
+  return (
+    <div
+      className="flex min-w-0 flex-1 flex-wrap items-center justify-end gap-2 text-xs"
+      role="toolbar"
+      aria-label="Typing session tools"
+      onMouseDown={keepFocus}
+      onClick={p.onAfterAction}
+      onChange={p.onAfterAction}
+    >
       <div className="inline-flex items-center gap-1">
         <Button size="sm" variant="outline" title="Decrease font size" onClick={() => p.onFontSize(-2)}>
           A-
         </Button>
-        <span className="font-mono text-xs text-gray-600 tabular-nums" data-testid="font-size">
+        <span className="w-9 text-center font-mono text-xs leading-none text-gray-600 tabular-nums" data-testid="font-size">
           {p.fontSize}px
         </span>
         <Button size="sm" variant="outline" title="Increase font size" onClick={() => p.onFontSize(2)}>
@@ -85,20 +142,19 @@ export const SessionToolbar = memo(function SessionToolbar(p: SessionToolbarProp
         <input type="checkbox" checked={p.stopOnError} onChange={p.onToggleStopOnError} />
         Stop on Error
       </label>
-      {p.soundOn ? (
-        <Button size="sm" variant="secondary" icon={ICONS.volumeOn} onClick={p.onToggleSound}>
-          Sound On
+      <Button
+        size="sm"
+        variant={p.soundOn ? "secondary" : "outline"}
+        icon={p.soundOn ? ICONS.volumeOn : ICONS.volumeOff}
+        onClick={p.onToggleSound}
+      >
+        {labelOf(SOUND_LABELS, p.soundOn ? "Sound On" : "Sound Off")}
+      </Button>
+      <Slot shown={p.soundOn}>
+        <Button size="sm" variant="outline" title={p.soundOn ? "Cycle key sound volume" : undefined} onClick={p.onCycleVolume}>
+          {labelOf(volumeLabels, VOLUME_LABELS[p.volume])}
         </Button>
-      ) : (
-        <Button size="sm" variant="outline" icon={ICONS.volumeOff} onClick={p.onToggleSound}>
-          Sound Off
-        </Button>
-      )}
-      {p.soundOn && (
-        <Button size="sm" variant="outline" title="Cycle key sound volume" onClick={p.onCycleVolume}>
-          {VOLUME_LABELS[p.volume]}
-        </Button>
-      )}
+      </Slot>
       {p.hindi && (
         <select
           aria-label="Hindi font style"
@@ -118,23 +174,25 @@ export const SessionToolbar = memo(function SessionToolbar(p: SessionToolbarProp
           Shortcuts
         </Button>
       )}
-      {p.showPause &&
-        (p.paused ? (
-          <Button size="sm" variant="primary" icon={ICONS.resume} onClick={p.onTogglePause}>
-            Resume
+      {p.canPause && (
+        <Slot shown={p.showPause}>
+          <Button
+            size="sm"
+            variant={p.paused ? "primary" : "outline"}
+            icon={p.paused ? ICONS.resume : ICONS.pause}
+            onClick={p.onTogglePause}
+          >
+            {labelOf(PAUSE_LABELS, p.paused ? "Resume" : "Pause")}
           </Button>
-        ) : (
-          <Button size="sm" variant="outline" icon={ICONS.pause} onClick={p.onTogglePause}>
-            Pause
-          </Button>
-        ))}
+        </Slot>
+      )}
       <Button
         size="sm"
         variant={p.keyboardShown ? "secondary" : "outline"}
         icon={ICONS.keyboard}
         onClick={p.onToggleKeyboard}
       >
-        {p.keyboardShown ? "Hide Keyboard" : "Show Keyboard"}
+        {labelOf(KEYBOARD_LABELS, p.keyboardShown ? "Hide Keyboard" : "Show Keyboard")}
       </Button>
       <Button
         size="sm"
@@ -143,7 +201,7 @@ export const SessionToolbar = memo(function SessionToolbar(p: SessionToolbarProp
         title="Toggle Eye-Comfort Dark Typing Surface"
         onClick={p.onToggleDark}
       >
-        {p.dark ? "Light" : "Dark"}
+        {labelOf(SURFACE_LABELS, p.dark ? "Light" : "Dark")}
       </Button>
       <Button
         size="sm"

@@ -335,6 +335,8 @@ export function TypingSession({
     },
     onToggleFullScreen: () => applyFullScreen(!fullScreen),
     onRestart: startNewRun,
+    // After any toolbar action the keys go to the typing box again, without a click into it.
+    onAfterAction: focusBoxNextFrame,
   });
 
   // The clock: only while a run is running and no pause is open.
@@ -453,9 +455,11 @@ export function TypingSession({
     <div className="typing-workspace flex flex-col gap-4">
       <SessionMetrics snapshot={snapshot} />
       <Card>
-        <CardBody className="typing-card-body flex flex-col gap-3">
-          <div className="flex flex-wrap items-start justify-between gap-3">
-            <div className="flex flex-wrap items-center gap-2">
+        <CardBody className="typing-card-body @container flex flex-col gap-3">
+          {/* The title beside the toolbar where the card is wide enough, above it otherwise. The title's
+              column has a fixed width, so badges that come and go never change where the toolbar wraps. */}
+          <div className="flex flex-col gap-2 @4xl:flex-row @4xl:items-start @4xl:gap-3">
+            <div className="flex min-w-0 flex-wrap items-center gap-2 @4xl:w-64 @4xl:shrink-0">
               <h2 className={`text-sm font-semibold text-gray-900 ${hindi ? "font-hindi" : ""}`}>{activeTitle}</h2>
               <Badge tone={status.tone}>{status.text}</Badge>
               {buffered && composerView.shortI && <Badge tone="amber">{PENDING_SHORT_I_BADGE}</Badge>}
@@ -469,6 +473,7 @@ export function TypingSession({
               volume={volume}
               hindi={hindi}
               hindiFont={hindiFont}
+              canPause={canPause}
               showPause={canPause && snapshot.phase === "running"}
               paused={paused}
               keyboardShown={keyboardShown}
@@ -476,25 +481,6 @@ export function TypingSession({
               fullScreen={fullScreen}
               {...toolbarActions}
             />
-          </div>
-          <div
-            className="flex flex-wrap items-center justify-between gap-x-4 gap-y-1 text-[11px] text-gray-500 tabular-nums"
-            data-testid="status-strip"
-          >
-            <div className="flex flex-wrap gap-x-4">
-              <span>
-                Characters: {m.typedChars} / {snapshot.totalTargetChars}
-              </span>
-              <span>Errors: {m.uncorrectedErrors}</span>
-              <span>Backspaces: {m.backspaceCount}</span>
-            </div>
-            <div className="flex flex-wrap gap-x-4">
-              <span>
-                Words: {begun} / {totalWords}
-              </span>
-              <span>Pending: {Math.max(0, totalWords - begun)}</span>
-              <span>BS: {BACKSPACE_MODE_LABELS[effectiveBackspace]}</span>
-            </div>
           </div>
           <TypingBox
             boxRef={boxRef}
@@ -526,13 +512,35 @@ export function TypingSession({
               onFocusTyping={focusBox}
             />
           )}
-          {!focused && !completed && (
-            <p className="text-xs text-amber-700">Click inside the typing box above to focus and start typing.</p>
-          )}
+          {/* The figures close the card, with the focus hint between them where the card is wide enough
+              and on a line of its own below them otherwise. The hint's place is kept while the box has
+              the focus, so nothing below moves when it comes and goes. */}
+          <div
+            className="flex flex-wrap items-center justify-between gap-x-4 gap-y-1 text-[11px] text-gray-500 tabular-nums"
+            data-testid="status-strip"
+          >
+            <div className="flex flex-wrap gap-x-4">
+              <span>
+                Characters: {m.typedChars} / {snapshot.totalTargetChars}
+              </span>
+              <span>Errors: {m.uncorrectedErrors}</span>
+              <span>Backspaces: {m.backspaceCount}</span>
+            </div>
+            <p className="order-last h-4 w-full truncate text-xs leading-4 text-amber-700 @4xl:order-none @4xl:w-auto @4xl:flex-1 @4xl:text-center">
+              {!focused && !completed && "Click inside the typing box above to focus and start typing."}
+            </p>
+            <div className="flex flex-wrap gap-x-4">
+              <span>
+                Words: {begun} / {totalWords}
+              </span>
+              <span>Pending: {Math.max(0, totalWords - begun)}</span>
+              <span>BS: {BACKSPACE_MODE_LABELS[effectiveBackspace]}</span>
+            </div>
+          </div>
         </CardBody>
       </Card>
       {keyboardShown && !completed && (
-        <div className="flex flex-col gap-3">
+        <div className="typing-keyboard-area flex flex-col gap-3">
           <OnScreenKeyboard hint={hint} layoutId={layoutId} pressedCode={pressedCode} />
           <SessionFingerGuide hint={hint} />
         </div>
