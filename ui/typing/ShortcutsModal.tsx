@@ -21,9 +21,14 @@ export interface ShortcutsModalProps {
   onClose: () => void;
 }
 
-const SECTION_HEADING = "text-xs font-semibold uppercase tracking-wider text-forest-800 mb-2";
-const CODE = "text-xs font-mono text-forest-800";
-const GRID_WIDE = "grid grid-cols-1 sm:grid-cols-2 gap-2";
+// The chart shows its texts as written: headings keep their case (a key named "k" is not the key "K")
+// and the key sequences keep their double spaces around slashes, on one line each.
+const SECTION_HEADING = "text-xs font-semibold tracking-wider text-forest-800 mb-2";
+const CODE = "text-xs font-mono text-forest-800 whitespace-pre";
+// Two boxes a line where both fit; a box whose keys are too long for half the line takes a line of its
+// own rather than wrapping its keys.
+const GRID_WIDE = "flex flex-wrap gap-2";
+const WIDE_ROW = "grow basis-full sm:basis-[calc(50%-0.25rem)] min-w-fit";
 
 function InscriptSections() {
   return (
@@ -33,7 +38,7 @@ function InscriptSections() {
         {INSCRIPT_ALT_CHART.map((row) => (
           <div
             key={row.result}
-            className="flex items-center justify-between gap-2 rounded-lg border border-surface-200 bg-surface-50 px-3 py-2"
+            className={`${WIDE_ROW} flex items-center justify-between gap-2 rounded-lg border border-surface-200 bg-surface-50 px-3 py-2`}
           >
             <span className="font-hindi font-semibold text-gray-900">{row.result}</span>
             <code className={CODE}>{row.keys}</code>
@@ -67,7 +72,7 @@ function TypewriterSections() {
           {REMINGTON_RULES_CHART.map((row) => (
             <div
               key={row.result}
-              className="rounded-lg border border-surface-200 bg-surface-50 px-3 py-2 flex items-center justify-between gap-2"
+              className={`${WIDE_ROW} rounded-lg border border-surface-200 bg-surface-50 px-3 py-2 flex items-center justify-between gap-2`}
             >
               <div>
                 <p className="font-hindi font-bold text-gray-900">{row.result}</p>
@@ -84,7 +89,7 @@ function TypewriterSections() {
           {ALT_CODE_CHART.map((row) => (
             <div
               key={row.result}
-              className="flex items-center justify-between gap-2 rounded-lg border border-surface-200 bg-surface-50 px-3 py-1.5"
+              className={`${WIDE_ROW} flex items-center justify-between gap-2 rounded-lg border border-surface-200 bg-surface-50 px-3 py-1.5`}
             >
               <span className="font-hindi font-semibold text-gray-900">{row.result}</span>
               <code className={CODE}>{row.code}</code>
