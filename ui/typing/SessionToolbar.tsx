@@ -86,7 +86,7 @@ function labelOf<T extends string>(labels: readonly T[], shown: T) {
 function Slot({ shown, children }: { shown: boolean; children: ReactNode }) {
   if (shown) return children;
   return (
-    <span className="invisible" aria-hidden="true" inert>
+    <span className="invisible inline-flex" aria-hidden="true" inert>
       {children}
     </span>
   );
