@@ -1,0 +1,211 @@
+// What stays put and what fits, checked on screen: the typing session's toolbar and typing box do not
+// move when a run starts, pauses or a control comes and goes (pixels of the same places compared before
+// and after); the session fits the starting window with its keyboard and finger guide; callers' colours
+// win over the kit's; the shortcuts chart shows its texts as written; the frame fits the smallest window.
+import { join } from "node:path";
+import { expect, expectEqual, openPreview } from "../harness.mjs";
+
+const SIZES = [
+  [1200, 800],
+  [960, 640],
+];
+const box = (page) => page.getByRole("textbox", { name: "Typing practice input area" });
+const toolbar = (page) => page.getByRole("toolbar", { name: "Typing session tools" });
+
+async function openSession(context, baseUrl, [width, height], layoutId) {
+  const opened = await openPreview(context, baseUrl);
+  // Stored preferences of an earlier check (sound off, say) would change the toolbar.
+  await opened.page.evaluate(() => localStorage.clear());
+  await opened.page.setViewportSize({ width, height });
+  await opened.page.locator("header").getByRole("button", { name: "Quick Practice" }).click();
+  await opened.page.getByRole("combobox", { name: "Keyboard layout" }).selectOption(layoutId);
+  await box(opened.page).click();
+  // The pointer rests away from every control, so no hover look differs between two pictures.
+  await opened.page.mouse.move(0, height - 1);
+  return opened;
+}
+
+/** The places to compare: each toolbar control, and a band along the typing box's lower edge. */
+async function places(page) {
+  const controls = await toolbar(page).evaluate((bar) =>
+    [...bar.children].map((child, index) => {
+      const r = child.getBoundingClientRect();
+      return { name: `${index}:${child.textContent.trim() || child.tagName}`, x: r.x, y: r.y, width: r.width, height: r.height };
+    }),
+  );
+  const b = await box(page).boundingBox();
+  // The border and the focus ring outside it (inside, a pause lays a blurred layer over the text).
+  return [...controls, { name: "typing box border", x: b.x - 3, y: b.y + b.height - 1, width: b.width + 6, height: 4 }];
+}
+
+const pictures = (page, rects) => Promise.all(rects.map((clip) => page.screenshot({ clip })));
+
+/** Fails when any place moved, or when its picture changed (except the places named in `changing`). */
+async function expectUnmoved(page, before, beforePictures, changing, what) {
+  const after = await places(page);
+  expectEqual(
+    after.map((p) => [p.x, p.y, p.width, p.height]),
+    before.map((p) => [p.x, p.y, p.width, p.height]),
+    `${what}: toolbar controls and typing box`,
+  );
+  const afterPictures = await pictures(page, before);
+  const moved = before.filter((p, i) => !changing.some((c) => p.name.includes(c)) && !afterPictures[i].equals(beforePictures[i]));
+  expectEqual(moved.map((p) => p.name), [], `${what}: places whose pixels changed`);
+}
+
+async function computed(page, locator, properties) {
+  return locator.evaluate((el, names) => {
+    const style = getComputedStyle(el);
+    return Object.fromEntries(names.map((name) => [name, style.getPropertyValue(name)]));
+  }, properties);
+}
+
+/** Computed colours of a probe element with the given classes, to compare with. */
+async function probeColours(page, classes, properties) {
+  return page.evaluate(
+    ([className, names]) => {
+      const probe = document.createElement("div");
+      probe.className = className;
+      document.body.append(probe);
+      const style = getComputedStyle(probe);
+      const out = Object.fromEntries(names.map((name) => [name, style.getPropertyValue(name)]));
+      probe.remove();
+      return out;
+    },
+    [classes, properties],
+  );
+}
+
+export default async function layoutStabilitySuite(args) {
+  try {
+    await checks(args);
+  } finally {
+    // Runs typed here leave key statistics and a streak behind; the suites after this one start clean.
+    const page = await args.context.newPage();
+    await page.goto(args.baseUrl);
+    await page.evaluate(() => localStorage.clear());
+    await page.close();
+  }
+}
+
+async function checks({ context, baseUrl, check, artifacts }) {
+  for (const size of SIZES) {
+    for (const layoutId of ["en_qwerty", "hi_remington_gail"]) {
+      const name = `${size.join("x")} ${layoutId}`;
+      await check(`layout: ${name}: the first key, a pause and sound off move nothing in the toolbar or the box`, async () => {
+        const { page, problems } = await openSession(context, baseUrl, size, layoutId);
+        const before = await places(page);
+        const beforePictures = await pictures(page, before);
+        await page.screenshot({ path: join(artifacts, `layout-${name}-before.png`) });
+
+        // The first key (a wrong one is fine): the run starts and the pause button appears in its place.
+        await page.keyboard.press("Space");
+        await page.getByRole("button", { name: "Pause" }).waitFor();
+        await page.screenshot({ path: join(artifacts, `layout-${name}-running.png`) });
+        await expectUnmoved(page, before, beforePictures, ["Pause"], "after the first key");
+
+        await page.getByRole("button", { name: "Pause" }).click();
+        const resume = page.getByRole("button", { name: "Resume", exact: true });
+        await resume.waitFor();
+        await page.mouse.move(0, size[1] - 1);
+        // The pause lays a blurred layer over the box, which shades its edge: only its place is compared.
+        await expectUnmoved(page, before, beforePictures, ["Pause", "typing box"], "while paused");
+        await resume.click();
+
+        await page.getByRole("button", { name: "Sound On" }).click();
+        await page.getByRole("button", { name: "Sound Off" }).waitFor();
+        await page.mouse.move(0, size[1] - 1);
+        await expectUnmoved(page, before, beforePictures, ["Pause", "Sound", "Med"], "with sound off");
+
+        // The toolbar handed the focus back: the next key is typed without a click into the box.
+        await page.keyboard.press("Backspace");
+        const strip = await page.getByTestId("status-strip").innerText();
+        expect(/Characters: 0 /.test(strip) && /Backspaces: 1/.test(strip), `a key after the toolbar: ${strip}`);
+        expectEqual(problems, [], "problems");
+        await page.close();
+      });
+    }
+
+    await check(`layout: ${size.join("x")}: the focus hint comes and goes without moving the keyboard`, async () => {
+      const { page } = await openSession(context, baseUrl, size, "en_qwerty");
+      const keyboard = page.getByLabel("On-screen keyboard visualization");
+      const rect = await keyboard.boundingBox();
+      const edge = { x: rect.x, y: rect.y - 2, width: rect.width, height: 12 };
+      const picture = await page.screenshot({ clip: edge });
+      await box(page).evaluate((el) => el.blur());
+      await page.getByText("Click inside the typing box above to focus and start typing.").waitFor();
+      expectEqual(await keyboard.boundingBox(), rect, "keyboard with the hint shown");
+      expect((await page.screenshot({ clip: edge })).equals(picture), "the keyboard's top edge moved");
+      await page.close();
+    });
+  }
+
+  for (const layoutId of ["en_qwerty", "hi_inscript"]) {
+    await check(`layout: at 1200x800 the ${layoutId} session shows its keyboard and finger guide without scrolling`, async () => {
+      const { page } = await openSession(context, baseUrl, [1200, 800], layoutId);
+      const main = await page.locator("main").evaluate((el) => ({
+        scrolls: el.scrollHeight > el.clientHeight,
+        bottom: el.getBoundingClientRect().bottom,
+      }));
+      const guide = await page.locator(".typing-finger-guide").boundingBox();
+      expect(!main.scrolls, "the content area scrolls");
+      expect(guide.y + guide.height <= main.bottom, `finger guide ends at ${guide.y + guide.height}, view at ${main.bottom}`);
+      await page.screenshot({ path: join(artifacts, `layout-fit-1200x800-${layoutId}.png`) });
+      await page.close();
+    });
+  }
+
+  await check("styles: the completion card is forest and the dashboard's update card keeps its colours", async () => {
+    const { page, problems } = await openSession(context, baseUrl, [1200, 800], "en_qwerty");
+    await page.keyboard.type(await box(page).innerText());
+    const card = page.getByText("Session Complete").locator("xpath=ancestor::div[contains(@class,'rounded-xl')][1]");
+    const colours = ["border-top-color", "background-color"];
+    expectEqual(await computed(page, card, colours), { "border-top-color": "rgb(198, 227, 212)", "background-color": "rgb(243, 250, 246)" }, "completion card");
+    await page.screenshot({ path: join(artifacts, "layout-completion-card.png") });
+
+    await page.getByRole("navigation", { name: "Main navigation" }).getByRole("button", { name: "Dashboard" }).click();
+    const update = page.getByRole("heading", { name: "Application Updates" }).locator("xpath=ancestor::div[contains(@class,'rounded-xl')][1]");
+    const properties = ["border-top-color", "border-left-color", "border-left-width", "background-image"];
+    const expected = await probeColours(page, "border border-sky-200/80 border-l-4 border-l-sky-600 bg-gradient-to-r from-sky-50/50 via-white to-emerald-50/30", properties);
+    expectEqual(await computed(page, update, properties), expected, "update card");
+    expectEqual(problems, [], "problems");
+    await page.close();
+  });
+
+  for (const layoutId of ["hi_remington_gail", "hi_inscript"]) {
+    await check(`shortcuts chart (${layoutId}): texts keep their spaces and case, key sequences stay on one line`, async () => {
+      const { page } = await openSession(context, baseUrl, [960, 640], layoutId);
+      await page.getByRole("button", { name: "Shortcuts" }).click();
+      const dialog = page.getByRole("dialog");
+      await dialog.waitFor();
+      const codes = await dialog.locator("code").evaluateAll((els) => els.map((el) => ({ text: el.innerText, lines: el.getClientRects().length })));
+      expectEqual(codes.filter((c) => c.lines !== 1).map((c) => c.text), [], "key sequences on more than one line");
+      const headings = await dialog.locator("h4").allInnerTexts();
+      if (layoutId === "hi_remington_gail") {
+        expect(codes.some((c) => c.text === "\\  /  Shift + \\"), `double spaces: ${codes.map((c) => c.text).join(" | ")}`);
+        expect(headings.some((h) => h.includes("+ k ")), `headings: ${headings.join(" | ")}`);
+      } else {
+        expectEqual(headings, ["Inscript Alt / AltGr Shortcuts"], "headings");
+      }
+      await page.screenshot({ path: join(artifacts, `layout-shortcuts-${layoutId}-960x640.png`) });
+      await page.close();
+    });
+  }
+
+  await check("layout: at 960x640 the header keeps one line, the sidebar shows every entry and the greeting its width", async () => {
+    const { page, problems } = await openPreview(context, baseUrl);
+    await page.setViewportSize({ width: 960, height: 640 });
+    const header = await page.locator("header").evaluate((el) => ({
+      overflows: el.scrollWidth > el.clientWidth,
+      tallest: Math.max(...[...el.querySelectorAll("button, span, time, label")].map((c) => c.getBoundingClientRect().height)),
+    }));
+    expect(!header.overflows && header.tallest <= 40, `header: ${JSON.stringify(header)}`);
+    const nav = await page.getByRole("navigation", { name: "Main navigation" }).evaluate((el) => el.scrollHeight <= el.clientHeight);
+    expect(nav, "the sidebar's entries need scrolling");
+    const band = await page.locator("section").first().evaluate((el) => [el.clientWidth, el.firstElementChild.getBoundingClientRect().width]);
+    expect(band[1] >= band[0] * 0.8, `greeting ${band[1]} of ${band[0]} pixels`);
+    await page.screenshot({ path: join(artifacts, "layout-dashboard-960x640.png") });
+    expectEqual(problems, [], "problems");
+    await page.close();
+  });
+}
