@@ -39,6 +39,18 @@ def page_loads_from_embedded_assets(app):
 
 
 @test
+def flag_stands_still_where_the_view_paints_without_compositing(app):
+    # Xvfb's OpenGL runs on the processor, so the host paints without compositing and says so; a waving
+    # flag would then repaint the whole view for every frame.
+    s = app.session
+    state = s.execute(
+        """const flag = document.querySelector('.vlr-flag-svg');
+        return [document.documentElement.dataset.compositing, flag && getComputedStyle(flag).animationName];"""
+    )
+    check(state == ["off", "none"], f"compositing and flag animation: {state}")
+
+
+@test
 def command_round_trip(app):
     s = app.session
     reply = s.invoke("app_health_check")
