@@ -1,0 +1,146 @@
+"""Idle processor use of the desktop app, screen by screen.
+
+Started by run.sh (under Xvfb). The app runs in a WebDriver session; for each screen the sidebar button
+is pressed, the page is left to settle, and then nothing happens for the measuring span while the
+processor time of every process of the app (the UI process, its web and network processes) is read
+from /proc before and after. WebKitWebDriver itself is not counted, and it sends nothing while the span
+runs. The figure is the share of one core: 100 % is one core busy all the time.
+"""
+
+import argparse
+import base64
+import json
+import os
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "desktop"))
+from webdriver import Driver, Session  # noqa: E402
+
+TITLE = "Velmoran Typing Tutor"
+TICKS = os.sysconf("SC_CLK_TCK")
+# The sidebar's labels, in its order.
+SCREENS = [
+    "Dashboard", "Typing Lessons", "Practice Mode", "Typing Test", "Exam Practice",
+    "Progress Tracking", "Test History", "Reports & Certificates", "Student Profile", "Settings",
+]  # fmt: skip
+
+
+def process_table():
+    """pid -> (parent pid, command name, user + system ticks) for every process."""
+    table = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                raw = f.read()
+        except OSError:
+            continue
+        name = raw[raw.index("(") + 1 : raw.rindex(")")]
+        fields = raw[raw.rindex(")") + 2 :].split()
+        # Fields after the name: state ppid ... utime is the 12th, stime the 13th.
+        table[int(entry)] = (int(fields[1]), name, int(fields[11]) + int(fields[12]))
+    return table
+
+
+def app_processes(driver_pid):
+    """The processes started under WebKitWebDriver (the app and its helpers), without the driver."""
+    table = process_table()
+    found, stack = {}, [driver_pid]
+    while stack:
+        parent = stack.pop()
+        for pid, (ppid, name, ticks) in table.items():
+            if ppid == parent:
+                found[pid] = (name, ticks)
+                stack.append(pid)
+    return found
+
+
+def sample(driver_pid, seconds):
+    """Processor seconds per process name over the span, for processes alive at both ends."""
+    before = app_processes(driver_pid)
+    start = time.monotonic()
+    time.sleep(seconds)
+    after = app_processes(driver_pid)
+    elapsed = time.monotonic() - start
+    shares = {}
+    for pid, (name, ticks) in after.items():
+        if pid in before:
+            used = (ticks - before[pid][1]) / TICKS
+            shares[name] = shares.get(name, 0.0) + used / elapsed * 100
+    return shares
+
+
+def open_screen(session, label):
+    session.wait_for(
+        """const button = [...document.querySelectorAll('nav[aria-label="Main navigation"] button')]
+          .find((b) => b.textContent.trim() === arguments[0]);
+        if (!button) return false;
+        button.click();
+        return button.getAttribute('aria-current') === 'page';""".replace("arguments[0]", json.dumps(label))
+    )
+
+
+def xdotool(*args):
+    return subprocess.run(["xdotool", *args], check=True, capture_output=True, text=True).stdout.strip()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--app", required=True)
+    parser.add_argument("--seconds", type=float, default=30.0, help="measuring span per screen")
+    parser.add_argument("--settle", type=float, default=5.0, help="seconds between opening a screen and measuring")
+    parser.add_argument("--screens", help="comma-separated sidebar labels (default: all ten)")
+    parser.add_argument("--size", default="1200x800", help="window size (inner), WxH")
+    parser.add_argument("--shots", help="folder for a screenshot of each screen")
+    parser.add_argument("--save", help="write the figures as JSON to this file")
+    args = parser.parse_args()
+    screens = args.screens.split(",") if args.screens else SCREENS
+
+    driver = Driver(dict(os.environ))
+    session = None
+    results = []
+    try:
+        session = Session(driver, args.app)
+        session.wait_for("return document.readyState === 'complete' && !!window.__VELMORAN_IPC__")
+        window = xdotool("search", "--sync", "--onlyvisible", "--name", TITLE).splitlines()[0]
+        width, height = args.size.split("x")
+        xdotool("windowsize", "--sync", window, width, height)
+        # The pointer off the window: no hover state changes while measuring.
+        xdotool("mousemove", "1390", "990")
+        # How the host paints on this display, as the page is told.
+        compositing = session.execute("return document.documentElement.dataset.compositing || 'unknown'")
+        print(f"window {args.size}, compositing: {compositing}, {args.seconds:.0f} s per screen", flush=True)
+        print(f"{'screen':24s} {'total':>7s}   per process", flush=True)
+        for label in screens:
+            open_screen(session, label)
+            time.sleep(args.settle)
+            shares = sample(driver.process.pid, args.seconds)
+            total = sum(shares.values())
+            busy = sorted((item for item in shares.items() if item[1] >= 0.05), key=lambda item: -item[1])
+            detail = ", ".join(f"{name} {share:.1f}%" for name, share in busy)
+            print(f"{label:24s} {total:6.1f}%   {detail}", flush=True)
+            results.append({"screen": label, "total": round(total, 2), "processes": shares})
+            if args.shots:
+                os.makedirs(args.shots, exist_ok=True)
+                png = driver.request("GET", f"/session/{session.id}/screenshot")
+                name = label.lower().replace(" & ", "-").replace(" ", "-")
+                with open(os.path.join(args.shots, f"idle-{name}.png"), "wb") as f:
+                    f.write(base64.b64decode(png))
+        worst = max(results, key=lambda r: r["total"])
+        print(f"highest: {worst['screen']} {worst['total']:.1f}% of one core", flush=True)
+        if args.save:
+            with open(args.save, "w") as f:
+                json.dump({"size": args.size, "compositing": compositing, "seconds": args.seconds, "screens": results}, f, indent=1)
+    finally:
+        if session is not None:
+            session.close_window()
+            session.delete()
+        driver.close()
+
+
+if __name__ == "__main__":
+    main()
