@@ -4,6 +4,7 @@
 // win over the kit's; the shortcuts chart shows its texts as written; the frame fits the smallest window.
 import { join } from "node:path";
 import { expect, expectEqual, openPreview } from "../harness.mjs";
+import { endRunByTime, openPracticeRun } from "./practice.mjs";
 
 const SIZES = [
   [1200, 800],
@@ -12,14 +13,23 @@ const SIZES = [
 const box = (page) => page.getByRole("textbox", { name: "Typing practice input area" });
 const toolbar = (page) => page.getByRole("toolbar", { name: "Typing session tools" });
 
-async function openSession(context, baseUrl, [width, height], layoutId) {
-  const opened = await openPreview(context, baseUrl);
+const LAYOUT_NAMES = {
+  en_qwerty: "English (QWERTY)",
+  hi_inscript: "Hindi (Inscript)",
+  hi_remington_gail: "Hindi (Remington Gail)",
+};
+
+/** A drill run on the practice screen, with the typing box focused and the session scrolled into view. */
+async function openSession(context, baseUrl, [width, height], layoutId, time = "3 min") {
+  const page = await context.newPage();
+  await page.setViewportSize({ width, height });
   // Stored preferences of an earlier check (sound off, say) would change the toolbar.
-  await opened.page.evaluate(() => localStorage.clear());
+  await page.goto(baseUrl);
+  await page.evaluate(() => localStorage.clear());
+  await page.close();
+  const opened = await openPracticeRun(context, baseUrl, { layout: LAYOUT_NAMES[layoutId], time });
   await opened.page.setViewportSize({ width, height });
-  await opened.page.locator("header").getByRole("button", { name: "Quick Practice" }).click();
-  await opened.page.getByRole("combobox", { name: "Keyboard layout" }).selectOption(layoutId);
-  await box(opened.page).click();
+  await opened.page.locator(".typing-workspace").evaluate((el) => el.scrollIntoView({ block: "start" }));
   // The pointer rests away from every control, so no hover look differs between two pictures.
   await opened.page.mouse.move(0, height - 1);
   return opened;
@@ -129,6 +139,7 @@ async function checks({ context, baseUrl, check, artifacts }) {
     await check(`layout: ${size.join("x")}: the focus hint comes and goes without moving the keyboard`, async () => {
       const { page } = await openSession(context, baseUrl, size, "en_qwerty");
       const keyboard = page.getByLabel("On-screen keyboard visualization");
+      await keyboard.evaluate((el) => el.scrollIntoView({ block: "start" }));
       const rect = await keyboard.boundingBox();
       const edge = { x: rect.x, y: rect.y - 2, width: rect.width, height: 12 };
       const picture = await page.screenshot({ clip: edge });
@@ -141,24 +152,24 @@ async function checks({ context, baseUrl, check, artifacts }) {
   }
 
   for (const layoutId of ["en_qwerty", "hi_inscript"]) {
-    await check(`layout: at 1200x800 the ${layoutId} session shows its keyboard and finger guide without scrolling`, async () => {
+    await check(`layout: at 1200x800 the ${layoutId} session shows its keyboard and finger guide at once`, async () => {
+      // The screen's own controls sit above the session; scrolled to the session, all of it is in view.
       const { page } = await openSession(context, baseUrl, [1200, 800], layoutId);
-      const main = await page.locator("main").evaluate((el) => ({
-        scrolls: el.scrollHeight > el.clientHeight,
-        bottom: el.getBoundingClientRect().bottom,
-      }));
+      const main = await page.locator("main").evaluate((el) => el.getBoundingClientRect().bottom);
+      const workspace = await page.locator(".typing-workspace").boundingBox();
       const guide = await page.locator(".typing-finger-guide").boundingBox();
-      expect(!main.scrolls, "the content area scrolls");
-      expect(guide.y + guide.height <= main.bottom, `finger guide ends at ${guide.y + guide.height}, view at ${main.bottom}`);
+      expect(workspace.y >= 72, `the session starts at ${workspace.y}, under the header`);
+      expect(guide.y + guide.height <= main, `finger guide ends at ${guide.y + guide.height}, view at ${main}`);
       await page.screenshot({ path: join(artifacts, `layout-fit-1200x800-${layoutId}.png`) });
       await page.close();
     });
   }
 
   await check("styles: the completion card is forest and the dashboard's update card keeps its colours", async () => {
-    const { page, problems } = await openSession(context, baseUrl, [1200, 800], "en_qwerty");
-    await page.keyboard.type(await box(page).innerText());
-    const card = page.getByText("Session Complete").locator("xpath=ancestor::div[contains(@class,'rounded-xl')][1]");
+    const { page, problems } = await openSession(context, baseUrl, [1200, 800], "en_qwerty", "1 min");
+    await page.keyboard.type("ask");
+    await endRunByTime(page, 60);
+    const card = page.getByRole("heading", { name: "Session Complete" }).locator("xpath=ancestor::div[contains(@class,'rounded-xl')][1]");
     const colours = ["border-top-color", "background-color"];
     expectEqual(await computed(page, card, colours), { "border-top-color": "rgb(198, 227, 212)", "background-color": "rgb(243, 250, 246)" }, "completion card");
     await page.screenshot({ path: join(artifacts, "layout-completion-card.png") });
