@@ -17,6 +17,7 @@ import {
   previewSwitchProfile,
   previewUpdateProfile,
 } from "./rootModel";
+import { GUEST_NOT_SAVED_MESSAGE, isGuestProfileId } from "./guest";
 import type { CreateProfileInput, StudentProfile, UpdateProfileInput } from "./types";
 import { useMounted } from "./useMounted";
 
@@ -54,8 +55,15 @@ export function useProfiles(desktop: boolean): Profiles {
     setProfiles((list) => previewCreateProfile(list, input, idNumber));
   };
 
+  // The guest placeholder has no row in the core: a change to it is refused here, with a message the
+  // screen shows, instead of reaching the core as an unknown id.
+  const refuseGuest = (profileId: string) => {
+    if (isGuestProfileId(profileId)) throw new Error(GUEST_NOT_SAVED_MESSAGE);
+  };
+
   const update = async (input: UpdateProfileInput) => {
     if (desktop) {
+      refuseGuest(input.id);
       await updateStudentProfile(input);
       await reload();
       return;
@@ -65,6 +73,7 @@ export function useProfiles(desktop: boolean): Profiles {
 
   const switchTo = async (profileId: string) => {
     if (desktop) {
+      refuseGuest(profileId);
       await setActiveStudentProfile(profileId);
       await reload();
       return;
@@ -74,6 +83,7 @@ export function useProfiles(desktop: boolean): Profiles {
 
   const remove = async (profileId: string) => {
     if (desktop) {
+      refuseGuest(profileId);
       await deleteStudentProfile(profileId);
       await reload();
       return;
