@@ -12,17 +12,17 @@ DEBIAN_PACKAGES=(
   # packages: dpkg-shlibdeps and file find the Debian package's dependencies
   dpkg-dev file
   # core libraries
-  libsqlite3-dev sqlite3 rapidjson-dev nlohmann-json3-dev
-  libcurl4-openssl-dev libssl-dev libsecret-1-dev libsodium-dev libbrotli-dev brotli
+  libsqlite3-dev rapidjson-dev
+  libcurl4-openssl-dev libssl-dev libsecret-1-dev libbrotli-dev
   libcpp-httplib-dev libarchive-dev
   # desktop host
   libgtk-4-dev libwebkitgtk-6.0-dev libepoxy-dev
   # the faces the stylesheet names after the Windows ones: Noto Sans, Serif and Devanagari; DejaVu Sans Mono
   fonts-noto-core fonts-dejavu-core
   # tests and benchmarks
-  libgtest-dev libgmock-dev googletest libbenchmark-dev libicu-dev
-  xvfb xauth xdotool libxtst-dev webkit2gtk-driver dbus dbus-x11 gnome-keyring libsecret-tools
-  chromium python3 procps openssl
+  libgtest-dev googletest libbenchmark-dev libicu-dev
+  xvfb xauth xdotool libxtst-dev webkit2gtk-driver dbus gnome-keyring
+  chromium python3 openssl
 )
 
 missing=()
