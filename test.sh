@@ -22,6 +22,7 @@ if [ -f ui/package.json ]; then
     run_suite "interface in Chromium (playwright)" bash -c 'cd ui && node e2e/run.mjs'
   fi
 fi
+run_suite "linters" ./scripts/lint.sh
 if [ -x tests/desktop/run.sh ]; then
   run_suite "desktop end-to-end" tests/desktop/run.sh
 fi
