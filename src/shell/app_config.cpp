@@ -68,7 +68,7 @@ std::string content_security_policy(const std::vector<std::string>& script_hashe
         for (std::string word; words >> word;) tokens.push_back(word);
         if (tokens.front() == "script-src" && !script_hashes.empty()) {
             if (std::find(tokens.begin() + 1, tokens.end(), "'self'") == tokens.end())
-                tokens.push_back("'self'");
+                tokens.emplace_back("'self'");
             tokens.insert(tokens.end(), script_hashes.begin(), script_hashes.end());
         }
         if (!first) out << "; ";

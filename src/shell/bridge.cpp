@@ -133,7 +133,7 @@ Bridge::Bridge(Host& host, commands::AppContext& app, const PermissionTable& per
     if (!updater) return;
     Updater::Hooks hooks;
     hooks.run_on_main = [this](std::function<void()> task) { host_.run_on_main(std::move(task)); };
-    hooks.emit = [this](uint32_t channel, std::string message) { host_.send_to_channel(channel, message); };
+    hooks.emit = [this](uint32_t channel, const std::string& message) { host_.send_to_channel(channel, message); };
     hooks.backup_database = [this]() -> Status {
         if (app_.database == nullptr) return fail("the database is not open");
         auto backup = app_.database->create_backup();

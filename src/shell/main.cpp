@@ -33,7 +33,7 @@ using velmoran::Result;
 using velmoran::Status;
 using velmoran::shell::GeneratedContext;
 
-constexpr size_t kContextThreadStack = 8 * 1024 * 1024;
+constexpr size_t kContextThreadStack = size_t{8} * 1024 * 1024;
 constexpr const char* kContextThreadName = "gen-app-context";
 constexpr std::chrono::seconds kPreviousProcessWait{30};
 
@@ -59,7 +59,7 @@ constexpr std::chrono::seconds kPreviousProcessWait{30};
 }
 
 struct ContextJob {
-    const velmoran::shell::AssetTable* assets;
+    const velmoran::shell::AssetTable* assets = nullptr;
     std::optional<GeneratedContext> context;
 };
 

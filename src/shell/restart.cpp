@@ -42,7 +42,9 @@ Status spawn_restarted(const std::vector<std::string>& argv) {
     const int self = static_cast<int>(::syscall(SYS_pidfd_open, ::getpid(), 0));
     if (self < 0) return fail(std::string("Failed to restart: ") + std::strerror(errno));
     std::vector<char*> raw;
-    for (const std::string& arg : argv) raw.push_back(const_cast<char*>(arg.c_str()));
+    raw.reserve(argv.size() + 1);
+    // GLib takes the argument vector as char** but does not write to it.
+    for (const std::string& arg : argv) raw.push_back(const_cast<char*>(arg.c_str()));  // NOLINT(cppcoreguidelines-pro-type-const-cast)
     raw.push_back(nullptr);
     const gint source_fds[] = {self};
     const gint target_fds[] = {kRestartFd};

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <ranges>
 #include <set>
 #include <vector>
 
@@ -111,7 +112,7 @@ Status unpack(const fs::path& package, const fs::path& into, const UnpackLimits&
     archive_read_support_filter_gzip(reader.handle);
     archive_read_support_format_tar(reader.handle);
     const std::string problem = "The update package cannot be installed: ";
-    if (archive_read_open_filename(reader.handle, package.c_str(), 64 * 1024) != ARCHIVE_OK) {
+    if (archive_read_open_filename(reader.handle, package.c_str(), size_t{64} * 1024) != ARCHIVE_OK) {
         return fail(problem + "the package is damaged: " + archive_error_string(reader.handle));
     }
     std::string top;
@@ -156,7 +157,7 @@ Status sync_tree(const fs::path& root) {
         if (it->is_directory(error)) folders.push_back(it->path());
     }
     if (error) return fail("Failed to read " + root.string() + ": " + error.message());
-    for (auto it = folders.rbegin(); it != folders.rend(); ++it) VEL_TRY(sync_path(*it, true));
+    for (const fs::path& folder : std::ranges::reverse_view(folders)) VEL_TRY(sync_path(folder, true));
     return sync_path(root, true);
 }
 
@@ -231,7 +232,7 @@ Status install_package(const InstallLayout& layout, const fs::path& package, std
         if (fs::exists(fs::symlink_status(final_dir, error))) {
             // The same version installed before and never started: the new copy takes its place,
             // unless the link already names it.
-            if (previous == name) return Status();
+            if (previous == name) return {};
             fs::remove_all(final_dir, error);
             if (error) return fail("Failed to remove " + final_dir.string() + ": " + error.message());
         }

@@ -13,7 +13,8 @@
 #include "shell/bridge.h"
 #include "shell/user_install.h"
 
-typedef struct _GtkApplication GtkApplication;
+// GTK's own declaration of the application type, so this header needs no GTK include.
+typedef struct _GtkApplication GtkApplication;  // NOLINT(bugprone-reserved-identifier, modernize-use-using)
 
 namespace velmoran::shell {
 

@@ -75,9 +75,12 @@ Result<T> context(Result<T> result, std::string_view prefix) {
         if (!vel_try_result_.ok()) return std::move(vel_try_result_).take_error(); \
     } while (0)
 
-// Declares or assigns `lhs` from the value of `expr`, or returns its error.
+// Declares or assigns `lhs` from the value of `expr`, or returns its error. `lhs` may be a declaration
+// and `tmp` is a name, so neither can stand in parentheses.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define VEL_ASSIGN_OR_RETURN(lhs, expr) VEL_ASSIGN_OR_RETURN_IMPL(VEL_CONCAT(vel_result_, __LINE__), lhs, expr)
 #define VEL_ASSIGN_OR_RETURN_IMPL(tmp, lhs, expr)   \
     auto tmp = (expr);                              \
     if (!tmp.ok()) return std::move(tmp).take_error(); \
     lhs = std::move(tmp).value()
+// NOLINTEND(bugprone-macro-parentheses)

@@ -21,7 +21,8 @@ std::optional<char32_t> decode_utf8(std::string_view text, size_t& pos) {
     if (lead < 0x80) {
         ++pos;
         return lead;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
+    }
+    if (lead >= 0xC2 && lead <= 0xDF) {
         length = 2, c = lead & 0x1F, min = 0x80;
     } else if (lead >= 0xE0 && lead <= 0xEF) {
         length = 3, c = lead & 0x0F, min = 0x800;
