@@ -131,9 +131,22 @@ def xdotool(*args):
     return subprocess.run(["xdotool", *args], check=True, capture_output=True, text=True).stdout.strip()
 
 
+def app_window(pid=None, timeout=30):
+    """The app's visible window. xdotool's own --sync wait is not used: Xlib ends it with status 1 when a
+    window it is looking at goes away meanwhile (a previous app closing), so each search is retried instead."""
+    args = ["search", "--onlyvisible", *(["--pid", str(pid)] if pid else []), "--name", TITLE]
+    deadline = time.monotonic() + timeout
+    while True:
+        found = subprocess.run(["xdotool", *args], capture_output=True, text=True).stdout.split()
+        if found:
+            return found[0]
+        if time.monotonic() > deadline:
+            raise AssertionError(f"no visible window {TITLE!r}" + (f" of process {pid}" if pid else ""))
+        time.sleep(0.2)
+
+
 def focus_app_window():
-    window = xdotool("search", "--sync", "--onlyvisible", "--name", TITLE).splitlines()[0]
-    xdotool("windowfocus", "--sync", window)
+    xdotool("windowfocus", "--sync", app_window())
 
 
 def count_handled_keys(s):
@@ -226,7 +239,7 @@ def run_fixture(key):
     log = open(os.path.join(os.environ["VELMORAN_DESKTOP_ARTIFACTS"], "fixture.log"), "ab")
     proc = subprocess.Popen([os.environ["VELMORAN_FIXTURE_APP"]], stdout=log, stderr=log)
     try:
-        window = xdotool("search", "--sync", "--onlyvisible", "--pid", str(proc.pid), "--name", TITLE).splitlines()[0]
+        window = app_window(proc.pid)
         deadline = time.monotonic() + 30
         while time.monotonic() < deadline:
             # The page may still be loading: press again until it answers by ending the app.

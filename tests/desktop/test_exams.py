@@ -4,6 +4,7 @@ presses whose result the core stores with its certificate code."""
 import re
 
 from harness import (
+    app_window,
     check,
     count_handled_keys,
     focus_app_window,
@@ -53,9 +54,6 @@ def active_student(s):
     profiles = s.invoke("list_student_profiles")["value"]
     return next((p for p in profiles if p["isActive"]), profiles[0])
 
-
-def app_window():
-    return xdotool("search", "--sync", "--onlyvisible", "--name", "Velmoran Typing Tutor").splitlines()[0]
 
 
 def window_size():

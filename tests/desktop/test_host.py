@@ -8,7 +8,7 @@ import os
 import subprocess
 import time
 
-from harness import APP_ID, APP_VERSION, DIST, TITLE, WORK, bundle_files, check, run_fixture, test, xdotool
+from harness import APP_ID, APP_VERSION, DIST, TITLE, WORK, app_window, bundle_files, check, run_fixture, test, xdotool
 
 
 @test
@@ -85,8 +85,7 @@ def key_press_reaches_page(app):
         """window.__keys = [];
         window.addEventListener('keydown', (e) => window.__keys.push([e.code, e.key, e.shiftKey]));"""
     )
-    window = xdotool("search", "--sync", "--onlyvisible", "--name", TITLE).splitlines()[0]
-    xdotool("windowfocus", "--sync", window)
+    xdotool("windowfocus", "--sync", app_window())
     cases = [("a", ["KeyA", "a", False]), ("semicolon", ["Semicolon", ";", False]), ("shift+2", ["Digit2", "@", True])]
     for keys, expected in cases:
         s.execute("window.__keys = []")

@@ -5,7 +5,7 @@ import sqlite3
 import time
 
 from harness import (
-    TITLE,
+    app_window,
     check,
     count_handled_keys,
     focus_app_window,
@@ -106,9 +106,6 @@ def database_rows(s, sql, *params):
         db.row_factory = sqlite3.Row
         return [dict(row) for row in db.execute(sql, params)]
 
-
-def app_window():
-    return xdotool("search", "--sync", "--onlyvisible", "--name", TITLE).splitlines()[0]
 
 
 def resize_window(width, height):

@@ -15,7 +15,7 @@ import tarfile
 import threading
 import time
 
-from harness import APP_VERSION, ARTIFACTS, HERE, TITLE, WORK, check, screenshot, test, xdotool
+from harness import APP_VERSION, ARTIFACTS, HERE, WORK, app_window, check, screenshot, test, xdotool
 from webdriver import Session
 
 ROOT = os.path.abspath(os.path.join(HERE, "..", ".."))
@@ -242,7 +242,7 @@ def signed_update_installs_and_restarts(driver):
         new_binary = os.path.join(root, "versions", NEW_VERSION, "bin", EXECUTABLE)
         wait_until(lambda: not os.path.exists(f"/proc/{old_pids[0]}"), 30, "the old version did not exit")
         new_pid = wait_until(lambda: processes_running(new_binary), 30, "the new version did not start")[0]
-        window = xdotool("search", "--sync", "--onlyvisible", "--pid", str(new_pid), "--name", TITLE)
+        window = app_window(new_pid)
         check(window, "the new version shows no window")
         with open(f"/proc/{new_pid}/cmdline", "rb") as f:
             arguments = f.read().split(b"\0")
@@ -259,7 +259,7 @@ def signed_update_installs_and_restarts(driver):
         # The restarted version runs on: closing its window ends it.
         time.sleep(2)
         check(os.path.exists(f"/proc/{new_pid}"), "the new version ended by itself")
-        xdotool("windowclose", window.splitlines()[0])
+        xdotool("windowclose", window)
         wait_until(lambda: not os.path.exists(f"/proc/{new_pid}"), 20, "the new version did not close")
         new_pid = None
     finally:
