@@ -30,14 +30,16 @@ struct Value {
     // of an array or object. Error positions of whole-text readers come from here.
     uint32_t at = 0;
 
-    static Value null() { return {}; }
-    static Value of(bool b) { Value v; v.kind = Kind::Bool; v.boolean = b; return v; }
-    static Value of(int64_t i) { Value v; v.kind = Kind::Int; v.integer = i; return v; }
-    static Value of(int i) { return of(static_cast<int64_t>(i)); }
-    static Value of(double d) { Value v; v.kind = Kind::Float; v.number = d; return v; }
-    static Value of(std::string s) { Value v; v.kind = Kind::String; v.string = std::move(s); return v; }
-    static Value of(const char* s) { return of(std::string(s)); }
-    static Value array(std::vector<Value> items = {});
+    // Defined below, where Member is complete (clang needs it for the members' vector).
+    static Value null();
+    static Value of(bool b);
+    static Value of(int64_t i);
+    static Value of(int i);
+    static Value of(double d);
+    static Value of(std::string s);
+    static Value of(const char* s);
+    static Value array();
+    static Value array(std::vector<Value> items);
     static Value object();
 
     bool is_null() const { return kind == Kind::Null; }
@@ -55,6 +57,16 @@ struct Member {
     std::string key;
     Value value;
 };
+
+inline Value Value::null() { return {}; }
+inline Value Value::of(bool b) { Value v; v.kind = Kind::Bool; v.boolean = b; return v; }
+inline Value Value::of(int64_t i) { Value v; v.kind = Kind::Int; v.integer = i; return v; }
+inline Value Value::of(int i) { return of(static_cast<int64_t>(i)); }
+inline Value Value::of(double d) { Value v; v.kind = Kind::Float; v.number = d; return v; }
+inline Value Value::of(std::string s) { Value v; v.kind = Kind::String; v.string = std::move(s); return v; }
+inline Value Value::of(const char* s) { return of(std::string(s)); }
+
+inline Value Value::array() { return array(std::vector<Value>{}); }
 
 inline Value Value::array(std::vector<Value> items) {
     Value v;
