@@ -23,6 +23,8 @@ DEBIAN_PACKAGES=(
   libgtest-dev googletest libbenchmark-dev libicu-dev
   xvfb xauth xdotool libxtst-dev webkit2gtk-driver dbus gnome-keyring
   chromium python3 openssl
+  # fuzz targets: clang with libFuzzer and the sanitizer runtimes, llvm-symbolizer for their reports
+  clang-14 libclang-rt-14-dev llvm-14
 )
 
 missing=()
