@@ -16,6 +16,7 @@ run_suite() {
 
 jobs="$(nproc 2>/dev/null || echo 2)"
 run_suite "core (ctest)" ./scripts/with-test-session.sh ctest --test-dir build --output-on-failure -j "$jobs"
+run_suite "fuzz corpus replay (sanitizers)" fuzz/replay.sh
 if [ -f ui/package.json ]; then
   run_suite "interface (vitest)" bash -c 'cd ui && npx vitest run'
   if [ -f ui/e2e/run.mjs ]; then
