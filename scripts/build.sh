@@ -6,7 +6,7 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 # to both builds; unset, each build keeps its own default (the same documented defaults).
 settings=()
 for name in VELMORAN_DEFAULT_API_BASE_URL VELMORAN_VERIFY_BASE_URL VELMORAN_MAKER_WEBSITE_URL \
-            VELMORAN_UPDATER_ENDPOINT VELMORAN_UPDATER_PUBKEY; do
+            VELMORAN_CERTIFICATE_ISSUER_NAME VELMORAN_UPDATER_ENDPOINT VELMORAN_UPDATER_PUBKEY; do
   if [ -n "${!name+x}" ]; then
     export "${name?}"
     settings+=("-D$name=${!name}")

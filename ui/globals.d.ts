@@ -3,6 +3,7 @@ declare const __APP_VERSION__: string;
 declare const __DEFAULT_API_BASE_URL__: string;
 declare const __VERIFY_BASE_URL__: string;
 declare const __MAKER_WEBSITE_URL__: string;
+declare const __CERTIFICATE_ISSUER_NAME__: string;
 
 // The desktop shell installs this object before the page's own scripts run; Web Preview has none.
 interface VelmoranIpc {

@@ -9,6 +9,7 @@ const defaults = {
   VELMORAN_DEFAULT_API_BASE_URL: "https://api.velmoran.example",
   VELMORAN_VERIFY_BASE_URL: "https://verify.velmoran.example",
   VELMORAN_MAKER_WEBSITE_URL: "https://www.velmoran.example",
+  VELMORAN_CERTIFICATE_ISSUER_NAME: "Velmoran Software",
 };
 const setting = (name: keyof typeof defaults) => JSON.stringify(env[name] ?? defaults[name]);
 
@@ -19,6 +20,7 @@ export default defineConfig({
     __DEFAULT_API_BASE_URL__: setting("VELMORAN_DEFAULT_API_BASE_URL"),
     __VERIFY_BASE_URL__: setting("VELMORAN_VERIFY_BASE_URL"),
     __MAKER_WEBSITE_URL__: setting("VELMORAN_MAKER_WEBSITE_URL"),
+    __CERTIFICATE_ISSUER_NAME__: setting("VELMORAN_CERTIFICATE_ISSUER_NAME"),
   },
   build: {
     outDir: "dist",

@@ -8,3 +8,9 @@ export const DEFAULT_API_BASE_URL = withoutTrailingSlash(__DEFAULT_API_BASE_URL_
 
 /** The maker's own website, a build-time setting. */
 export const MAKER_WEBSITE_URL = __MAKER_WEBSITE_URL__;
+
+/** Where a certificate's QR code sends the reader: the verification server, a build-time setting. */
+export const CERTIFICATE_VERIFY_BASE_URL = withoutTrailingSlash(__VERIFY_BASE_URL__);
+
+/** The organisation named as the issuer on certificates, a build-time setting. */
+export const CERTIFICATE_ISSUER_NAME = __CERTIFICATE_ISSUER_NAME__;
