@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "shell/gtk_compat.h"
+#include "shell/printing.h"
 #include "shell/renderer.h"
 #include "shell/restart.h"
 #include "util/build_config.h"
@@ -155,6 +156,7 @@ private:
         g_signal_connect(view_, "create", G_CALLBACK(&MainWindow::on_create), nullptr);
         g_signal_connect(view_, "web-process-terminated", G_CALLBACK(&MainWindow::on_web_process_terminated),
                          nullptr);
+        attach_printing(view_, print_options(options_.automation));
 
         window_ = GTK_WINDOW(gtk_application_window_new(application));
         gtk_window_set_title(window_, config.window.title.c_str());

@@ -18,6 +18,9 @@ DIST = os.environ["VELMORAN_UI_DIST"]
 ARTIFACTS = os.environ["VELMORAN_DESKTOP_ARTIFACTS"]
 EXIT_FILE = os.path.join(WORK, "exit-code")
 os.environ["VELMORAN_EXIT_FILE"] = EXIT_FILE  # read by app-wrapper.sh
+# Under automation the app prints to this PDF file instead of opening the print dialog (see print_to_pdf).
+PRINT_FILE = os.path.join(WORK, "printed.pdf")
+os.environ["VELMORAN_PRINT_TO_FILE"] = PRINT_FILE
 TITLE = "Velmoran Typing Tutor"
 APP_ID = "com.velmoran.typingtutor"
 APP_VERSION = os.environ["VELMORAN_APP_VERSION"]
@@ -125,6 +128,18 @@ def db_rows(s, sql, *params):
         return con.execute(sql, params).fetchall()
     finally:
         con.close()
+
+
+def print_to_pdf(s, script, *args, timeout=60):
+    """Runs a script that makes the page print, and gives the path of the PDF that came out."""
+    if os.path.exists(PRINT_FILE):
+        os.remove(PRINT_FILE)
+    s.execute(script, *args)
+    deadline = time.monotonic() + timeout
+    while not os.path.exists(PRINT_FILE):
+        check(time.monotonic() < deadline, "printing wrote no PDF")
+        time.sleep(0.2)
+    return PRINT_FILE
 
 
 def xdotool(*args):

@@ -1,0 +1,123 @@
+#include "shell/printing.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "shell/bridge.h"
+#include "shell/gtk_compat.h"
+
+namespace velmoran::shell {
+
+namespace {
+
+constexpr const char* kTestPrintHandler = "velmoranTestPrint";
+
+// A page under automation never reaches the view's print request (WebKit ignores window.print() there),
+// so with the test setting the page's window.print() hands the request to the host by message instead.
+constexpr const char* kTestPrintScript =
+    "window.print = () => window.webkit.messageHandlers.velmoranTestPrint.postMessage(null);";
+
+// A4 whatever the locale's default paper, so certificates and reports keep their page.
+void set_a4(WebKitPrintOperation* operation, GtkPrintSettings* settings) {
+    GtkPaperSize* paper = gtk_paper_size_new(GTK_PAPER_NAME_A4);
+    GtkPageSetup* setup = gtk_page_setup_new();
+    gtk_page_setup_set_paper_size_and_default_margins(setup, paper);
+    gtk_page_setup_set_orientation(setup, GTK_PAGE_ORIENTATION_PORTRAIT);
+    gtk_print_settings_set_paper_size(settings, paper);
+    gtk_print_settings_set_orientation(settings, GTK_PAGE_ORIENTATION_PORTRAIT);
+    webkit_print_operation_set_page_setup(operation, setup);
+    g_object_unref(setup);
+    gtk_paper_size_free(paper);
+}
+
+gboolean on_print(WebKitWebView*, WebKitPrintOperation* operation, gpointer) {
+    GtkPrintSettings* settings = gtk_print_settings_new();
+    set_a4(operation, settings);
+    webkit_print_operation_set_print_settings(operation, settings);
+    g_object_unref(settings);
+    return FALSE;  // WebKit goes on to show GTK's print dialog with these defaults
+}
+
+// One print straight to a file: written under a temporary name and moved into place once finished,
+// so that the file, once there, is whole.
+struct FilePrint {
+    std::string part;
+    std::string target;
+    bool failed = false;
+};
+
+void on_file_print_failed(WebKitPrintOperation*, GError* error, gpointer data) {
+    static_cast<FilePrint*>(data)->failed = true;
+    std::fprintf(stderr, "velmoran: printing to a file failed: %s\n", error != nullptr ? error->message : "unknown");
+}
+
+void on_file_print_finished(WebKitPrintOperation* operation, gpointer data) {
+    auto* job = static_cast<FilePrint*>(data);
+    if (!job->failed && std::rename(job->part.c_str(), job->target.c_str()) != 0) {
+        std::perror("velmoran: printing to a file failed");
+    }
+    delete job;
+    g_object_unref(operation);
+}
+
+void print_to_file(WebKitWebView* view, const std::string& file) {
+    WebKitPrintOperation* operation = webkit_print_operation_new(view);
+    GtkPrintSettings* settings = gtk_print_settings_new();
+    set_a4(operation, settings);
+    auto* job = new FilePrint{file + ".part", file};
+    gchar* uri = g_filename_to_uri(job->part.c_str(), nullptr, nullptr);
+    gtk_print_settings_set_printer(settings, "Print to File");
+    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
+    g_free(uri);
+    webkit_print_operation_set_print_settings(operation, settings);
+    g_object_unref(settings);
+    // The finished handler lets the operation go.
+    g_signal_connect(operation, "failed", G_CALLBACK(on_file_print_failed), job);
+    g_signal_connect(operation, "finished", G_CALLBACK(on_file_print_finished), job);
+    webkit_print_operation_print(operation);
+}
+
+struct TestPrint {
+    WebKitWebView* view;
+    std::string file;
+};
+
+void on_test_print(WebKitUserContentManager*, JSCValue*, gpointer data) {
+    const auto* test = static_cast<const TestPrint*>(data);
+    const char* uri = webkit_web_view_get_uri(test->view);
+    if (uri == nullptr || !is_app_page(uri)) return;
+    print_to_file(test->view, test->file);
+}
+
+void attach_test_printing(WebKitWebView* view, const std::string& file) {
+    WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
+    const char* const allow[] = {"velmoran://localhost/*", nullptr};
+    WebKitUserScript* script = webkit_user_script_new(kTestPrintScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+    webkit_user_content_manager_add_script(content, script);
+    webkit_user_script_unref(script);
+    webkit_user_content_manager_register_script_message_handler(content, kTestPrintHandler, nullptr);
+    const std::string signal = std::string("script-message-received::") + kTestPrintHandler;
+    g_signal_connect_data(
+        content, signal.c_str(), G_CALLBACK(on_test_print), new TestPrint{view, file},
+        [](gpointer data, GClosure*) { delete static_cast<TestPrint*>(data); }, GConnectFlags{});
+}
+
+}  // namespace
+
+PrintOptions print_options(bool automation) {
+    PrintOptions options;
+    const char* file = std::getenv("VELMORAN_PRINT_TO_FILE");
+    if (automation && file != nullptr && file[0] == '/') options.pdf_file = file;
+    return options;
+}
+
+void attach_printing(WebKitWebView* view, const PrintOptions& options) {
+    // Tinted grounds, badges and bars print as they show.
+    webkit_settings_set_print_backgrounds(webkit_web_view_get_settings(view), TRUE);
+    g_signal_connect(view, "print", G_CALLBACK(on_print), nullptr);
+    if (options.pdf_file) attach_test_printing(view, *options.pdf_file);
+}
+
+}  // namespace velmoran::shell
