@@ -402,6 +402,36 @@ describe("App inside the shell", () => {
     expect(localStorage.getItem("velmoran_key_stats_v1")).toBeNull();
   });
 
+  it("drops a reset's summary when the active profile changed before it arrived", async () => {
+    let finishReset: () => void = () => undefined;
+    let profiles = [profile("p1", "Asha", true), profile("p2", "Ravi")];
+    installShell({
+      app_health_check: {},
+      list_student_profiles: () => profiles,
+      cloud_auth_status: AUTH_OUT,
+      check_app_updates: NO_UPDATE,
+      get_student_progress_summary: ({ studentId }: Record<string, unknown>) => summary(studentId === "p2" ? 25 : 40),
+      reset_student_progress: () => new Promise<null>((resolve) => (finishReset = () => resolve(null))),
+      set_active_student_profile: ({ profileId }: Record<string, unknown>) => {
+        profiles = profiles.map((p) => ({ ...p, isActive: p.id === profileId }));
+        return profiles.find((p) => p.id === profileId);
+      },
+    });
+    render(<App />);
+    await screen.findByText("Ravi", { selector: "option" });
+    await userEvent.click(nav("Progress Tracking"));
+    await waitFor(() => expect((captured.props.progress.summary as { avgNetWpm: number }).avgNetWpm).toBe(40));
+    const reset = (captured.props.progress.onResetProgress as () => Promise<void>)();
+    await userEvent.selectOptions(screen.getByRole("combobox", { name: "Switch Student Profile" }), "p2");
+    await waitFor(() => expect((captured.props.progress.summary as { avgNetWpm: number }).avgNetWpm).toBe(25));
+    await act(async () => {
+      finishReset();
+      await reset;
+    });
+    // The reset's read of Asha's summary (40) arrives while Ravi is active; it must not replace his.
+    expect((captured.props.progress.summary as { avgNetWpm: number }).avgNetWpm).toBe(25);
+  });
+
   it("installs a signed update from the banner and shows a failure so it can be retried", async () => {
     const install = vi.fn().mockRejectedValue("signature mismatch");
     updater.checkSignedUpdate.mockResolvedValue({ version: "0.3.0", body: "Notes <b>bold</b>", downloadAndInstall: install });

@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useState } from "react";
+import { useCallback, useEffect, useRef, useState } from "react";
 import { AppShell } from "./AppShell";
 import { getStudentProgressSummary, isDesktop, openExternalUrl, resetStudentProgress } from "./commandApi";
 import { APP_VERSION } from "./config";
@@ -78,9 +78,15 @@ export function App() {
     return () => window.removeEventListener("online", onOnline);
   }, [desktop, apiBaseUrl, runUpdateCheck]);
 
+  const activeId = activeProfile.id;
+  // A new object on every change of screen or active profile: what a reset's reply must still find.
+  const viewRef = useRef<object>({});
+  useEffect(() => {
+    viewRef.current = {};
+  }, [route, activeId]);
+
   // The summary follows every change of screen or active profile; a late answer for an earlier
   // request is dropped so the summary always belongs to the latest one.
-  const activeId = activeProfile.id;
   useEffect(() => {
     if (!desktop) return;
     let current = true;
@@ -103,9 +109,11 @@ export function App() {
 
   const onResetProgress = async () => {
     if (desktop) {
+      const view = viewRef.current;
       await resetStudentProgress(activeProfile.id);
       const next = await getStudentProgressSummary(activeProfile.id);
-      if (mountedRef.current) setSummary(next);
+      // Another screen or student since then has read its own summary; this one would overwrite it.
+      if (mountedRef.current && viewRef.current === view) setSummary(next);
     } else {
       setSummary(EMPTY_PROGRESS_SUMMARY);
     }
