@@ -108,6 +108,11 @@ TEST(ReplyReaders, MeResponse) {
         {"\"text\"", false},
         {"null", false},
         {"{\"id\":7,\"username\":\"\xff\",\"email\":\"e\"}", false},
+        // A body that ends inside a character, a lone surrogate escape, an id beyond 64 bits.
+        {"{\"id\":7,\"username\":\"a\xF4", false},
+        {R"({"id":7,"username":"\udc00","email":"e"})", false},
+        {R"({"id":7,"username":"a","email":"\ud800"})", false},
+        {R"({"id":18446744073709551616,"username":"a","email":"e"})", false},
     };
     for (const auto& c : cases) {
         auto me = MeResponse::from_json_bytes(c.body);
@@ -137,6 +142,8 @@ TEST(ReplyReaders, TokenReplies) {
         {R"(["a","r","x"])", false},
         {R"({"access":1,"refresh":"r"})", false},
         {R"({"access":"a","access":"b","refresh":"r"})", false},
+        {R"({"access":"\udc00","refresh":"r"})", false},
+        {"{\"access\":\"a\",\"refresh\":\"r\xE0\xA4", false},
     };
     for (const auto& [body, reads] : jwt) EXPECT_EQ(JwtTokenResponse::from_json_bytes(body).ok(), reads) << body;
 
@@ -196,6 +203,9 @@ TEST(StoredTokens, ReadingAndStoredForm) {
         {R"({"access":"a","access":"b","refresh":"r","apiBaseUrl":"x","username":"u"})", false},
         {R"({"access":"a","refresh":"r","apiBaseUrl":"x","username":"u"}})", false},
         {R"({"access":"a","refresh":"r","apiBaseUrl":"x","username":"u"} )" "\r\n", true},
+        // Stored text that ends inside a character or holds a lone surrogate reads as no record.
+        {"{\"access\":\"a\",\"refresh\":\"r\",\"apiBaseUrl\":\"x\",\"username\":\"u\xF0\x9F\x98", false},
+        {R"({"access":"a","refresh":"r","apiBaseUrl":"x","username":"u","firstName":"\udfff"})", false},
     };
     for (const auto& [text, reads] : cases) EXPECT_EQ(StoredCloudTokens::from_stored_text(text).has_value(), reads) << text;
 
