@@ -14,7 +14,7 @@
 #include <string>
 
 #include "db/database.h"
-#include "db/reports.h"
+#include "reports/reports.h"
 
 namespace {
 

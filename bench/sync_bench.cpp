@@ -4,14 +4,14 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_support.h"
+#include "cloud/account.h"
+#include "cloud/device.h"
+#include "cloud/http.h"
+#include "cloud/messages.h"
 #include "db/database.h"
 #include "db/outbox.h"
 #include "fake_cloud.h"
 #include "memory_token_store.h"
-#include "security/account.h"
-#include "security/device.h"
-#include "security/http.h"
-#include "security/messages.h"
 #include "sync/pass.h"
 #include "util/build_config.h"
 
@@ -25,16 +25,16 @@ struct Setup {
     testing::FakeCloud cloud;
     std::unique_ptr<db::Database> db;
     testing::MemoryTokenStore store;
-    security::StoredCloudTokens tokens;
-    security::DeviceIdentity device;
+    cloud::StoredCloudTokens tokens;
+    cloud::DeviceIdentity device;
     std::vector<sync::SyncQueueItem> items;
 
     Setup() {
         db = std::move(*db::Database::open(tmp.path()));
         cloud.add_account({.username = "bench", .password = "bench pass", .email = "b@example.com"});
-        (void)security::login(*db, store, cloud.base_url(), "bench", "bench pass", kVersion);
-        tokens = *security::StoredCloudTokens::from_stored_text(*store.secret);
-        device = *security::ensure_device_identity(*db, kVersion);
+        (void)cloud::login(*db, store, cloud.base_url(), "bench", "bench pass", kVersion);
+        tokens = *cloud::StoredCloudTokens::from_stored_text(*store.secret);
+        device = *cloud::ensure_device_identity(*db, kVersion);
         auto guard = db->lock();
         for (int i = 0; i < 50; ++i) {
             sync::SyncQueueItem item;
@@ -87,15 +87,14 @@ void BM_PushRequestOnly(benchmark::State& state) {
     Setup s;
     json::Value request = json::Value::object();
     request.set("events", json::Value::array(sync::build_push_events(s.items)));
-    namespace http = security::http;
     for (auto _ : state) {
         state.PauseTiming();
         s.cloud.clear_requests();
         state.ResumeTiming();
-        auto client = http::Client::create(std::chrono::milliseconds(15000));
+        auto client = cloud::HttpClient::create(std::chrono::milliseconds(15000));
         auto reply =
             client->post_json(s.tokens.apiBaseUrl + "/api/v1/sync/push/",
-                              {http::bearer(s.tokens.access), {"X-Device-Id", s.device.id}}, request);
+                              {cloud::bearer(s.tokens.access), {"X-Device-Id", s.device.id}}, request);
         if (!reply || !reply->success()) state.SkipWithError("push failed");
     }
 }
@@ -106,24 +105,23 @@ void BM_PassRequestsOnly(benchmark::State& state) {
     Setup s;
     json::Value request = json::Value::object();
     request.set("events", json::Value::array(sync::build_push_events(s.items)));
-    namespace http = security::http;
     for (auto _ : state) {
         state.PauseTiming();
         s.cloud.clear_requests();
         state.ResumeTiming();
         {
-            auto client = http::Client::create(std::chrono::milliseconds(5000));
+            auto client = cloud::HttpClient::create(std::chrono::milliseconds(5000));
             (void)client->get(s.tokens.apiBaseUrl + "/api/v1/content/manifest/", {});
         }
         {
-            auto client = http::Client::create(std::chrono::milliseconds(8000));
-            (void)security::register_device(*client, s.tokens.apiBaseUrl, s.tokens.access, s.device,
+            auto client = cloud::HttpClient::create(std::chrono::milliseconds(8000));
+            (void)cloud::register_device(*client, s.tokens.apiBaseUrl, s.tokens.access, s.device,
                                             kVersion);
         }
-        auto client = http::Client::create(std::chrono::milliseconds(15000));
+        auto client = cloud::HttpClient::create(std::chrono::milliseconds(15000));
         auto reply =
             client->post_json(s.tokens.apiBaseUrl + "/api/v1/sync/push/",
-                              {http::bearer(s.tokens.access), {"X-Device-Id", s.device.id}}, request);
+                              {cloud::bearer(s.tokens.access), {"X-Device-Id", s.device.id}}, request);
         if (!reply || !reply->success()) state.SkipWithError("push failed");
     }
 }

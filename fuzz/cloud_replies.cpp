@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include "cloud/messages.h"
+#include "cloud/updates.h"
 #include "fuzz_support.h"
-#include "security/messages.h"
-#include "security/updates.h"
 #include "sync/manifest.h"
 #include "sync/pass.h"
 
@@ -32,10 +32,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const std::string_view body(reinterpret_cast<const char*>(data) + 1, size - 1);
     switch (data[0] % 6) {
-        case 0: read_reply<security::JwtTokenResponse>(body); break;
-        case 1: read_reply<security::MeResponse>(body); break;
-        case 2: read_reply<security::RefreshResp>(body); break;
-        case 3: read_reply<updates::UpdateManifest>(body); break;
+        case 0: read_reply<cloud::JwtTokenResponse>(body); break;
+        case 1: read_reply<cloud::MeResponse>(body); break;
+        case 2: read_reply<cloud::RefreshResp>(body); break;
+        case 3: read_reply<cloud::UpdateManifest>(body); break;
         case 4: read_reply<sync::SyncPushResponse>(body); break;
         default: read_reply<sync::RemoteContentManifest>(body); break;
     }

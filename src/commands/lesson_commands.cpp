@@ -1,7 +1,7 @@
 // The lesson commands: the lesson list with a student's progress, and a lesson attempt.
 
 #include "commands/catalogue.h"
-#include "db/lessons.h"
+#include "lessons/lessons.h"
 
 namespace velmoran::commands {
 

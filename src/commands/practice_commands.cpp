@@ -1,7 +1,7 @@
 // The practice session commands: saving a finished run and listing a student's newest runs.
 
 #include "commands/catalogue.h"
-#include "db/sessions.h"
+#include "sessions/sessions.h"
 
 namespace velmoran::commands {
 namespace {

@@ -1,7 +1,7 @@
 // The five student profile commands.
 
 #include "commands/catalogue.h"
-#include "db/profiles.h"
+#include "profiles/profiles.h"
 
 namespace velmoran::commands {
 namespace {

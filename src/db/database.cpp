@@ -4,7 +4,8 @@
 #include <system_error>
 
 #include "db/migrations.h"
-#include "db/seeding.h"
+#include "lessons/lessons.h"
+#include "passages/passages.h"
 #include "util/paths.h"
 #include "util/uuid.h"
 
@@ -88,7 +89,7 @@ Result<std::unique_ptr<Database>> Database::open(const fs::path& base_folder) {
     VEL_TRY(apply_migrations(*conn));
     VEL_TRY(recover_interrupted_sync(*conn));
     VEL_TRY(lessons::seed_builtin_courses(*conn));
-    VEL_TRY(tests_repo::seed_builtin_passages(*conn));
+    VEL_TRY(passages::seed_builtin_passages(*conn));
     VEL_TRY(seed_default_profile(*conn));
 
     return std::unique_ptr<Database>(new Database(std::move(db_path), backup_dir, std::move(*conn)));

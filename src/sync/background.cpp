@@ -11,7 +11,7 @@ void background_sync_pass(const commands::AppContext& app) {
     (void)run_sync_pass(*app.database, commands::package_version());
 }
 
-void background_sync_pass(const commands::AppContext& app, security::TokenStore& store,
+void background_sync_pass(const commands::AppContext& app, cloud::TokenStore& store,
                           const SyncTimeouts& timeouts) {
     if (app.database == nullptr) return;
     (void)run_sync_pass(*app.database, commands::package_version(), store, timeouts);

@@ -4,8 +4,8 @@
 #include <chrono>
 #include <functional>
 
+#include "cloud/token_store.h"
 #include "commands/app_context.h"
-#include "security/token_store.h"
 #include "sync/pass.h"
 
 namespace velmoran::sync {
@@ -15,7 +15,7 @@ inline constexpr std::chrono::milliseconds kBackgroundSyncInterval{60'000};
 // One pass with the managed database; its outcome is dropped (nothing shown, logged or retried).
 void background_sync_pass(const commands::AppContext& app);
 // The same with another token store and time-outs (tests).
-void background_sync_pass(const commands::AppContext& app, security::TokenStore& store,
+void background_sync_pass(const commands::AppContext& app, cloud::TokenStore& store,
                           const SyncTimeouts& timeouts);
 
 // The schedule: sleep one interval, run `pass`, and again while it returns true. The sleep comes

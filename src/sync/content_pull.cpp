@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "cloud/http.h"
 #include "db/database.h"
-#include "security/http.h"
 #include "util/unicode.h"
 
 namespace velmoran::sync {
@@ -88,7 +88,7 @@ PullOutcome apply_manifest(db::Database& db, const RemoteContentManifest& manife
 }
 
 PullOutcome pull_content(db::Database& db, std::string_view api_base_url, std::chrono::milliseconds timeout) {
-    auto client = security::http::Client::create(timeout);
+    auto client = cloud::HttpClient::create(timeout);
     if (!client) return {};
     auto reply = client->get(std::string(api_base_url) + "/api/v1/content/manifest/", {});
     if (!reply || !reply->success() || !reply->body_complete) return {};

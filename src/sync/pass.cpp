@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "cloud/device.h"
+#include "cloud/http.h"
+#include "cloud/secret_service_store.h"
 #include "db/database.h"
 #include "json/parse.h"
-#include "security/device.h"
-#include "security/http.h"
-#include "security/secret_service_store.h"
 #include "sync/content_pull.h"
 #include "util/time.h"
 
@@ -190,12 +190,11 @@ std::vector<json::Value> build_push_events(const std::vector<SyncQueueItem>& ite
     return events;
 }
 
-Result<SyncResult> run_sync_pass(db::Database& db, std::string_view app_version, security::TokenStore& store,
+Result<SyncResult> run_sync_pass(db::Database& db, std::string_view app_version, cloud::TokenStore& store,
                                  const SyncTimeouts& timeouts) {
-    namespace http = security::http;
     VEL_ASSIGN_OR_RETURN(const int64_t pending_before, pending_count(db));
 
-    const auto tokens = security::load_cloud_tokens(store);
+    const auto tokens = cloud::load_cloud_tokens(store);
     if (!tokens) {
         SyncResult result;
         result.pendingRemaining = pending_before;
@@ -205,10 +204,10 @@ Result<SyncResult> run_sync_pass(db::Database& db, std::string_view app_version,
 
     const PullOutcome pulled = pull_content(db, tokens->apiBaseUrl, timeouts.manifest);
 
-    VEL_ASSIGN_OR_RETURN(const security::DeviceIdentity device,
-                         security::ensure_device_identity(db, app_version));
-    if (auto client = http::Client::create(timeouts.device_registration)) {
-        (void)security::register_device(*client, tokens->apiBaseUrl, tokens->access, device, app_version);
+    VEL_ASSIGN_OR_RETURN(const cloud::DeviceIdentity device,
+                         cloud::ensure_device_identity(db, app_version));
+    if (auto client = cloud::HttpClient::create(timeouts.device_registration)) {
+        (void)cloud::register_device(*client, tokens->apiBaseUrl, tokens->access, device, app_version);
     }
 
     VEL_ASSIGN_OR_RETURN(const std::vector<SyncQueueItem> items,
@@ -228,18 +227,18 @@ Result<SyncResult> run_sync_pass(db::Database& db, std::string_view app_version,
     json::Value request = json::Value::object();
     request.set("events", json::Value::array(build_push_events(items)));
 
-    auto client = http::Client::create(timeouts.push);
+    auto client = cloud::HttpClient::create(timeouts.push);
     if (!client) return fail("HTTP client error: " + client.error());
     auto reply = client->post_json(tokens->apiBaseUrl + "/api/v1/sync/push/",
-                                   {http::bearer(tokens->access), {"X-Device-Id", device.id}}, request);
+                                   {cloud::bearer(tokens->access), {"X-Device-Id", device.id}}, request);
     if (!reply) return fail_all(db, items, "Server unreachable: " + reply.error());
     if (!reply->success())
-        return fail_all(db, items, "Sync failed with HTTP " + http::status_text(reply->status));
+        return fail_all(db, items, "Sync failed with HTTP " + cloud::status_text(reply->status));
 
     // An unreadable reply settles nothing: the items stay in flight until the next start.
-    if (!reply->body_complete) return fail(std::string("Invalid sync push response: ") + http::kDecodeError);
+    if (!reply->body_complete) return fail(std::string("Invalid sync push response: ") + cloud::kDecodeError);
     auto response = SyncPushResponse::from_json_bytes(reply->body);
-    if (!response) return fail(std::string("Invalid sync push response: ") + http::kDecodeError);
+    if (!response) return fail(std::string("Invalid sync push response: ") + cloud::kDecodeError);
 
     SyncResult result;
     for (const SyncQueueItem& item : items) {
@@ -268,7 +267,7 @@ Result<SyncResult> run_sync_pass(db::Database& db, std::string_view app_version,
 }
 
 Result<SyncResult> run_sync_pass(db::Database& db, std::string_view app_version) {
-    security::SecretServiceStore store;
+    cloud::SecretServiceStore store;
     return run_sync_pass(db, app_version, store);
 }
 

@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "cloud/token_store.h"
 #include "json/record.h"
 #include "json/value.h"
 #include "json/writer.h"
-#include "security/token_store.h"
 #include "util/result.h"
 
 namespace velmoran::db {
@@ -88,7 +88,7 @@ json::Value push_event_json(const SyncQueueItem& item);
 std::vector<json::Value> build_push_events(const std::vector<SyncQueueItem>& items);
 
 // One pass with the given token store.
-Result<SyncResult> run_sync_pass(db::Database& db, std::string_view app_version, security::TokenStore& store,
+Result<SyncResult> run_sync_pass(db::Database& db, std::string_view app_version, cloud::TokenStore& store,
                                  const SyncTimeouts& timeouts = {});
 // One pass with the desktop's credential store.
 Result<SyncResult> run_sync_pass(db::Database& db, std::string_view app_version);

@@ -2,12 +2,12 @@
 
 #include <regex>
 
+#include "cloud/account.h"
+#include "cloud/device.h"
 #include "cloud_test_support.h"
-#include "security/account.h"
-#include "security/device.h"
 #include "util/platform.h"
 
-namespace velmoran::security {
+namespace velmoran::cloud {
 namespace {
 
 using velmoran::testing::CannedReply;
@@ -475,4 +475,4 @@ TEST_F(Account, TokenStoreReadsWhatItWrites) {
 }
 
 }  // namespace
-}  // namespace velmoran::security
+}  // namespace velmoran::cloud

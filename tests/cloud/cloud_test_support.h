@@ -7,10 +7,10 @@
 #include <optional>
 #include <string>
 
+#include "cloud/account.h"
 #include "db/database.h"
 #include "fake_cloud.h"
 #include "memory_token_store.h"
-#include "security/account.h"
 #include "test_support.h"
 
 namespace velmoran::testing {
@@ -20,7 +20,7 @@ inline constexpr std::chrono::milliseconds kShortTimeout{400};
 // A stall that outlasts kShortTimeout.
 inline constexpr std::chrono::milliseconds kPastTimeout{1500};
 
-inline security::AccountTimeouts short_timeouts() { return {kShortTimeout, kShortTimeout, kShortTimeout}; }
+inline cloud::AccountTimeouts short_timeouts() { return {kShortTimeout, kShortTimeout, kShortTimeout}; }
 
 class CloudTest : public ::testing::Test {
 protected:

@@ -5,11 +5,11 @@
 
 #include <thread>
 
+#include "cloud/http.h"
 #include "cloud_test_support.h"
 #include "json/value.h"
-#include "security/http.h"
 
-namespace velmoran::security::http {
+namespace velmoran::cloud {
 namespace {
 
 using velmoran::testing::CannedReply;
@@ -18,15 +18,15 @@ using velmoran::testing::Fault;
 using velmoran::testing::kPastTimeout;
 using velmoran::testing::kShortTimeout;
 
-class HttpClient : public ::testing::Test {
+class HttpClientTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(cloud.running()); }
     std::string url(const std::string& path) { return cloud.base_url() + path; }
     FakeCloud cloud;
 };
 
-TEST_F(HttpClient, PostSendsSortedCompactBodyWithOnlyItsOwnHeaders) {
-    auto client = Client::create(kShortTimeout);
+TEST_F(HttpClientTest, PostSendsSortedCompactBodyWithOnlyItsOwnHeaders) {
+    auto client = HttpClient::create(kShortTimeout);
     ASSERT_TRUE(client.ok());
     cloud.reply_once("/x/", {.status = 201, .body = "{}"});
     auto body = json::Value::object()
@@ -47,8 +47,8 @@ TEST_F(HttpClient, PostSendsSortedCompactBodyWithOnlyItsOwnHeaders) {
     EXPECT_FALSE(seen[0].header("Cookie"));
 }
 
-TEST_F(HttpClient, RedirectsAreReportedNotFollowed) {
-    auto client = Client::create(kShortTimeout);
+TEST_F(HttpClientTest, RedirectsAreReportedNotFollowed) {
+    auto client = HttpClient::create(kShortTimeout);
     cloud.reply_once("/moved/", {.status = 302, .body = ""});
     auto reply = client->get(url("/moved/"), {});
     ASSERT_TRUE(reply.ok());
@@ -57,8 +57,8 @@ TEST_F(HttpClient, RedirectsAreReportedNotFollowed) {
     EXPECT_EQ(cloud.requests().size(), 1u);
 }
 
-TEST_F(HttpClient, SendFailuresNameTheAddress) {
-    auto client = Client::create(kShortTimeout);
+TEST_F(HttpClientTest, SendFailuresNameTheAddress) {
+    auto client = HttpClient::create(kShortTimeout);
     // Nothing listens on a port whose server has just gone.
     std::string gone;
     {
@@ -89,8 +89,8 @@ TEST_F(HttpClient, SendFailuresNameTheAddress) {
     EXPECT_EQ(fine->status, 204);
 }
 
-TEST_F(HttpClient, BodyThatStallsIsIncompleteUnlessNotNeeded) {
-    auto client = Client::create(kShortTimeout);
+TEST_F(HttpClientTest, BodyThatStallsIsIncompleteUnlessNotNeeded) {
+    auto client = HttpClient::create(kShortTimeout);
     const CannedReply stall_body{.status = 200, .fault = Fault::StallInBody, .stall = kPastTimeout};
     cloud.reply_once("/slow/", stall_body);
     auto reply = client->get(url("/slow/"), {});
@@ -157,7 +157,7 @@ TEST(HttpsClient, UnverifiableCertificatesAreRefused) {
     EXPECT_TRUE(control && control->status == 200);
 
     // ...and the core's client refuses it.
-    auto client = Client::create(kShortTimeout);
+    auto client = HttpClient::create(kShortTimeout);
     const std::string address = "https://127.0.0.1:" + std::to_string(port) + "/x/";
     auto reply = client->get(address, {});
     ASSERT_FALSE(reply.ok());
@@ -165,4 +165,4 @@ TEST(HttpsClient, UnverifiableCertificatesAreRefused) {
 }
 
 }  // namespace
-}  // namespace velmoran::security::http
+}  // namespace velmoran::cloud

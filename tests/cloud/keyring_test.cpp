@@ -10,11 +10,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "cloud/secret_service_store.h"
 #include "cloud_test_support.h"
 #include "commands/dispatch.h"
-#include "security/secret_service_store.h"
 
-namespace velmoran::security {
+namespace velmoran::cloud {
 namespace {
 
 namespace fs = std::filesystem;
@@ -224,4 +224,4 @@ TEST_F(KeyringCommands, WithoutASecretServiceNothingIsKeptAnywhere) {
 }
 
 }  // namespace
-}  // namespace velmoran::security
+}  // namespace velmoran::cloud

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "cloud/updates.h"
 #include "cloud_test_support.h"
 #include "commands/dispatch.h"
-#include "security/updates.h"
 #include "util/build_config.h"
 #include "util/platform.h"
 
-namespace velmoran::updates {
+namespace velmoran::cloud {
 namespace {
 
 using velmoran::testing::CannedReply;
@@ -133,4 +133,4 @@ TEST_F(UpdateCheck, CommandAnswersWithTheResultEvenWhenOffline) {
 }
 
 }  // namespace
-}  // namespace velmoran::updates
+}  // namespace velmoran::cloud

@@ -1,16 +1,16 @@
 #include <gtest/gtest.h>
 
-#include "security/account.h"
-#include "security/device.h"
-#include "security/http.h"
-#include "security/messages.h"
-#include "security/server_address.h"
-#include "security/token_store.h"
-#include "security/updates.h"
+#include "cloud/account.h"
+#include "cloud/device.h"
+#include "cloud/http.h"
+#include "cloud/messages.h"
+#include "cloud/server_address.h"
+#include "cloud/token_store.h"
+#include "cloud/updates.h"
 #include "json/writer.h"
 #include "util/platform.h"
 
-namespace velmoran::security {
+namespace velmoran::cloud {
 namespace {
 
 TEST(ServerAddress, AcceptedAddressesKeepTheirTypedCase) {
@@ -66,7 +66,7 @@ TEST(StatusText, RegisteredPhrasesAndUnknownCodes) {
         {509, "509 <unknown status code>"},
         {599, "599 <unknown status code>"},
     };
-    for (const auto& [code, text] : cases) EXPECT_EQ(http::status_text(code), text);
+    for (const auto& [code, text] : cases) EXPECT_EQ(status_text(code), text);
 }
 
 TEST(RequestBodies, KeysGoOutByteSortedWithoutWhiteSpace) {
@@ -177,18 +177,18 @@ TEST(ReplyReaders, UpdateManifest) {
         {R"({"version":2,"platforms":{}})", false},
         {"", false},
     };
-    for (const auto& [body, reads] : cases) EXPECT_EQ(updates::UpdateManifest::from_json_bytes(body).ok(), reads) << body;
+    for (const auto& [body, reads] : cases) EXPECT_EQ(UpdateManifest::from_json_bytes(body).ok(), reads) << body;
 
     // A repeated platform key keeps the later entry; the key match is exact.
-    auto manifest = updates::UpdateManifest::from_json_bytes(
+    auto manifest = UpdateManifest::from_json_bytes(
         R"({"version":"1","platforms":{")" + key + R"(":{"url":"first","signature":"s"},")" + key +
         R"(":{"url":"second","signature":"s"},")" + key + R"( ":{"url":"blank","signature":"s"}}})");
     ASSERT_TRUE(manifest.ok());
-    auto asset = updates::find_platform_asset(manifest->platforms);
+    auto asset = find_platform_asset(manifest->platforms);
     ASSERT_TRUE(asset);
     EXPECT_EQ(asset->url, "second");
-    std::map<std::string, updates::PlatformAsset> upper{{"LINUX-X86_64", {"u", "s"}}};
-    EXPECT_FALSE(updates::find_platform_asset(upper));
+    std::map<std::string, PlatformAsset> upper{{"LINUX-X86_64", {"u", "s"}}};
+    EXPECT_FALSE(find_platform_asset(upper));
 }
 
 TEST(StoredTokens, ReadingAndStoredForm) {
@@ -224,7 +224,7 @@ TEST(ReplyRecords, AbsentValuesAreWrittenAsNull) {
     EXPECT_EQ(status.to_reply_json(),
               R"({"isAuthenticated":false,"username":null,"email":null,"firstName":null,"studentCode":null,)"
               R"("deviceId":"d","apiBaseUrl":"https://x"})");
-    updates::UpdateCheckResult result;
+    UpdateCheckResult result;
     result.currentVersion = "0.1.62";
     result.message = "m";
     EXPECT_EQ(result.to_reply_json(),
@@ -247,12 +247,12 @@ TEST(Versions, NewerByPartsWithLongerListWinning) {
         {"vv2", "1", true},          {"18446744073709551616", "1", false}, {"18446744073709551615", "1", true},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(updates::is_newer_version(c.candidate, c.current), c.newer) << c.candidate << " vs " << c.current;
+        EXPECT_EQ(is_newer_version(c.candidate, c.current), c.newer) << c.candidate << " vs " << c.current;
     }
-    EXPECT_EQ(updates::parse_version("v1..2."), (std::vector<uint64_t>{1, 0, 2, 0}));
-    for (const std::string part : {"", "+", "-", "-1", "1a", " 1", "++1"}) EXPECT_EQ(updates::next_version_part(part), 0u) << part;
-    EXPECT_EQ(updates::next_version_part("+007"), 7u);
+    EXPECT_EQ(parse_version("v1..2."), (std::vector<uint64_t>{1, 0, 2, 0}));
+    for (const std::string part : {"", "+", "-", "-1", "1a", " 1", "++1"}) EXPECT_EQ(next_version_part(part), 0u) << part;
+    EXPECT_EQ(next_version_part("+007"), 7u);
 }
 
 }  // namespace
-}  // namespace velmoran::security
+}  // namespace velmoran::cloud

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "db/database.h"
-#include "db/profiles.h"
+#include "profiles/profiles.h"
 #include "test_support.h"
 
 namespace velmoran::db {

@@ -3,12 +3,12 @@
 #include <cstdlib>
 #include <regex>
 
+#include "cloud/device.h"
 #include "db/database.h"
-#include "security/device.h"
 #include "test_support.h"
 #include "util/platform.h"
 
-namespace velmoran::security {
+namespace velmoran::cloud {
 namespace {
 
 using velmoran::testing::TempDir;
@@ -109,4 +109,4 @@ TEST(DeviceIdentity, UnreadableTableFailsWithThePersistText) {
 }
 
 }  // namespace
-}  // namespace velmoran::security
+}  // namespace velmoran::cloud

@@ -1,8 +1,7 @@
-#include "db/lessons.h"
+#include "lessons/lessons.h"
 
 #include <gtest/gtest.h>
 
-#include "db/seeding.h"
 #include "learner_store_fixture.h"
 
 namespace velmoran::lessons {

@@ -1,16 +1,15 @@
-#include "db/passages.h"
+#include "passages/passages.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "db/seeding.h"
 #include "json/parse.h"
 #include "store_fixture.h"
 #include "util/unicode.h"
 
-namespace velmoran::tests_repo {
+namespace velmoran::passages {
 namespace {
 
 using velmoran::testing::StoreTest;
@@ -234,4 +233,4 @@ TEST_F(PassageStore, ReplyCarriesTheSevenFieldsInOrder) {
 }
 
 }  // namespace
-}  // namespace velmoran::tests_repo
+}  // namespace velmoran::passages

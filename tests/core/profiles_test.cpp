@@ -1,4 +1,4 @@
-#include "db/profiles.h"
+#include "profiles/profiles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "db/reports.h"
+#include "reports/reports.h"
 
 #include <gtest/gtest.h>
 

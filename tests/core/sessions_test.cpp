@@ -1,4 +1,4 @@
-#include "db/sessions.h"
+#include "sessions/sessions.h"
 
 #include <gtest/gtest.h>
 

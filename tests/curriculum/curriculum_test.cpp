@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "db/database.h"
-#include "db/lessons.h"
 #include "json/writer.h"
+#include "lessons/lessons.h"
 #include "test_support.h"
 #include "util/unicode.h"
 

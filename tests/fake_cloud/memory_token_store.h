@@ -5,11 +5,11 @@
 #include <optional>
 #include <string>
 
-#include "security/token_store.h"
+#include "cloud/token_store.h"
 
 namespace velmoran::testing {
 
-class MemoryTokenStore final : public security::TokenStore {
+class MemoryTokenStore final : public cloud::TokenStore {
 public:
     std::optional<std::string> secret;
     std::optional<std::string> open_error;

@@ -174,12 +174,12 @@ void kill_this_process(sqlite3_context*, int, sqlite3_value**) { raise(SIGKILL);
 // A process killed between marking an outbox item and marking its record: both or neither are
 // marked, so the item is due again after a restart and the record cannot stay 'pending' for ever.
 TEST_F(SettlingTest, AKillBetweenTheItemAndItsRecordLeavesBothUnmarked) {
-    tests_repo::SaveTypingTestResultInput input;
+    typing_tests::SaveTypingTestResultInput input;
     input.studentId = guest();
     input.layoutId = "layout-en-qwerty";
     input.startedAt = "2026-03-01T09:00:00Z";
     input.durationSec = 60;
-    auto saved = tests_repo::save_result(db(), input);
+    auto saved = typing_tests::save_result(db(), input);
     ASSERT_TRUE(saved.ok()) << saved.error();
     SyncQueueItem item;
     item.id = count("SELECT id FROM sync_queue WHERE entity_id = '" + saved->id + "'");

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "cloud/account.h"
 #include "cloud_test_support.h"
 #include "db/outbox.h"
-#include "db/tests_repo.h"
-#include "security/account.h"
 #include "sync/pass.h"
+#include "typing_tests/typing_tests.h"
 #include "util/time.h"
 
 namespace velmoran::testing {
@@ -47,9 +47,9 @@ class SyncTest : public CloudTest {
         CloudTest::SetUp();
         if (HasFatalFailure()) return;
         auto signed_in =
-            security::login(*db, store, cloud.base_url(), "asha", "s3cret pass", "0.1.62", short_timeouts());
+            cloud::login(*db, store, cloud.base_url(), "asha", "s3cret pass", "0.1.62", short_timeouts());
         ASSERT_TRUE(signed_in.ok()) << signed_in.error();
-        tokens = *security::StoredCloudTokens::from_stored_text(*store.secret);
+        tokens = *cloud::StoredCloudTokens::from_stored_text(*store.secret);
         guest = text("SELECT id FROM student_profiles ORDER BY created_at LIMIT 1").value_or("");
         cloud.clear_requests();
     }
@@ -60,7 +60,7 @@ class SyncTest : public CloudTest {
 
     // Points the stored account at another server (or back at the fake one).
     void use_server(const std::string& base) {
-        security::StoredCloudTokens changed = tokens;
+        cloud::StoredCloudTokens changed = tokens;
         changed.apiBaseUrl = base;
         store.secret = changed.to_stored_json();
     }
@@ -80,7 +80,7 @@ class SyncTest : public CloudTest {
             }
             ASSERT_TRUE(tx->commit().ok());
         }
-        tests_repo::SaveTypingTestResultInput input;
+        typing_tests::SaveTypingTestResultInput input;
         input.studentId = guest;
         input.layoutId = "layout-en-qwerty";
         input.startedAt = "2026-03-01T09:00:00Z";
@@ -92,7 +92,7 @@ class SyncTest : public CloudTest {
         input.charsCorrect = 195;
         input.charsIncorrect = 5;
         input.passed = true;
-        auto saved = tests_repo::save_result(*db, input);
+        auto saved = typing_tests::save_result(*db, input);
         ASSERT_TRUE(saved.ok()) << saved.error();
         result_id = saved->id;
     }
@@ -135,7 +135,7 @@ class SyncTest : public CloudTest {
         db = std::move(*opened);
     }
 
-    security::StoredCloudTokens tokens;
+    cloud::StoredCloudTokens tokens;
     std::string guest;
     std::string result_id;
 };

@@ -1,0 +1,61 @@
+#include "cloud/token_store.h"
+
+#include "json/writer.h"
+#include "util/platform.h"
+
+namespace velmoran::cloud {
+
+const json::Record<StoredCloudTokens>& StoredCloudTokens::json_record() {
+    using Opt = std::optional<std::string>;
+    static const json::Record<StoredCloudTokens> r{
+        "StoredCloudTokens",
+        {json::required("access", &StoredCloudTokens::access), json::required("refresh", &StoredCloudTokens::refresh),
+         json::required("apiBaseUrl", &StoredCloudTokens::apiBaseUrl),
+         json::required("username", &StoredCloudTokens::username),
+         json::defaulted("firstName", &StoredCloudTokens::firstName, Opt{}),
+         json::defaulted("studentCode", &StoredCloudTokens::studentCode, Opt{})}};
+    return r;
+}
+
+std::string StoredCloudTokens::to_stored_json() const {
+    json::Writer w;
+    w.begin_object()
+        .field("access", access)
+        .field("refresh", refresh)
+        .field("apiBaseUrl", apiBaseUrl)
+        .field("username", username)
+        .field("firstName", firstName)
+        .field("studentCode", studentCode)
+        .end_object();
+    return w.take();
+}
+
+std::optional<StoredCloudTokens> StoredCloudTokens::from_stored_text(std::string_view text) {
+    auto record = json::read_text<StoredCloudTokens>(text);
+    if (!record) return std::nullopt;
+    return std::move(*record);
+}
+
+std::optional<StoredCloudTokens> load_cloud_tokens(TokenStore& store) {
+    if (!store.open()) return std::nullopt;
+    auto secret = store.read();
+    if (!secret || !secret->has_value()) return std::nullopt;
+    return StoredCloudTokens::from_stored_text(**secret);
+}
+
+Status store_cloud_tokens(TokenStore& store, const StoredCloudTokens& tokens) {
+    const std::string text = tokens.to_stored_json();
+    const std::string name = platform::kCredentialStoreName;
+    if (auto opened = store.open(); !opened) return fail("Failed to open " + name + ": " + opened.error());
+    if (auto written = store.write(text); !written) {
+        return fail("Failed to store tokens in " + name + ": " + written.error());
+    }
+    return {};
+}
+
+void delete_cloud_tokens(TokenStore& store) {
+    if (!store.open()) return;
+    (void)store.remove();
+}
+
+}  // namespace velmoran::cloud
