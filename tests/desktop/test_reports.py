@@ -2,6 +2,7 @@
 its verification link, printed through the host to a one-page A4 PDF, and a progress reset."""
 
 import base64
+import contextlib
 import json
 import os
 import re
@@ -19,26 +20,50 @@ def run(*command):
     return subprocess.run(command, check=True, capture_output=True, text=True).stdout
 
 
-def active_student(s):
-    """Makes a fresh profile for these tests the active one and shows it; gives its id."""
-    reply = s.invoke(
-        "create_student_profile", {"input": {"displayName": STUDENT, "preferredLanguage": "en", "targetWpm": 35}}
-    )
-    check(reply["ok"], f"create_student_profile {reply}")
+def active_profile(s):
+    profiles = s.invoke("list_student_profiles")["value"]
+    return next((p for p in profiles if p["isActive"]), profiles[0])
+
+
+def show_active(s, name):
     reload_page(s)
     s.wait_for(
         "return [...document.querySelectorAll('select')].some((el) => el.selectedOptions[0]?.textContent === arguments[0])",
-        STUDENT,
+        name,
     )
-    return reply["value"]["id"]
 
 
-def save_test(s, student_id, passed, net_wpm, accuracy, started_at):
+@contextlib.contextmanager
+def own_student(s, name=STUDENT, language="en"):
+    """Makes a fresh profile the active one and shows it; gives its id. Afterwards the profile that was
+    active before is back and the fresh one is gone with its results."""
+    before = active_profile(s)["id"]
+    reply = s.invoke(
+        "create_student_profile", {"input": {"displayName": name, "preferredLanguage": language, "targetWpm": 35}}
+    )
+    check(reply["ok"], f"create_student_profile {reply}")
+    try:
+        show_active(s, name)
+        yield reply["value"]["id"]
+    finally:
+        s.invoke("set_active_student_profile", {"profileId": before})
+        s.invoke("delete_student_profile", {"profileId": reply["value"]["id"]})
+        reload_page(s)
+
+
+def hindi_name(s):
+    """A Devanagari name taken from the built-in Hindi course, so that none is written out here."""
+    lessons = s.invoke("list_lessons_with_progress", {"studentId": "x"})["value"]
+    title = next(lesson["title"] for lesson in lessons if lesson["id"] == "lesson-hi-01")
+    return " ".join(title.split(" ")[1:3])
+
+
+def save_test(s, student_id, passed, net_wpm, accuracy, started_at, layout="layout-en-qwerty"):
     reply = s.invoke(
         "save_typing_test_result",
         {
             "input": {
-                "studentId": student_id, "passageId": None, "layoutId": "layout-en-qwerty",
+                "studentId": student_id, "passageId": None, "layoutId": layout,
                 "startedAt": started_at, "durationSec": 60, "grossWpm": net_wpm + 2, "netWpm": net_wpm,
                 "cpm": net_wpm * 5, "accuracy": accuracy, "charsCorrect": 200, "charsIncorrect": 3,
                 "backspaceCount": 1, "passed": passed,
@@ -57,105 +82,143 @@ def decode_qr(png_path):
     return run("zbarimg", "--raw", "-q", png_path).strip()
 
 
-@test
-def reports_certificate_qr_code_and_printed_pdf(app):
-    s = app.session
-    student_id = active_student(s)
-    save_test(s, student_id, False, 20.0, 88.0, "2026-03-01T09:00:00.000Z")
-    passed = save_test(s, student_id, True, 42.5, 97.25, "2026-03-02T09:00:00.000Z")
-    code = passed["certificateCode"]
-    check(re.fullmatch(r"VLR-\d{4}-[0-9A-F]{8}", code or ""), f"certificate code {code!r}")
+CLICK = "[...document.querySelectorAll('button')].find((b) => b.textContent.trim() === arguments[0]).click();"
 
-    navigate(s, "Reports & Certificates")
-    s.wait_for("return !!document.querySelector('img[alt=\"Verify Certificate QR\"]')")
-    text = body_text(s)
-    for part in (
-        f"Summary for {STUDENT}",
-        "Certificate of Typing Proficiency",
-        f"{code} (43 WPM)",
-        "verified net speed of 43 WPM and 97.3% accuracy.",
-        "Scan to Verify",
-    ):
-        check(part in text, f"the reports screen lacks {part!r}")
 
-    # The QR image itself decodes to the exact verification link.
-    src = s.execute("return document.querySelector('img[alt=\"Verify Certificate QR\"]').src")
-    check(src.startswith("data:image/png;base64,"), f"QR image {src[:40]!r}")
-    qr_png = os.path.join(ARTIFACTS, "certificate-qr.png")
-    with open(qr_png, "wb") as f:
-        f.write(base64.b64decode(src.split(",", 1)[1]))
-    check(decode_qr(qr_png) == f"{VERIFY_BASE}/verify/?code={code}", f"QR decodes to {decode_qr(qr_png)!r}")
-
-    # Printing goes through the host's print operation; under automation it writes a PDF.
-    pdf = print_to_pdf(
-        s,
-        """[...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Print / Save Certificate PDF').click();""",
-    )
+def print_certificate(s):
+    """Prints the page through the host, as the certificate's own button does; gives the PDF's path after
+    checking that it is one A4 page."""
+    pdf = print_to_pdf(s, CLICK, "Print / Save Certificate PDF")
     info = run("pdfinfo", pdf)
     check(re.search(r"^Pages:\s+1$", info, re.M), f"pages of the printout:\n{info}")
     size = re.search(r"^Page size:\s+([\d.]+) x ([\d.]+) pts", info, re.M)
     check(size and abs(float(size[1]) - 595.28) < 1 and abs(float(size[2]) - 841.89) < 1, f"not A4:\n{info}")
-    printed = run("pdftotext", "-layout", pdf, "-")
-    # NFKC undoes the font's ligatures ("ﬁ" in "Certificate").
-    printed_words = " ".join(unicodedata.normalize("NFKC", printed).split())
-    for part in (
-        "Student Performance Report",
-        "Certificate of Typing Proficiency",
-        "This is to certify that",
-        STUDENT,
-        "verified net speed of 43 WPM and 97.3% accuracy.",
-        code,
-        "Scan to Verify",
-    ):
-        check(part in printed_words, f"the printout lacks {part!r}:\n{printed}")
-    for hidden in ("Print / Save", "Typing Lessons", f"{code} (43 WPM)"):
-        check(hidden not in printed_words, f"the printout shows {hidden!r}:\n{printed}")
-    # The printed QR code reads back too.
-    with tempfile.TemporaryDirectory() as folder:
-        run("pdftoppm", "-r", "200", "-png", "-singlefile", pdf, os.path.join(folder, "page"))
-        page = os.path.join(folder, "page.png")
-        check(decode_qr(page) == f"{VERIFY_BASE}/verify/?code={code}", "the printed QR code does not decode")
-        run("cp", page, os.path.join(ARTIFACTS, "certificate-printed.png"))
+    return pdf
 
-    screenshots_at_sizes(s, "reports")
+
+@test
+def reports_certificate_qr_code_and_printed_pdf(app):
+    s = app.session
+    with own_student(s) as student_id:
+        save_test(s, student_id, False, 20.0, 88.0, "2026-03-01T09:00:00.000Z")
+        passed = save_test(s, student_id, True, 42.5, 97.25, "2026-03-02T09:00:00.000Z")
+        code = passed["certificateCode"]
+        check(re.fullmatch(r"VLR-\d{4}-[0-9A-F]{8}", code or ""), f"certificate code {code!r}")
+        link = f"{VERIFY_BASE}/verify/?code={code}"
+
+        navigate(s, "Reports & Certificates")
+        s.wait_for("return !!document.querySelector('img[alt=\"Verify Certificate QR\"]')")
+        text = body_text(s)
+        for part in (
+            f"Summary for {STUDENT}",
+            "Certificate of Typing Proficiency",
+            f"{code} (43 WPM)",
+            "verified net speed of 43 WPM and 97.3% accuracy.",
+            "Scan to Verify",
+        ):
+            check(part in text, f"the reports screen lacks {part!r}")
+
+        # The QR image itself decodes to the exact verification link.
+        src = s.execute("return document.querySelector('img[alt=\"Verify Certificate QR\"]').src")
+        check(src.startswith("data:image/png;base64,"), f"QR image {src[:40]!r}")
+        qr_png = os.path.join(ARTIFACTS, "certificate-qr.png")
+        with open(qr_png, "wb") as f:
+            f.write(base64.b64decode(src.split(",", 1)[1]))
+        check(decode_qr(qr_png) == link, f"QR decodes to {decode_qr(qr_png)!r}")
+
+        # Printing goes through the host's print operation; under automation it writes a PDF.
+        pdf = print_certificate(s)
+        printed = run("pdftotext", "-layout", pdf, "-")
+        # NFKC undoes the font's ligatures ("ﬁ" in "Certificate").
+        printed_words = " ".join(unicodedata.normalize("NFKC", printed).split())
+        for part in (
+            "Student Performance Report",
+            "Certificate of Typing Proficiency",
+            "This is to certify that",
+            STUDENT,
+            "verified net speed of 43 WPM and 97.3% accuracy.",
+            code,
+            "Scan to Verify",
+        ):
+            check(part in printed_words, f"the printout lacks {part!r}:\n{printed}")
+        for hidden in ("Print / Save", "Typing Lessons", f"{code} (43 WPM)"):
+            check(hidden not in printed_words, f"the printout shows {hidden!r}:\n{printed}")
+        # The printed QR code reads back too.
+        with tempfile.TemporaryDirectory() as folder:
+            run("pdftoppm", "-r", "200", "-png", "-singlefile", pdf, os.path.join(folder, "page"))
+            page = os.path.join(folder, "page.png")
+            check(decode_qr(page) == link, "the printed QR code does not decode")
+            run("cp", page, os.path.join(ARTIFACTS, "certificate-printed.png"))
+
+        screenshots_at_sizes(s, "reports")
+
+
+@test
+def hindi_student_certificate_prints_the_name_in_devanagari(app):
+    s = app.session
+    name = hindi_name(s)
+    with own_student(s, name, "hi") as student_id:
+        passed = save_test(s, student_id, True, 31.4, 95.5, "2026-03-04T09:00:00.000Z", "layout-hi-remington-gail")
+        navigate(s, "Reports & Certificates")
+        s.wait_for("return !!document.querySelector('img[alt=\"Verify Certificate QR\"]')")
+        shown = s.execute(
+            "return document.querySelector('[data-testid=\"certificate\"]').innerText.normalize('NFC')"
+        )
+        check(name in shown and passed["certificateCode"] in shown, f"certificate {shown!r}")
+        screenshots_at_sizes(s, "reports-hindi")
+        pdf = print_certificate(s)
+        # Text extraction does not survive Devanagari shaping; the faces show the name was drawn in one
+        # that has its letters, not as empty boxes.
+        fonts = run("pdffonts", pdf)
+        check("Devanagari" in fonts, f"no Devanagari face in the printout:\n{fonts}")
+        run("pdftoppm", "-r", "80", "-png", "-singlefile", pdf, os.path.join(ARTIFACTS, "certificate-hindi-printed"))
 
 
 @test
 def progress_reset_clears_the_figures_and_both_stores(app):
     s = app.session
-    student_id = active_student(s)
-    save_test(s, student_id, True, 41.0, 96.0, "2026-03-03T09:00:00.000Z")
-    s.execute(
-        """localStorage.setItem('velmoran_key_stats_v1', arguments[0]);
-        localStorage.setItem('velmoran_streak_v1', JSON.stringify({ lastDate: new Date().toISOString().slice(0, 10), streakDays: 4 }));""",
-        json.dumps({"q": {"hits": 10, "errors": 4}, "\u0915": {"hits": 8, "errors": 1}, "a": {"hits": 20, "errors": 0}}),
-    )
-    navigate(s, "Progress Tracking")
-    s.wait_for("return document.querySelector('main').innerText.includes('1 of 1 tests passed')")
-    text = body_text(s)
-    for part in ("41 WPM", "96.0%", "4d Streak", "Q\n60%", "Peak: 41 WPM"):
-        check(part in text, f"the progress screen lacks {part!r}:\n{text}")
-    screenshots_at_sizes(s, "progress")
+    name = hindi_name(s)
+    with own_student(s, name, "hi") as student_id:
+        save_test(s, student_id, True, 41.0, 96.0, "2026-03-03T09:00:00.000Z", "layout-hi-remington-gail")
+        stats = {"q": {"hits": 10, "errors": 4}, "\u0915": {"hits": 8, "errors": 1}, "a": {"hits": 20, "errors": 0}}
+        s.execute(
+            """localStorage.setItem('velmoran_key_stats_v1', arguments[0]);
+            localStorage.setItem('velmoran_streak_v1', JSON.stringify({ lastDate: new Date().toISOString().slice(0, 10), streakDays: 4 }));""",
+            json.dumps(stats),
+        )
+        navigate(s, "Progress Tracking")
+        s.wait_for("return document.querySelector('main').innerText.includes('1 of 1 tests passed')")
+        text = body_text(s)
+        for part in ("41 WPM", "96.0%", "4d Streak", "Q\n60%", "\u0915\n88%", "Peak: 41 WPM"):
+            check(part in text, f"the progress screen lacks {part!r}:\n{text}")
+        screenshots_at_sizes(s, "progress")
 
-    click = "[...document.querySelectorAll('button')].find((b) => b.textContent.trim() === arguments[0]).click();"
-    s.execute(click, "Reset Student Progress")
-    s.execute(click, "Confirm Reset All Progress")
-    s.wait_for("return document.querySelector('main').innerText.includes('0 of 0 tests passed')")
-    s.wait_for("return [...document.querySelectorAll('button')].some((b) => b.textContent.trim() === 'Reset Student Progress')")
-    text = body_text(s)
-    for part in (
-        "0 WPM",
-        "0.0%",
-        "0 seconds logged",
-        "Complete practice drills or typing tests to see your speed progression chart here.",
-        "Type a few drills or tests to unlock per-key accuracy heatmap",
-        "0d Streak",
-    ):
-        check(part in text, f"after the reset the screen lacks {part!r}:\n{text}")
-    stores = s.execute(
-        "return [localStorage.getItem('velmoran_key_stats_v1'), localStorage.getItem('velmoran_streak_v1')]"
-    )
-    check(stores == [None, None], f"local storage after the reset: {stores}")
-    summary = s.invoke("get_student_progress_summary", {"studentId": student_id})["value"]
-    check(summary["totalTests"] == 0 and summary["recentTrend"] == [], f"summary after the reset: {summary}")
-    screenshot(s, "progress-after-reset.png")
+        # A Devanagari weak key takes the coach to a Hindi layout.
+        s.execute(CLICK, "Fix Weak Keys")
+        s.wait_for("return document.querySelector('main').innerText.includes('AI Weak-Key Coach (Targeted Drill)')")
+        header = s.execute("return document.querySelector('header').innerText")
+        check("Hindi (Remington Gail)" in header, f"the header after Fix Weak Keys: {header!r}")
+
+        navigate(s, "Progress Tracking")
+        s.wait_for("return [...document.querySelectorAll('button')].some((b) => b.textContent.trim() === 'Reset Student Progress')")
+        s.execute(CLICK, "Reset Student Progress")
+        s.execute(CLICK, "Confirm Reset All Progress")
+        s.wait_for("return document.querySelector('main').innerText.includes('0 of 0 tests passed')")
+        s.wait_for("return [...document.querySelectorAll('button')].some((b) => b.textContent.trim() === 'Reset Student Progress')")
+        text = body_text(s)
+        for part in (
+            "0 WPM",
+            "0.0%",
+            "0 seconds logged",
+            "Complete practice drills or typing tests to see your speed progression chart here.",
+            "Type a few drills or tests to unlock per-key accuracy heatmap",
+            "0d Streak",
+        ):
+            check(part in text, f"after the reset the screen lacks {part!r}:\n{text}")
+        stores = s.execute(
+            "return [localStorage.getItem('velmoran_key_stats_v1'), localStorage.getItem('velmoran_streak_v1')]"
+        )
+        check(stores == [None, None], f"local storage after the reset: {stores}")
+        summary = s.invoke("get_student_progress_summary", {"studentId": student_id})["value"]
+        check(summary["totalTests"] == 0 and summary["recentTrend"] == [], f"summary after the reset: {summary}")
+        screenshot(s, "progress-after-reset.png")
