@@ -25,6 +25,8 @@ DEBIAN_PACKAGES=(
   chromium python3 openssl
   # fuzz targets: clang with libFuzzer and the sanitizer runtimes, llvm-symbolizer for their reports
   clang-14 libclang-rt-14-dev llvm-14
+  # lint: clang-tidy over the core and the host
+  clang-tidy-14
   # printed certificates: the PDF's text and pages, and its QR code
   poppler-utils zbar-tools
 )

@@ -64,7 +64,7 @@ enum class Presence { Required, Optional, Defaulted };
 template <class T>
 struct Field {
     std::string_view key;
-    Presence presence;
+    Presence presence = Presence::Required;
     std::function<Outcome(const Value&, T&, Mode)> read;
     std::function<void(T&)> set_default;
 };

@@ -3,6 +3,7 @@
 // members in text order (duplicates included), whether a number was written as an integer, and
 // where each value ends in its text (for error positions).
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -82,8 +83,9 @@ inline Value Value::object() {
 }
 
 inline const Value* Value::find(std::string_view key) const {
-    for (auto it = members.rbegin(); it != members.rend(); ++it) {
-        if (it->key == key) return &it->value;
+    // From the back: where a key repeats, the last one read wins.
+    for (std::size_t i = members.size(); i-- > 0;) {
+        if (members[i].key == key) return &members[i].value;
     }
     return nullptr;
 }

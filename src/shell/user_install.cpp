@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <ranges>
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -157,7 +157,8 @@ Status sync_tree(const fs::path& root) {
         if (it->is_directory(error)) folders.push_back(it->path());
     }
     if (error) return fail("Failed to read " + root.string() + ": " + error.message());
-    for (const fs::path& folder : std::ranges::reverse_view(folders)) VEL_TRY(sync_path(folder, true));
+    std::reverse(folders.begin(), folders.end());
+    for (const fs::path& folder : folders) VEL_TRY(sync_path(folder, true));
     return sync_path(root, true);
 }
 

@@ -1,5 +1,6 @@
 #include "sync/content_pull.h"
 
+#include <algorithm>
 #include <string>
 
 #include "cloud/http.h"
@@ -59,11 +60,9 @@ Status upsert(const db::Connection& conn, const RemotePassage& p) {
 template <class T>
 bool upsert_all(const db::Connection& conn, const db::Transaction& tx, const std::vector<T>& items,
                 bool skip_blank_ids) {
-    for (const T& item : items) {
-        if (skip_blank_ids && blank(item.id)) continue;
-        if (!upsert(conn, item).ok() && !tx.active()) return false;
-    }
-    return true;
+    return std::ranges::all_of(items, [&](const T& item) {
+        return (skip_blank_ids && blank(item.id)) || upsert(conn, item).ok() || tx.active();
+    });
 }
 
 }  // namespace
