@@ -35,7 +35,8 @@ import { errorText } from "./ipc";
 import { Badge, Button, Card, CardBody, CardHeader, StatCard, pastelCardStyle } from "./kit";
 import type { RouteId } from "./routes";
 import type { ProgressSummary, UpdateCheckResult } from "./types";
-import { checkForUpdate, installSignedUpdate } from "./updates";
+import { checkForUpdate } from "./updates";
+import { forgetFinishedInstall, startSignedInstall, useSignedInstall } from "./updateInstall";
 import { getCurrentStreak } from "../typing/keyStats";
 
 interface DashboardModule {
@@ -286,13 +287,12 @@ function UpdateCard({ apiBaseUrl }: { apiBaseUrl: string }) {
   const [result, setResult] = useState<UpdateCheckResult | null>(null);
   const [signedUpdate, setSignedUpdate] = useState<SignedUpdate | null>(null);
   const [checking, setChecking] = useState(false);
-  const [installing, setInstalling] = useState(false);
-  const [installStatus, setInstallStatus] = useState<string | null>(null);
+  const { installing, status: installStatus } = useSignedInstall();
 
   const check = async () => {
     setChecking(true);
     setSignedUpdate(null);
-    setInstallStatus(null);
+    forgetFinishedInstall();
     try {
       const found = await checkForUpdate(apiBaseUrl, APP_VERSION);
       setResult(found.result);
@@ -308,16 +308,6 @@ function UpdateCard({ apiBaseUrl }: { apiBaseUrl: string }) {
       });
     } finally {
       setChecking(false);
-    }
-  };
-
-  const install = async (update: SignedUpdate) => {
-    setInstalling(true);
-    try {
-      await installSignedUpdate(update, setInstallStatus);
-    } catch (error) {
-      setInstallStatus(`Install failed: ${errorText(error)}`);
-      setInstalling(false);
     }
   };
 
@@ -354,7 +344,7 @@ function UpdateCard({ apiBaseUrl }: { apiBaseUrl: string }) {
                 type="button"
                 className={`${ORANGE_BUTTON} disabled:opacity-60`}
                 disabled={installing}
-                onClick={() => void install(signedUpdate)}
+                onClick={() => void startSignedInstall(signedUpdate)}
               >
                 {installing ? (installStatus ?? "Installing...") : `Install v${signedUpdate.version} & Restart`}
               </button>
@@ -380,7 +370,7 @@ function UpdateCard({ apiBaseUrl }: { apiBaseUrl: string }) {
               </Button>
             )}
           </div>
-          {!installing && installStatus && <p className="text-xs text-red-700">{installStatus}</p>}
+          {signedUpdate && !installing && installStatus && <p className="text-xs text-red-700">{installStatus}</p>}
         </div>
       </div>
     </Card>
