@@ -1,6 +1,6 @@
 import { StrictMode } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { act, render, screen, waitFor } from "@testing-library/react";
+import { act, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import type { StudentProfile } from "./types";
 import { APP_VERSION } from "./config";
@@ -447,6 +447,45 @@ describe("App inside the shell", () => {
     await screen.findByText("Install failed: signature mismatch");
     expect((screen.getByRole("button", { name: "Install v0.3.0 & Restart" }) as HTMLButtonElement).disabled).toBe(false);
     expect(screen.getByRole("button", { name: "Later" })).toBeTruthy();
+  });
+
+  it("shares one install between the banner and the dashboard's update card", async () => {
+    let onEvent: (event: unknown) => void = () => undefined;
+    let fail: (reason: unknown) => void = () => undefined;
+    const install = vi.fn(
+      (listener: (event: unknown) => void) =>
+        new Promise<void>((_resolve, reject) => {
+          onEvent = listener;
+          fail = reject;
+        }),
+    );
+    updater.checkSignedUpdate.mockResolvedValue({ version: "0.3.0", body: null, downloadAndInstall: install });
+    installShell({
+      app_health_check: {},
+      list_student_profiles: [profile("p1", "Asha", true)],
+      cloud_auth_status: AUTH_OUT,
+      get_student_progress_summary: summary(0),
+    });
+    render(<App />);
+    const user = userEvent.setup();
+    const banner = await screen.findByRole("status");
+    await user.click(within(banner).getByRole("button", { name: "Install v0.3.0 & Restart" }));
+    act(() => onEvent({ event: "Started", data: { contentLength: 200 } }));
+
+    // The card finds the same update while the banner's install runs: it shows that install, not a new one.
+    await user.click(screen.getByRole("button", { name: "Check Updates" }));
+    const cardButton = await screen.findByRole("button", { name: "Downloading signed update (0%)..." });
+    expect((cardButton as HTMLButtonElement).disabled).toBe(true);
+    expect(within(banner).getByText("Downloading signed update (0%)...")).toBeTruthy();
+    act(() => onEvent({ event: "Progress", data: { chunkLength: 50 } }));
+    expect(cardButton.textContent).toBe("Downloading signed update (25%)...");
+    expect(install).toHaveBeenCalledTimes(1);
+
+    await act(async () => fail("connection reset"));
+    expect(within(banner).getByText("Install failed: connection reset")).toBeTruthy();
+    const retry = screen.getAllByRole("button", { name: "Install v0.3.0 & Restart" });
+    expect(retry).toHaveLength(2);
+    expect(retry.every((button) => !(button as HTMLButtonElement).disabled)).toBe(true);
   });
 
   it("opens the server's download page when the update names no address", async () => {

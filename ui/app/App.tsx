@@ -4,12 +4,12 @@ import { getStudentProgressSummary, isDesktop, openExternalUrl, resetStudentProg
 import { APP_VERSION } from "./config";
 import { Dashboard } from "./Dashboard";
 import type { SignedUpdate } from "./frameworkUpdater";
-import { errorText } from "./ipc";
 import { EMPTY_PROGRESS_SUMMARY, shownStudentName } from "./rootModel";
 import type { RouteId } from "./routes";
 import type { ProgressSummary, UpdateCheckResult } from "./types";
 import { UpdateBanner } from "./UpdateBanner";
-import { checkForUpdate, installSignedUpdate } from "./updates";
+import { checkForUpdate } from "./updates";
+import { startSignedInstall, useSignedInstall } from "./updateInstall";
 import { useMounted } from "./useMounted";
 import { useProfiles } from "./useProfiles";
 import { useStartup } from "./useStartup";
@@ -40,8 +40,7 @@ export function App() {
   const [summary, setSummary] = useState<ProgressSummary>(EMPTY_PROGRESS_SUMMARY);
   const [availableUpdate, setAvailableUpdate] = useState<UpdateCheckResult | null>(null);
   const [signedUpdate, setSignedUpdate] = useState<SignedUpdate | null>(null);
-  const [installingUpdate, setInstallingUpdate] = useState(false);
-  const [installStatus, setInstallStatus] = useState<string | null>(null);
+  const signedInstall = useSignedInstall();
   const [updateDismissed, setUpdateDismissed] = useState(false);
   const [initialMode, setInitialMode] = useState<PracticeMode | undefined>(undefined);
 
@@ -121,15 +120,7 @@ export function App() {
   };
 
   const onInstallUpdate = () => {
-    if (!signedUpdate) return;
-    setInstallingUpdate(true);
-    installSignedUpdate(signedUpdate, (status) => mountedRef.current && setInstallStatus(status)).catch(
-      (error: unknown) => {
-        if (!mountedRef.current) return;
-        setInstallStatus(`Install failed: ${errorText(error)}`);
-        setInstallingUpdate(false);
-      },
-    );
+    if (signedUpdate) void startSignedInstall(signedUpdate);
   };
 
   const onDownloadUpdate = () => {
@@ -230,8 +221,8 @@ export function App() {
         <UpdateBanner
           update={availableUpdate}
           signedUpdate={signedUpdate}
-          installing={installingUpdate}
-          installStatus={installStatus}
+          installing={signedInstall.installing}
+          installStatus={signedInstall.status}
           onInstall={onInstallUpdate}
           onDownload={onDownloadUpdate}
           onLater={() => setUpdateDismissed(true)}
