@@ -31,6 +31,12 @@ export LIBGL_ALWAYS_SOFTWARE=1
 
 run=(xvfb-run -a -s "-screen 0 1400x1000x24" python3 "$here/e2e.py")
 if command -v dbus-run-session >/dev/null; then
-  exec dbus-run-session -- "${run[@]}"
+  # A private session bus with an unlocked keyring (kept under XDG_DATA_HOME, in the work folder), so that
+  # a cloud sign-in keeps its tokens in a real Secret Service and never in the user's own.
+  exec dbus-run-session -- bash -c '
+    if command -v gnome-keyring-daemon >/dev/null; then
+      echo -n test | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1 || true
+    fi
+    exec "$@"' bash "${run[@]}"
 fi
 exec "${run[@]}"
