@@ -385,7 +385,8 @@ export function SettingsScreen({ desktopActive, health, healthError, onAuthChang
                 }`}
                 onClick={() => chooseHomeRowMode(option.mode)}
               >
-                <span className="flex items-start justify-between gap-2">
+                {/* As tall as the badge, so that choosing an option does not move its text. */}
+                <span className="flex min-h-[22px] items-center justify-between gap-2">
                   <span className="text-sm font-semibold text-gray-900">{option.title}</span>
                   {chosen && <Badge tone={option.badgeTone}>Active</Badge>}
                 </span>
