@@ -605,3 +605,54 @@ describe("the runtime and database cards", () => {
     await act(async () => sync.resolve(SYNCED));
   });
 });
+
+describe("the focus after an action", () => {
+  // The web view drops the focus of a button while it is disabled; jsdom keeps it there. A stand-in that
+  // takes the focus and goes away leaves it on the page's body, as the web view does.
+  const dropFocus = () => {
+    const standIn = document.body.appendChild(document.createElement("input"));
+    standIn.focus();
+    standIn.remove();
+    expect(document.activeElement).toBe(document.body);
+  };
+
+  it.each([
+    ["Sync Now", "trigger_sync_now", SYNCED, "Sync Now"],
+    ["Check for Updates", "check_app_updates", UP_TO_DATE, "Check for Updates"],
+    ["Create Backup Now", "create_db_backup", "/data/backups/b.db", "Create Backup Now"],
+    ["Sign Out", "cloud_logout", SIGNED_OUT, "Sign In"],
+  ])("after %s it goes back to the button, or to the form that took its place", async (name, command, reply, focused) => {
+    const answer = deferred<unknown>();
+    installShell({
+      db_status: DB,
+      cloud_auth_status: SIGNED_IN,
+      "plugin:updater|check": null,
+      [command]: () => answer.promise,
+    });
+    const { user } = renderSettings();
+    await screen.findByText("(229376 bytes)", { exact: false });
+    await user.click(button(name));
+    dropFocus();
+    await act(async () => answer.resolve(reply));
+    await waitFor(() => expect(document.activeElement?.textContent).toBe(focused));
+  });
+
+  it("goes to Sync Now once signed in, and stays where the user went meanwhile", async () => {
+    const login = deferred<CloudAuthStatus>();
+    installShell({ db_status: DB, cloud_auth_status: SIGNED_OUT, cloud_login: () => login.promise });
+    const { user } = renderSettings();
+    await screen.findByText(SIGNED_OUT.deviceId);
+    await user.type(field("Username"), "asha");
+    await user.type(field("Password"), "secret1{Enter}");
+    dropFocus();
+    await act(async () => login.resolve(SIGNED_IN));
+    await waitFor(() => expect(document.activeElement).toBe(button("Sync Now")));
+
+    const logout = deferred<CloudAuthStatus>();
+    installShell({ db_status: DB, cloud_logout: () => logout.promise });
+    await user.click(button("Sign Out"));
+    await user.click(button(/Traditional \/ Shifted Style/));
+    await act(async () => logout.resolve(SIGNED_OUT));
+    expect(document.activeElement).toBe(button(/Traditional \/ Shifted Style/));
+  });
+});

@@ -27,6 +27,7 @@ import { checkForUpdate } from "../app/updates";
 import { forgetFinishedInstall, startSignedInstall, useSignedInstall } from "../app/updateInstall";
 import { getHomeRowMode, setHomeRowMode, type HomeRowMode } from "../typing/homeRow";
 import { CloudAccountForm, EMPTY_CLOUD_FIELDS, type CloudFormFields, type CloudFormMode } from "./CloudAccountForm";
+import { useFocusReturn } from "./useFocusReturn";
 
 export interface SettingsScreenProps {
   desktopActive: boolean;
@@ -115,6 +116,10 @@ export function SettingsScreen({ desktopActive, health, healthError, onAuthChang
   const databaseRef = useRef<DbStatus | null>(null);
   // Once the user has typed a server address, the account status read at opening leaves it alone.
   const serverTypedRef = useRef(false);
+  // The account card's form or signed-in panel, whichever is shown: its first control takes the focus
+  // when signing in or out removes the control that had it.
+  const accountPanelRef = useRef<HTMLDivElement>(null);
+  const focus = useFocusReturn();
 
   const showDatabase = (status: DbStatus) => {
     databaseRef.current = status;
@@ -152,6 +157,7 @@ export function SettingsScreen({ desktopActive, health, healthError, onAuthChang
   };
 
   const handleCloudSubmit = async () => {
+    const held = focus.hold();
     setFormError(null);
     setFormBusy(true);
     const isLive = issue("account");
@@ -171,10 +177,12 @@ export function SettingsScreen({ desktopActive, health, healthError, onAuthChang
       if (isLive()) setFormError(errorText(error));
     } finally {
       setFormBusy(false);
+      focus.release(held, accountPanelRef);
     }
   };
 
   const handleSignOut = async () => {
+    const held = focus.hold();
     setFormBusy(true);
     setFormError(null);
     const isLive = issue("account");
@@ -186,10 +194,12 @@ export function SettingsScreen({ desktopActive, health, healthError, onAuthChang
       // A failed sign-out leaves the account signed in, as shown.
     } finally {
       setFormBusy(false);
+      focus.release(held, accountPanelRef);
     }
   };
 
   const handleSyncNow = async () => {
+    const held = focus.hold();
     setSyncing(true);
     const isLive = issue("sync");
     try {
@@ -219,12 +229,14 @@ export function SettingsScreen({ desktopActive, health, healthError, onAuthChang
       }
     } finally {
       setSyncing(false);
+      focus.release(held, accountPanelRef);
     }
   };
 
   const shownVersion = health?.version ?? APP_VERSION;
 
   const handleCheckUpdates = async () => {
+    const held = focus.hold();
     setChecking(true);
     setUpdateResult(null);
     setSignedUpdate(null);
@@ -249,11 +261,15 @@ export function SettingsScreen({ desktopActive, health, healthError, onAuthChang
       }
     } finally {
       setChecking(false);
+      focus.release(held);
     }
   };
 
   const handleInstallUpdate = () => {
-    if (signedUpdate) void startSignedInstall(signedUpdate);
+    if (!signedUpdate) return;
+    const held = focus.hold();
+    // Settles once the install has failed (and its button can be pressed again) or the restart was asked for.
+    void startSignedInstall(signedUpdate).then(() => focus.release(held));
   };
 
   const handleDownloadUpdate = () => {
@@ -263,6 +279,7 @@ export function SettingsScreen({ desktopActive, health, healthError, onAuthChang
   };
 
   const handleCreateBackup = async () => {
+    const held = focus.hold();
     setBackupRunning(true);
     setBackupMessage(null);
     const isLive = issue("backup");
@@ -273,6 +290,7 @@ export function SettingsScreen({ desktopActive, health, healthError, onAuthChang
       if (isLive()) setBackupMessage(errorText(error));
     } finally {
       setBackupRunning(false);
+      focus.release(held);
     }
   };
 
@@ -314,7 +332,7 @@ export function SettingsScreen({ desktopActive, health, healthError, onAuthChang
               Cloud authentication uses the system keyring (Secret Service) inside the desktop app.
             </p>
           ) : signedIn ? (
-            <>
+            <div ref={accountPanelRef} className="space-y-4">
               <div className="flex flex-col gap-3 rounded-lg border border-emerald-200 bg-emerald-50/60 p-4 sm:flex-row sm:items-center sm:justify-between">
                 <div className="min-w-0 space-y-1">
                   <p className="text-sm text-gray-800">
@@ -352,17 +370,19 @@ export function SettingsScreen({ desktopActive, health, healthError, onAuthChang
                   {syncResult.message} (Pending remaining: {syncResult.pendingRemaining})
                 </p>
               )}
-            </>
+            </div>
           ) : (
-            <CloudAccountForm
-              mode={formMode}
-              onModeChange={setFormMode}
-              fields={fields}
-              onFieldsChange={changeFields}
-              busy={formBusy}
-              error={formError}
-              onSubmit={() => void handleCloudSubmit()}
-            />
+            <div ref={accountPanelRef}>
+              <CloudAccountForm
+                mode={formMode}
+                onModeChange={setFormMode}
+                fields={fields}
+                onFieldsChange={changeFields}
+                busy={formBusy}
+                error={formError}
+                onSubmit={() => void handleCloudSubmit()}
+              />
+            </div>
           )}
         </CardBody>
       </Card>
