@@ -1,6 +1,7 @@
 """The settings screen in the app, against the fake cloud server and the test session's real keyring: account
 creation, sign-in, Sync Now delivering queued records to the server, sign-out; a database backup written
-where the card says; the home-row choice kept across a reload; the screen at smaller window sizes."""
+where the card says; the home-row choice kept across a reload; the screen at smaller window sizes with an English
+and a Hindi student."""
 
 import http.client
 import http.server
@@ -271,6 +272,8 @@ def cloud_account_is_created_signed_in_synced_and_signed_out(app):
         submit_form(s)
         line = signed_in_line(s)
         check(re.fullmatch(rf"Signed in as {USERNAME} \(STU-\d+\)", line), f"signed-in line {line!r}")
+        # The form went away with the focus in it: the panel's first button has it now.
+        s.wait_for("return document.activeElement?.textContent === 'Sync Now'")
         check(len(proxy.requests_to("/api/v1/auth/register/")) == 1, "registration requests")
         check(proxy.requests_to("/api/v1/devices/register/"), "the device was not registered")
         stored = keyring_record()
@@ -280,10 +283,13 @@ def cloud_account_is_created_signed_in_synced_and_signed_out(app):
               "the sidebar does not show the account")  # fmt: skip
         screenshot(s, "settings-signed-in.png")
 
-        # Signing out keeps the fields but the password; a wrong password shows the server's refusal.
-        click(s, "Sign Out")
+        # Signing out from the keyboard: the form that comes back takes the focus. It keeps the fields but the
+        # password; a wrong password shows the server's refusal.
+        s.execute("[...document.querySelectorAll('main button')].find((b) => b.textContent === 'Sign Out').focus()")
+        press(s, "space")
         wait_for_form(s, "Register & Link Device")
         check(keyring_record() is None, "the token record outlived the sign-out")
+        s.wait_for("return document.activeElement?.textContent === 'Sign In'")
         click(s, "Sign In")
         check(field_value(s, "Username") == USERNAME and field_value(s, "Password") == "", "fields after sign-out")
         fill(s, "Password", "wrong-password")
@@ -384,24 +390,42 @@ def home_row_choice_is_kept_across_a_reload(app):
 
 @test
 def settings_screen_fits_smaller_windows(app):
+    """The screen with an English student and then with a Hindi one (a Devanagari name in the header and in the
+    account form), with the longest form shown: nothing wider than the window, no control clipped."""
     s = app.session
-    open_settings(s)
+    before = next(p for p in s.invoke("list_student_profiles")["value"] if p["isActive"])
     rect = s.driver.request("GET", f"/session/{s.id}/window/rect")
+    hindi = None
     try:
-        for width, height in ((1200, 800), (960, 640)):
-            s.driver.request("POST", f"/session/{s.id}/window/rect", {"width": width, "height": height})
-            s.wait_for("return window.innerWidth <= arguments[0]", width)
-            overflow = s.execute("const m = document.querySelector('main'); return m.scrollWidth - m.clientWidth")
-            check(overflow <= 0, f"sideways overflow {overflow} at {width}x{height}")
-            clipped = s.execute(
-                """return [...document.querySelectorAll('main button, main input')]
-                  .filter((el) => el.scrollWidth > el.clientWidth + 1).map((el) => el.textContent || el.value);"""
-            )
-            check(clipped == [], f"clipped controls at {width}x{height}: {clipped}")
-            screenshot(s, f"settings-{width}x{height}.png")
-            s.execute("document.querySelector('main').scrollTop = 100000")
-            screenshot(s, f"settings-{width}x{height}-end.png")
-            s.execute("document.querySelector('main').scrollTop = 0")
+        for language in ("en", "hi"):
+            if language == "hi":
+                hindi = s.invoke(
+                    "create_student_profile",
+                    {"input": {"displayName": "सुनीता शर्मा", "preferredLanguage": "hi", "targetWpm": 25, "makeActive": True}},
+                )  # fmt: skip
+                check(hindi["ok"], f"create_student_profile {hindi}")
+                reload_page(s)
+            open_settings(s)
+            click(s, "Create Cloud Account")
+            enter_devanagari(s, "Full Name", "सुनीता शर्मा" if language == "hi" else "Asha Verma")
+            for width, height in ((1200, 800), (960, 640)):
+                s.driver.request("POST", f"/session/{s.id}/window/rect", {"width": width, "height": height})
+                s.wait_for("return window.innerWidth <= arguments[0]", width)
+                overflow = s.execute("const m = document.querySelector('main'); return m.scrollWidth - m.clientWidth")
+                check(overflow <= 0, f"sideways overflow {overflow} at {width}x{height} ({language})")
+                clipped = s.execute(
+                    """return [...document.querySelectorAll('main button, main input')]
+                      .filter((el) => el.scrollWidth > el.clientWidth + 1).map((el) => el.textContent || el.value);"""
+                )
+                check(clipped == [], f"clipped controls at {width}x{height} ({language}): {clipped}")
+                screenshot(s, f"settings-{language}-{width}x{height}.png")
+                s.execute("document.querySelector('main').scrollTop = 100000")
+                screenshot(s, f"settings-{language}-{width}x{height}-end.png")
+                s.execute("document.querySelector('main').scrollTop = 0")
+            s.driver.request("POST", f"/session/{s.id}/window/rect", {"width": rect["width"], "height": rect["height"]})
     finally:
         s.driver.request("POST", f"/session/{s.id}/window/rect", {"width": rect["width"], "height": rect["height"]})
-
+        if hindi and hindi["ok"]:
+            s.invoke("set_active_student_profile", {"profileId": before["id"]})
+            s.invoke("delete_student_profile", {"profileId": hindi["value"]["id"]})
+            reload_page(s)
