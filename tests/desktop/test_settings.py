@@ -86,17 +86,19 @@ class RecordingProxy:
     def requests_to(self, path):
         return [e for e in self.exchanges if e[1] == path]
 
-    def accepted_entities(self):
-        """Ids of the records that the server accepted from a sync push."""
-        accepted = set()
+    def delivered(self):
+        """The queued items that the server took from a sync push (accepted, or already held from an earlier
+        push), as their idempotency keys, and the ids of the records they carried."""
+        keys, entities = set(), set()
         for _, _, body, status, data in self.requests_to("/api/v1/sync/push/"):
             if status != 200:
                 continue
             entity_of = {e["idempotencyKey"]: e["entityId"] for e in json.loads(body)["events"]}
             for answer in json.loads(data)["results"]:
-                if answer["status"] == "accepted":
-                    accepted.add(entity_of[answer["idempotencyKey"]])
-        return accepted
+                if answer["status"] in ("accepted", "duplicate"):
+                    keys.add(answer["idempotencyKey"])
+                    entities.add(entity_of[answer["idempotencyKey"]])
+        return keys, entities
 
     def close(self):
         self.httpd.shutdown()
@@ -325,9 +327,10 @@ def cloud_account_is_created_signed_in_synced_and_signed_out(app):
         while tile(s, "Pending Sync") != "0" and time.monotonic() < deadline:
             time.sleep(0.1)
         check(tile(s, "Pending Sync") == "0", f"pending tile {tile(s, 'Pending Sync')!r} after the sync")
-        accepted = proxy.accepted_entities()
-        check({first_run, second_run} <= accepted, "the saved runs did not reach the server")
-        check(len(accepted) >= pending_before, f"{len(accepted)} records accepted of {pending_before} pending")
+        # One queued item per change, so a record created and then edited is delivered as two items.
+        keys, entities = proxy.delivered()
+        check({first_run, second_run} <= entities, "the saved runs did not reach the server")
+        check(len(keys) >= pending_before + 1, f"{len(keys)} items delivered of {pending_before} + 1 pending")
         screenshot(s, "settings-synced.png")
 
         click(s, "Sign Out")
