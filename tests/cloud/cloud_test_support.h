@@ -15,10 +15,11 @@
 
 namespace velmoran::testing {
 
-// Short enough to keep the suite fast, long enough for a loopback reply.
-inline constexpr std::chrono::milliseconds kShortTimeout{400};
+// Short enough to keep the suite fast, long enough for a loopback reply while the whole suite runs in
+// parallel on a busy machine (400 ms was not).
+inline constexpr std::chrono::milliseconds kShortTimeout{1500};
 // A stall that outlasts kShortTimeout.
-inline constexpr std::chrono::milliseconds kPastTimeout{1500};
+inline constexpr std::chrono::milliseconds kPastTimeout{4000};
 
 inline cloud::AccountTimeouts short_timeouts() { return {kShortTimeout, kShortTimeout, kShortTimeout}; }
 
