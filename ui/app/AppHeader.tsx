@@ -1,4 +1,4 @@
-import { useEffect, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { Clock, Keyboard, Play, Users } from "lucide-react";
 import { Badge, Button } from "./kit";
 import type { RouteId } from "./routes";
@@ -82,24 +82,35 @@ const TIME_FORMAT = new Intl.DateTimeFormat(undefined, { hour: "2-digit", minute
 const DATE_FORMAT = new Intl.DateTimeFormat(undefined, { weekday: "short", day: "2-digit", month: "short" });
 
 function HeaderClock() {
-  const [now, setNow] = useState(() => new Date());
+  const timeRef = useRef<HTMLTimeElement>(null);
+  const dateRef = useRef<HTMLSpanElement>(null);
+  // The first reading is rendered; after that the tick writes the two texts itself. A state update each
+  // second would cost a render's worth of short-lived objects and a scheduler message (which the web
+  // engine passes through its network process), and collecting and returning that memory costs the
+  // idle app more than painting the new text does.
+  const [first] = useState(() => new Date());
   useEffect(() => {
-    const timer = window.setInterval(() => setNow(new Date()), 1000);
+    const show = (text: string, node: Text | null | undefined) => {
+      if (node && node.data !== text) node.data = text;
+    };
+    const timer = window.setInterval(() => {
+      const now = new Date();
+      show(TIME_FORMAT.format(now), timeRef.current?.firstChild as Text | null);
+      show(DATE_FORMAT.format(now), dateRef.current?.firstChild as Text | null);
+    }, 1000);
     return () => window.clearInterval(timer);
   }, []);
-  const time = TIME_FORMAT.format(now);
-  const date = DATE_FORMAT.format(now);
   return (
     <div className="inline-flex shrink-0 items-center gap-2 whitespace-nowrap rounded-lg bg-gradient-to-r from-orange-50 to-amber-50 border border-orange-200 px-3.5 py-1.5 text-xs shadow-2xs">
       <Clock size={14} aria-hidden="true" className="text-orange-600" />
-      <time className="font-mono font-bold text-forest-900 text-sm tabular-nums" data-testid="clock-time">
-        {time}
+      <time ref={timeRef} className="font-mono font-bold text-forest-900 text-sm tabular-nums" data-testid="clock-time">
+        {TIME_FORMAT.format(first)}
       </time>
       <span className="hidden lg:inline text-orange-300" aria-hidden="true">
         |
       </span>
-      <span className="hidden lg:inline text-gray-600 font-medium" data-testid="clock-date">
-        {date}
+      <span ref={dateRef} className="hidden lg:inline text-gray-600 font-medium" data-testid="clock-date">
+        {DATE_FORMAT.format(first)}
       </span>
     </div>
   );

@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
-import { render, screen, within } from "@testing-library/react";
+import { act, render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { AppHeader } from "./AppHeader";
 import { Sidebar } from "./Sidebar";
@@ -54,5 +54,29 @@ describe("AppHeader", () => {
     render(<AppHeader {...base} activeRoute="practice" desktopActive={false} />);
     expect(screen.getByText("Web Preview")).toBeTruthy();
     expect(screen.queryByRole("button", { name: "Quick Practice" })).toBeNull();
+  });
+  it("clock: ticks every second, turns the date at midnight, keeps the time when the header renders again, stops when gone", () => {
+    const time = new Intl.DateTimeFormat(undefined, { hour: "2-digit", minute: "2-digit", second: "2-digit" });
+    const date = new Intl.DateTimeFormat(undefined, { weekday: "short", day: "2-digit", month: "short" });
+    const start = new Date(2026, 2, 1, 23, 59, 58);
+    const at = (seconds: number) => new Date(start.getTime() + seconds * 1000);
+    vi.useFakeTimers({ now: start });
+    try {
+      const { rerender, unmount } = render(<AppHeader {...base} activeRoute="dashboard" desktopActive />);
+      const shown = () => [screen.getByTestId("clock-time").textContent, screen.getByTestId("clock-date").textContent];
+      expect(shown()).toEqual([time.format(at(0)), date.format(at(0))]);
+      act(() => vi.advanceTimersByTime(1000));
+      expect(shown()).toEqual([time.format(at(1)), date.format(at(1))]);
+      act(() => vi.advanceTimersByTime(1000));
+      expect(shown()).toEqual([time.format(at(2)), date.format(at(2))]);
+      expect(date.format(at(2))).not.toBe(date.format(at(0)));
+      // A render from above (another layout, say) must not bring back the time the clock started with.
+      rerender(<AppHeader {...base} activeLayoutLabel="English (QWERTY)" activeRoute="lessons" desktopActive />);
+      expect(shown()).toEqual([time.format(at(2)), date.format(at(2))]);
+      unmount();
+      expect(vi.getTimerCount()).toBe(0);
+    } finally {
+      vi.useRealTimers();
+    }
   });
 });
