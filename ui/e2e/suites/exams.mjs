@@ -119,6 +119,12 @@ export default async function examsSuite({ context, baseUrl, check, artifacts })
     await main.getByRole("button", { name: "Start Exam Simulation (5 min)" }).click();
     const box = page.getByRole("textbox", { name: "Typing practice input area" });
     await box.waitFor();
+    // The response box's caret pulses, and stands still where the host paints without compositing.
+    const caret = main.getByTestId("exam-response-box").locator('span[aria-hidden="true"]');
+    const caretAnimation = () => caret.evaluate((el) => getComputedStyle(el).animationName);
+    expectEqual(await caretAnimation(), "pulse", "caret animation");
+    await page.evaluate(() => (document.documentElement.dataset.compositing = "off"));
+    expectEqual(await caretAnimation(), "none", "caret animation without compositing");
     const target = await box.innerText();
     expectEqual(target.length, 200, "target length");
     expect(target.startsWith("Batch-01 Date 01/01/2026 Ref 1017-41"), `target: ${target.slice(0, 40)}`);
