@@ -1,9 +1,10 @@
 """Idle processor use of the desktop app, screen by screen.
 
 Started by run.sh (under Xvfb). The app runs in a WebDriver session; for each screen the sidebar button
-is pressed, the page is left to settle, and then nothing happens for the measuring span while the
-processor time of every process of the app (the UI process, its web and network processes) is read
-from /proc before and after. WebKitWebDriver itself is not counted, and it sends nothing while the span
+is pressed (for the two sessions, a practice drill or an exam is also started and left before its first
+key), the page is left to settle, and then nothing happens for the measuring span while the processor
+time of every process of the app (the UI process, its web and network processes) is read from /proc
+before and after. WebKitWebDriver itself is not counted, and it sends nothing while the span
 runs. The figure is the share of one core: 100 % is one core busy all the time.
 """
 
@@ -26,6 +27,9 @@ SCREENS = [
     "Dashboard", "Typing Lessons", "Practice Mode", "Typing Test", "Exam Practice",
     "Progress Tracking", "Test History", "Reports & Certificates", "Student Profile", "Settings",
 ]  # fmt: skip
+# Typing sessions opened and left before the first key, as a student who steps away leaves them.
+PRACTICE_SESSION = "Practice session"
+EXAM_SESSION = "Exam session"
 
 
 def process_table():
@@ -84,6 +88,47 @@ def open_screen(session, label):
     )
 
 
+def click_main_button(session, label):
+    session.wait_for(
+        """const button = [...document.querySelectorAll('main button')].find((b) => b.textContent.trim() === arguments[0]);
+        if (!button || button.disabled) return false;
+        button.click();
+        return true;""".replace("arguments[0]", json.dumps(label))
+    )
+
+
+def open_practice_session(session):
+    """The first English drill with a 3-minute limit, its typing box focused, no key typed."""
+    open_screen(session, "Practice Mode")
+    for label in ("Drills", "English (QWERTY)", "3 min"):
+        click_main_button(session, label)
+    session.wait_for(
+        """const strip = document.querySelector('[data-testid="status-strip"]');
+        const box = document.querySelector('[aria-label="Typing practice input area"]');
+        if (!strip || !box || !/Characters: 0 \\//.test(strip.textContent)) return false;
+        box.focus();
+        return true;"""
+    )
+
+
+def open_exam_session(session):
+    """The first exam preset's simulation with its defaults (the word-processor response box shown), no key typed."""
+    open_screen(session, "Exam Practice")
+    session.wait_for(
+        """const card = document.querySelector('main [data-preset]');
+        card?.click();
+        return document.body.innerText.includes('1. Session Length & Exam Rules');"""
+    )
+    session.wait_for(
+        """const button = [...document.querySelectorAll('main button')].find((b) => b.textContent.trim().startsWith('Start Exam Simulation'));
+        button?.click();
+        return !!document.querySelector('[data-testid="exam-response-box"]');"""
+    )
+
+
+SESSIONS = {PRACTICE_SESSION: open_practice_session, EXAM_SESSION: open_exam_session}
+
+
 def xdotool(*args):
     return subprocess.run(["xdotool", *args], check=True, capture_output=True, text=True).stdout.strip()
 
@@ -93,12 +138,14 @@ def main():
     parser.add_argument("--app", required=True)
     parser.add_argument("--seconds", type=float, default=30.0, help="measuring span per screen")
     parser.add_argument("--settle", type=float, default=5.0, help="seconds between opening a screen and measuring")
-    parser.add_argument("--screens", help="comma-separated sidebar labels (default: all ten)")
+    parser.add_argument(
+        "--screens", help=f"comma-separated sidebar labels, {PRACTICE_SESSION!r} or {EXAM_SESSION!r} (default: all of them)"
+    )
     parser.add_argument("--size", default="1200x800", help="window size (inner), WxH")
     parser.add_argument("--shots", help="folder for a screenshot of each screen")
     parser.add_argument("--save", help="write the figures as JSON to this file")
     args = parser.parse_args()
-    screens = args.screens.split(",") if args.screens else SCREENS
+    screens = args.screens.split(",") if args.screens else [*SCREENS, *SESSIONS]
 
     driver = Driver(dict(os.environ))
     session = None
@@ -116,7 +163,10 @@ def main():
         print(f"window {args.size}, compositing: {compositing}, {args.seconds:.0f} s per screen", flush=True)
         print(f"{'screen':24s} {'total':>7s}   per process", flush=True)
         for label in screens:
-            open_screen(session, label)
+            if label in SESSIONS:
+                SESSIONS[label](session)
+            else:
+                open_screen(session, label)
             time.sleep(args.settle)
             shares = sample(driver.process.pid, args.seconds)
             total = sum(shares.values())

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Idle processor use of the desktop app on every screen, under Xvfb with the processor's OpenGL (as on a
-# machine without a GPU): for each screen of the sidebar, the share of one core that all of the app's
-# processes (UI, web, network) use together while nothing happens, read from /proc over 30 seconds.
+# machine without a GPU): for each screen of the sidebar, and for a practice drill and an exam opened and
+# left before the first key, the share of one core that all of the app's processes (UI, web, network) use
+# together while nothing happens, read from /proc over 30 seconds.
 # A benchmark, not a test:
 #
-#   bench/idle/run.sh [--seconds 30] [--settle 5] [--screens "Dashboard,Practice Mode"]
+#   bench/idle/run.sh [--seconds 30] [--settle 5] [--screens "Dashboard,Practice session"]
 #                     [--size 1200x800] [--shots DIR] [--save FILE.json]
 #
 # Measures build/velmoran-typing-tutor as it is (build it first); VELMORAN_APP names another binary.
