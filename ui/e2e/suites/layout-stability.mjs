@@ -32,6 +32,7 @@ async function openSession(context, baseUrl, [width, height], layoutId, time = "
   await opened.page.locator(".typing-workspace").evaluate((el) => el.scrollIntoView({ block: "start" }));
   // The pointer rests away from every control, so no hover look differs between two pictures.
   await opened.page.mouse.move(0, height - 1);
+  await transitionsOver(opened.page);
   return opened;
 }
 
@@ -50,10 +51,22 @@ async function places(page) {
 
 const pictures = (page, rects) => Promise.all(rects.map((clip) => page.screenshot({ clip })));
 
+/**
+ * Waits until every transition of the page has ended (the controls change colour over 150 ms, and a
+ * picture taken in between differs) and the frame after them is drawn. Waiting on the animations, not
+ * a fixed time, holds when a busy machine runs the page's frames late. Endless animations (the footer's
+ * flag) never end and are left out.
+ */
+async function transitionsOver(page) {
+  await page.waitForFunction(() =>
+    document.getAnimations().every((a) => a.playState !== "running" || a.effect?.getComputedTiming().endTime === Infinity),
+  );
+  await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+}
+
 /** Fails when any place moved, or when its picture changed (except the places named in `changing`). */
 async function expectUnmoved(page, before, beforePictures, changing, what) {
-  // Colour changes of the controls take 150 ms; the pictures are taken once they are over.
-  await page.waitForTimeout(400);
+  await transitionsOver(page);
   const after = await places(page);
   expectEqual(
     after.map((p) => [p.x, p.y, p.width, p.height]),
@@ -63,8 +76,34 @@ async function expectUnmoved(page, before, beforePictures, changing, what) {
   const afterPictures = await pictures(page, before);
   // The native select's drawing varies between frames in headless Chromium: only its place is compared.
   const compared = (p) => !changing.some((c) => p.name.includes(c)) && !p.name.includes("SELECT") && !p.name.includes("Mangal");
-  const moved = before.filter((p, i) => compared(p) && !afterPictures[i].equals(beforePictures[i]));
-  expectEqual(moved.map((p) => p.name), [], `${what}: places whose pixels changed`);
+  const moved = [];
+  for (const [i, p] of before.entries()) {
+    if (compared(p) && (await picturesDiffer(page, beforePictures[i], afterPictures[i]))) moved.push(p.name);
+  }
+  expectEqual(moved, [], `${what}: places whose pixels changed`);
+}
+
+/**
+ * Whether two pictures of the same place differ by more than the rasteriser's own noise. Chromium now
+ * and then draws an antialiased corner one colour level apart between two frames of the same page; a
+ * control that moves or changes changes pixels by far more than a few levels.
+ */
+async function picturesDiffer(page, a, b) {
+  if (a.equals(b)) return false;
+  return page.evaluate(
+    async ([first, second]) => {
+      const pixels = async (bytes) => {
+        const bitmap = await createImageBitmap(new Blob([new Uint8Array(bytes)], { type: "image/png" }));
+        const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+        const context = canvas.getContext("2d");
+        context.drawImage(bitmap, 0, 0);
+        return context.getImageData(0, 0, bitmap.width, bitmap.height).data;
+      };
+      const [x, y] = await Promise.all([pixels(first), pixels(second)]);
+      return x.length !== y.length || x.some((value, i) => Math.abs(value - y[i]) > 8);
+    },
+    [[...a], [...b]],
+  );
 }
 
 async function computed(page, locator, properties) {
