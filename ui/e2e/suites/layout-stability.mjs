@@ -1,7 +1,8 @@
 // What stays put and what fits, checked on screen: the typing session's toolbar and typing box do not
 // move when a run starts, pauses or a control comes and goes (pixels of the same places compared before
-// and after); the session fits the starting window with its keyboard and finger guide; callers' colours
-// win over the kit's; the shortcuts chart shows its texts as written; the frame fits the smallest window.
+// and after), and the font size's label sits on its buttons' line; the session fits the starting window
+// with its keyboard and finger guide; callers' colours win over the kit's; the shortcuts chart shows its
+// texts as written; the frame fits the smallest window.
 import { join } from "node:path";
 import { expect, expectEqual, openPreview } from "../harness.mjs";
 import { endRunByTime, openPracticeRun } from "./practice.mjs";
@@ -106,6 +107,21 @@ async function picturesDiffer(page, a, b) {
   );
 }
 
+/** The font size's label sits on the line of the A- and A+ buttons: the middles of their texts agree. */
+async function expectFontSizeOnButtonsLine(page, what) {
+  const middles = await toolbar(page).evaluate((bar) => {
+    const textMiddle = (el) => {
+      const range = document.createRange();
+      range.selectNodeContents(el);
+      const r = range.getBoundingClientRect();
+      return r.y + r.height / 2;
+    };
+    const button = (title) => bar.querySelector(`button[title="${title}"]`);
+    return [button("Decrease font size"), bar.querySelector('[data-testid="font-size"]'), button("Increase font size")].map(textMiddle);
+  });
+  expect(Math.max(...middles) - Math.min(...middles) <= 1, `${what}: middles of A-, the size and A+ at ${middles.join(", ")}`);
+}
+
 async function computed(page, locator, properties) {
   return locator.evaluate((el, names) => {
     const style = getComputedStyle(el);
@@ -147,6 +163,7 @@ async function checks({ context, baseUrl, check, artifacts }) {
       const name = `${size.join("x")} ${layoutId}`;
       await check(`layout: ${name}: the first key, a pause and sound off move nothing in the toolbar or the box`, async () => {
         const { page, problems } = await openSession(context, baseUrl, size, layoutId);
+        await expectFontSizeOnButtonsLine(page, name);
         const before = await places(page);
         const beforePictures = await pictures(page, before);
         await page.screenshot({ path: join(artifacts, `layout-${name}-before.png`) });
