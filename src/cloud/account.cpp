@@ -45,22 +45,6 @@ Result<CloudAuthStatus> finish_sign_in(db::Database& db, TokenStore& store, Http
 
 }  // namespace
 
-void CloudAuthStatus::serialize(json::Writer& w) const {
-    w.begin_object()
-        .field("isAuthenticated", isAuthenticated)
-        .field("username", username)
-        .field("email", email)
-        .field("firstName", firstName)
-        .field("studentCode", studentCode)
-        .field("deviceId", deviceId)
-        .field("apiBaseUrl", apiBaseUrl)
-        .end_object();
-}
-
-std::string CloudAuthStatus::to_reply_json() const {
-    return json::to_text(*this);
-}
-
 Result<CloudAuthStatus> login(db::Database& db, TokenStore& store, std::string_view api_base_url,
                               std::string_view username, std::string_view password, std::string_view app_version,
                               const AccountTimeouts& timeouts) {

@@ -38,8 +38,18 @@ struct CloudAuthStatus {
     std::string deviceId;
     std::string apiBaseUrl;
 
-    void serialize(json::Writer& w) const;
-    std::string to_reply_json() const;
+    static constexpr auto fields() {
+        using T = CloudAuthStatus;
+        return json::fields("CloudAuthStatus",
+                            json::field("isAuthenticated", &T::isAuthenticated),
+                            json::field("username", &T::username),
+                            json::field("email", &T::email),
+                            json::field("firstName", &T::firstName),
+                            json::field("studentCode", &T::studentCode),
+                            json::field("deviceId", &T::deviceId),
+                            json::field("apiBaseUrl", &T::apiBaseUrl));
+    }
+    std::string to_reply_json() const { return json::to_text(*this); }
 };
 
 Result<CloudAuthStatus> login(db::Database& db, TokenStore& store, std::string_view api_base_url,

@@ -27,8 +27,15 @@ struct JwtTokenResponse {
     std::string access;
     std::string refresh;
 
-    static const json::Record<JwtTokenResponse>& json_record();
-    static Result<JwtTokenResponse> from_json_bytes(std::string_view body);
+    static constexpr auto fields() {
+        using T = JwtTokenResponse;
+        return json::fields("JwtTokenResponse",
+                            json::field("access", &T::access),
+                            json::field("refresh", &T::refresh));
+    }
+    static Result<JwtTokenResponse> from_json_bytes(std::string_view body) {
+        return json::read_text<JwtTokenResponse>(body);
+    }
 };
 
 struct MeResponse {
@@ -41,16 +48,35 @@ struct MeResponse {
     std::optional<std::string> mobileNo;
     std::optional<std::string> state;
 
-    static const json::Record<MeResponse>& json_record();
-    static Result<MeResponse> from_json_bytes(std::string_view body);
+    static constexpr auto fields() {
+        using T = MeResponse;
+        return json::fields("MeResponse",
+                            json::field("id", &T::id),
+                            json::field("username", &T::username),
+                            json::field("email", &T::email),
+                            json::defaulted("displayName", &T::displayName),
+                            json::defaulted("firstName", &T::firstName),
+                            json::defaulted("studentCode", &T::studentCode),
+                            json::defaulted("mobileNo", &T::mobileNo),
+                            json::defaulted("state", &T::state));
+    }
+    static Result<MeResponse> from_json_bytes(std::string_view body) {
+        return json::read_text<MeResponse>(body);
+    }
 };
 
 struct RefreshResp {
     std::string access;
     std::optional<std::string> refresh;
 
-    static const json::Record<RefreshResp>& json_record();
-    static Result<RefreshResp> from_json_bytes(std::string_view body);
+    static constexpr auto fields() {
+        return json::fields("RefreshResp",
+                            json::field("access", &RefreshResp::access),
+                            json::defaulted("refresh", &RefreshResp::refresh));
+    }
+    static Result<RefreshResp> from_json_bytes(std::string_view body) {
+        return json::read_text<RefreshResp>(body);
+    }
 };
 
 }  // namespace velmoran::cloud

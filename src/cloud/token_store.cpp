@@ -5,31 +5,6 @@
 
 namespace velmoran::cloud {
 
-const json::Record<StoredCloudTokens>& StoredCloudTokens::json_record() {
-    using Opt = std::optional<std::string>;
-    static const json::Record<StoredCloudTokens> r{
-        "StoredCloudTokens",
-        {json::required("access", &StoredCloudTokens::access), json::required("refresh", &StoredCloudTokens::refresh),
-         json::required("apiBaseUrl", &StoredCloudTokens::apiBaseUrl),
-         json::required("username", &StoredCloudTokens::username),
-         json::defaulted("firstName", &StoredCloudTokens::firstName, Opt{}),
-         json::defaulted("studentCode", &StoredCloudTokens::studentCode, Opt{})}};
-    return r;
-}
-
-std::string StoredCloudTokens::to_stored_json() const {
-    json::Writer w;
-    w.begin_object()
-        .field("access", access)
-        .field("refresh", refresh)
-        .field("apiBaseUrl", apiBaseUrl)
-        .field("username", username)
-        .field("firstName", firstName)
-        .field("studentCode", studentCode)
-        .end_object();
-    return w.take();
-}
-
 std::optional<StoredCloudTokens> StoredCloudTokens::from_stored_text(std::string_view text) {
     auto record = json::read_text<StoredCloudTokens>(text);
     if (!record) return std::nullopt;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "json/record.h"
+#include "json/writer.h"
 #include "util/result.h"
 
 namespace velmoran::cloud {
@@ -19,9 +20,18 @@ struct StoredCloudTokens {
     std::optional<std::string> firstName;
     std::optional<std::string> studentCode;
 
-    static const json::Record<StoredCloudTokens>& json_record();
     // The stored form: the six members in order, compact, absent ones as null.
-    std::string to_stored_json() const;
+    static constexpr auto fields() {
+        using T = StoredCloudTokens;
+        return json::fields("StoredCloudTokens",
+                            json::field("access", &T::access),
+                            json::field("refresh", &T::refresh),
+                            json::field("apiBaseUrl", &T::apiBaseUrl),
+                            json::field("username", &T::username),
+                            json::defaulted("firstName", &T::firstName),
+                            json::defaulted("studentCode", &T::studentCode));
+    }
+    std::string to_stored_json() const { return json::to_text(*this); }
     // nullopt for any text that does not read as the record.
     static std::optional<StoredCloudTokens> from_stored_text(std::string_view text);
 };

@@ -8,40 +8,6 @@
 
 namespace velmoran::cloud {
 
-const json::Record<PlatformAsset>& PlatformAsset::json_record() {
-    static const json::Record<PlatformAsset> r{
-        "PlatformAsset",
-        {json::required("url", &PlatformAsset::url), json::required("signature", &PlatformAsset::signature)}};
-    return r;
-}
-
-const json::Record<UpdateManifest>& UpdateManifest::json_record() {
-    static const json::Record<UpdateManifest> r{"UpdateManifest",
-                                                {json::required("version", &UpdateManifest::version),
-                                                 json::optional("notes", &UpdateManifest::notes),
-                                                 json::required("platforms", &UpdateManifest::platforms)}};
-    return r;
-}
-
-Result<UpdateManifest> UpdateManifest::from_json_bytes(std::string_view body) {
-    return json::read_text<UpdateManifest>(body);
-}
-
-void UpdateCheckResult::serialize(json::Writer& w) const {
-    w.begin_object()
-        .field("updateAvailable", updateAvailable)
-        .field("currentVersion", currentVersion)
-        .field("latestVersion", latestVersion)
-        .field("releaseNotes", releaseNotes)
-        .field("downloadUrl", downloadUrl)
-        .field("message", message)
-        .end_object();
-}
-
-std::string UpdateCheckResult::to_reply_json() const {
-    return json::to_text(*this);
-}
-
 uint64_t next_version_part(std::string_view part) {
     if (!part.empty() && part.front() == '+') part.remove_prefix(1);
     if (part.empty()) return 0;

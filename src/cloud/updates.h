@@ -20,7 +20,11 @@ struct PlatformAsset {
     std::string url;
     std::string signature;
 
-    static const json::Record<PlatformAsset>& json_record();
+    static constexpr auto fields() {
+        return json::fields("PlatformAsset",
+                            json::field("url", &PlatformAsset::url),
+                            json::field("signature", &PlatformAsset::signature));
+    }
 };
 
 struct UpdateManifest {
@@ -28,8 +32,16 @@ struct UpdateManifest {
     std::optional<std::string> notes;
     std::map<std::string, PlatformAsset> platforms;
 
-    static const json::Record<UpdateManifest>& json_record();
-    static Result<UpdateManifest> from_json_bytes(std::string_view body);
+    static constexpr auto fields() {
+        using T = UpdateManifest;
+        return json::fields("UpdateManifest",
+                            json::field("version", &T::version),
+                            json::optional("notes", &T::notes),
+                            json::field("platforms", &T::platforms));
+    }
+    static Result<UpdateManifest> from_json_bytes(std::string_view body) {
+        return json::read_text<UpdateManifest>(body);
+    }
 };
 
 struct UpdateCheckResult {
@@ -40,8 +52,17 @@ struct UpdateCheckResult {
     std::optional<std::string> downloadUrl;
     std::string message;
 
-    void serialize(json::Writer& w) const;
-    std::string to_reply_json() const;
+    static constexpr auto fields() {
+        using T = UpdateCheckResult;
+        return json::fields("UpdateCheckResult",
+                            json::field("updateAvailable", &T::updateAvailable),
+                            json::field("currentVersion", &T::currentVersion),
+                            json::field("latestVersion", &T::latestVersion),
+                            json::field("releaseNotes", &T::releaseNotes),
+                            json::field("downloadUrl", &T::downloadUrl),
+                            json::field("message", &T::message));
+    }
+    std::string to_reply_json() const { return json::to_text(*this); }
 };
 
 inline constexpr std::chrono::milliseconds kUpdateCheckTimeout{8000};

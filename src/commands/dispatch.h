@@ -72,11 +72,7 @@ std::string to_reply(const T& record) {
 // A list reply: the elements' own JSON objects in a JSON array.
 template <class T>
 std::string list_to_reply_json(const std::vector<T>& items) {
-    json::Writer w;
-    w.begin_array();
-    for (const T& item : items) item.serialize(w);
-    w.end_array();
-    return w.take();
+    return json::to_text(items);
 }
 
 inline std::string text_to_reply_json(std::string_view text) {

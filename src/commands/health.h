@@ -1,9 +1,7 @@
 #pragma once
 #include <string>
 
-namespace velmoran::json {
-class Writer;
-}
+#include "json/writer.h"
 
 namespace velmoran::commands {
 
@@ -16,8 +14,18 @@ struct HealthStatus {
     std::string dataDir;
     std::string status;
 
-    void serialize(json::Writer& w) const;
-    std::string to_reply_json() const;
+    static constexpr auto fields() {
+        using T = HealthStatus;
+        return json::fields("HealthStatus",
+                            json::field("appName", &T::appName),
+                            json::field("version", &T::version),
+                            json::field("platform", &T::platform),
+                            json::field("arch", &T::arch),
+                            json::field("offlineReady", &T::offlineReady),
+                            json::field("dataDir", &T::dataDir),
+                            json::field("status", &T::status));
+    }
+    std::string to_reply_json() const { return json::to_text(*this); }
 };
 
 }  // namespace velmoran::commands

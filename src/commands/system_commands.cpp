@@ -12,22 +12,6 @@ namespace velmoran::commands {
 
 std::string package_version() { return build::kVersion; }
 
-void HealthStatus::serialize(json::Writer& w) const {
-    w.begin_object()
-        .field("appName", appName)
-        .field("version", version)
-        .field("platform", platform)
-        .field("arch", arch)
-        .field("offlineReady", offlineReady)
-        .field("dataDir", dataDir)
-        .field("status", status)
-        .end_object();
-}
-
-std::string HealthStatus::to_reply_json() const {
-    return json::to_text(*this);
-}
-
 Result<std::string> app_health_check(const Invocation& in) {
     HealthStatus health;
     health.appName = build::kProductName;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "db/sqlite.h"
+#include "json/writer.h"
 #include "util/result.h"
 
 namespace velmoran::db {
@@ -21,7 +22,18 @@ struct DbStatus {
     int64_t layoutCount = 0;
     int64_t pendingSyncCount = 0;
 
-    std::string to_reply_json() const;
+    static constexpr auto fields() {
+        using T = DbStatus;
+        return json::fields("DbStatus",
+                            json::field("dbPath", &T::dbPath),
+                            json::field("journalMode", &T::journalMode),
+                            json::field("schemaVersion", &T::schemaVersion),
+                            json::field("fileSizeBytes", &T::fileSizeBytes),
+                            json::field("studentCount", &T::studentCount),
+                            json::field("layoutCount", &T::layoutCount),
+                            json::field("pendingSyncCount", &T::pendingSyncCount));
+    }
+    std::string to_reply_json() const { return json::to_text(*this); }
 };
 
 inline constexpr const char* kPoisoned = "Database mutex poisoned";

@@ -1,7 +1,6 @@
 #include <system_error>
 
 #include "db/database.h"
-#include "json/writer.h"
 #include "util/paths.h"
 
 namespace velmoran::db {
@@ -38,20 +37,6 @@ Result<DbStatus> Database::status() {
     status.fileSizeBytes = ec ? 0 : static_cast<uint64_t>(size);
     status.dbPath = util::path_to_text(db_path_);
     return status;
-}
-
-std::string DbStatus::to_reply_json() const {
-    json::Writer w;
-    w.begin_object()
-        .field("dbPath", dbPath)
-        .field("journalMode", journalMode)
-        .field("schemaVersion", schemaVersion)
-        .field("fileSizeBytes", fileSizeBytes)
-        .field("studentCount", studentCount)
-        .field("layoutCount", layoutCount)
-        .field("pendingSyncCount", pendingSyncCount)
-        .end_object();
-    return w.take();
 }
 
 }  // namespace velmoran::db

@@ -59,9 +59,9 @@ Outcome Decoder<double>::read(const Value& v, double& out, Mode) {
 
 namespace detail {
 
-Outcome read_record_fields(const Value& v, Mode mode, std::string_view name, const std::vector<FieldInfo>& fields,
-                           const std::function<Outcome(size_t, const Value&)>& read_field,
-                           const std::function<void(size_t)>& apply_default) {
+Outcome read_record_fields(const Value& v, Mode mode, std::string_view name,
+                           std::span<const FieldInfo> fields,
+                           const std::function<Outcome(size_t, const Value&)>& read_field) {
     const size_t count = fields.size();
     const std::string description = "struct " + std::string(name);
     if (v.kind == Kind::Object) {
@@ -86,8 +86,9 @@ Outcome read_record_fields(const Value& v, Mode mode, std::string_view name, con
             switch (fields[i].presence) {
                 case Presence::Required:
                     return Failure{"missing field `" + std::string(fields[i].key) + "`", v.at};
-                case Presence::Defaulted: apply_default(i); break;
-                case Presence::Optional: break;
+                case Presence::Defaulted:
+                case Presence::Optional:
+                    break;  // the member keeps its initial value
             }
         }
         return std::nullopt;
@@ -105,7 +106,6 @@ Outcome read_record_fields(const Value& v, Mode mode, std::string_view name, con
                                v.at};
             }
         }
-        for (size_t i = given; i < count; ++i) apply_default(i);
         if (given > count) {
             if (mode == Mode::WholeText) return Failure{"trailing characters", v.items[count].at};
             return Failure{"invalid length " + std::to_string(given) + ", expected fewer elements in array", v.at};

@@ -1,32 +1,23 @@
 #pragma once
-// Strict readers for the records that the core reads from JSON: command arguments, cloud replies
-// and the stored token record. A record is read from a JSON object (keys matched exactly, unknown
-// keys skipped, a named key given twice refused) or from a JSON array holding its members in
-// member order. JSON types are never converted. The error texts follow the forms that the
-// interface and the tests rely on ("invalid type: ...", "missing field `x`", ...).
-//
-// Declaring a record:
-//   struct Thing {
-//       std::string id; std::optional<std::string> note; int64_t count = 0;
-//       static const json::Record<Thing>& json_record();
-//   };
-//   // in the .cpp:
-//   const json::Record<Thing>& Thing::json_record() {
-//       static const json::Record<Thing> r{"Thing", {json::required("id", &Thing::id),
-//                                                    json::optional("note", &Thing::note),
-//                                                    json::defaulted("count", &Thing::count, int64_t{0})}};
-//       return r;
-//   }
+// The strict reader of the records that the core reads from JSON: command arguments, cloud replies
+// and the stored token record, each described by its table (json/fields.h). A record is read from a
+// JSON object (keys matched exactly, unknown keys skipped, a named key given twice refused) or from
+// a JSON array holding its fields in table order. JSON types are never converted. The error texts
+// follow the forms that the interface and the tests rely on ("invalid type: ...", "missing field
+// `x`", ...).
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <vector>
 
+#include "json/fields.h"
 #include "json/parse.h"
 #include "json/value.h"
 #include "util/result.h"
@@ -51,75 +42,40 @@ Failure invalid_type(const Value& v, std::string_view expected);
 template <class T, class Enable = void>
 struct Decoder;
 
-template <class T>
-struct Record;
-
-template <class T>
-const Record<T>& record_of() {
-    return T::json_record();
-}
-
-enum class Presence { Required, Optional, Defaulted };
-
-template <class T>
-struct Field {
-    std::string_view key;
-    Presence presence = Presence::Required;
-    std::function<Outcome(const Value&, T&, Mode)> read;
-    std::function<void(T&)> set_default;
-};
-
-template <class T>
-struct Record {
-    std::string_view name;
-    std::vector<Field<T>> fields;
-    std::string description() const { return "struct " + std::string(name); }
-};
-
-template <class T, class M>
-Field<T> required(std::string_view key, M T::*member) {
-    return {key, Presence::Required,
-            [member](const Value& v, T& out, Mode mode) { return Decoder<M>::read(v, out.*member, mode); }, {}};
-}
-
-template <class T, class M>
-Field<T> optional(std::string_view key, std::optional<M> T::*member) {
-    return {key, Presence::Optional,
-            [member](const Value& v, T& out, Mode mode) {
-                return Decoder<std::optional<M>>::read(v, out.*member, mode);
-            },
-            {}};
-}
-
-template <class T, class M>
-Field<T> defaulted(std::string_view key, M T::*member, M fallback) {
-    return {key, Presence::Defaulted,
-            [member](const Value& v, T& out, Mode mode) { return Decoder<M>::read(v, out.*member, mode); },
-            [member, fallback](T& out) { out.*member = fallback; }};
-}
-
 namespace detail {
-// The record-independent part of reading a record; `fields` gives each member's key and presence.
+// The record-independent part of reading a record; `fields` gives each field's key and presence in
+// table order, and read_field(i, value) reads the i-th.
 struct FieldInfo {
     std::string_view key;
     Presence presence;
 };
-Outcome read_record_fields(const Value& v, Mode mode, std::string_view name, const std::vector<FieldInfo>& fields,
-                           const std::function<Outcome(size_t, const Value&)>& read_field,
-                           const std::function<void(size_t)>& apply_default);
+Outcome read_record_fields(const Value& v, Mode mode, std::string_view name,
+                           std::span<const FieldInfo> fields,
+                           const std::function<Outcome(size_t, const Value&)>& read_field);
+
+template <class Table>
+constexpr auto field_infos(const Table& table) {
+    return std::apply(
+        [](const auto&... f) {
+            return std::array<FieldInfo, sizeof...(f)>{FieldInfo{f.key, f.presence}...};
+        },
+        table.list);
+}
 }  // namespace detail
 
-template <class T>
+template <Described T>
 Outcome read_record(const Value& v, T& out, Mode mode) {
-    const Record<T>& rec = record_of<T>();
-    static const std::vector<detail::FieldInfo> infos = [&rec] {
-        std::vector<detail::FieldInfo> list;
-        for (const auto& f : rec.fields) list.push_back({f.key, f.presence});
-        return list;
-    }();
-    return detail::read_record_fields(
-        v, mode, rec.name, infos, [&](size_t i, const Value& item) { return rec.fields[i].read(item, out, mode); },
-        [&](size_t i) { rec.fields[i].set_default(out); });
+    static constexpr auto kTable = T::fields();
+    static constexpr auto kInfos = detail::field_infos(kTable);
+    return detail::read_record_fields(v, mode, kTable.name, kInfos, [&](size_t index, const Value& item) {
+        Outcome outcome;
+        size_t i = 0;
+        for_each_field(kTable, [&](const auto& f) {
+            using M = typename std::remove_cvref_t<decltype(f)>::Member;
+            if (i++ == index) outcome = Decoder<M>::read(item, out.*f.member, mode);
+        });
+        return outcome;
+    });
 }
 
 template <>
@@ -204,9 +160,9 @@ struct Decoder<std::map<std::string, U>> {
     }
 };
 
-// Records: every type with a record_of<T>() specialisation.
-template <class T>
-struct Decoder<T, std::void_t<decltype(T::json_record())>> {
+// Records: every type with a table.
+template <Described T>
+struct Decoder<T> {
     static Outcome read(const Value& v, T& out, Mode mode) { return read_record(v, out, mode); }
 };
 

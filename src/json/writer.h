@@ -1,5 +1,5 @@
 #pragma once
-// Compact JSON output. Records write their keys in field order with every key present; free
+// Compact JSON output. Records write their keys in table order with every key present; free
 // values (cloud request bodies, sync payload envelopes) go through write_sorted, which orders
 // the keys of every object by their bytes.
 
@@ -7,8 +7,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
+#include "json/fields.h"
 #include "json/value.h"
 
 namespace velmoran::json {
@@ -69,11 +71,55 @@ private:
     bool after_key_ = false;
 };
 
-// Compact text of a record that writes itself with `void serialize(Writer&) const`.
 template <class T>
-std::string to_text(const T& record) {
+inline constexpr bool is_optional_v = false;
+template <class U>
+inline constexpr bool is_optional_v<std::optional<U>> = true;
+template <class T>
+inline constexpr bool is_vector_v = false;
+template <class U>
+inline constexpr bool is_vector_v<std::vector<U>> = true;
+
+// Writes a member: texts, numbers and flags as themselves, an empty optional as null, a vector as
+// an array, a record as an object of every field of its table, in table order.
+template <class V>
+void write_value(Writer& w, const V& value) {
+    if constexpr (std::is_same_v<V, std::string>) {
+        w.string(value);
+    } else if constexpr (std::is_same_v<V, bool>) {
+        w.boolean(value);
+    } else if constexpr (std::is_same_v<V, int64_t>) {
+        w.integer(value);
+    } else if constexpr (std::is_same_v<V, uint64_t>) {
+        w.unsigned_integer(value);
+    } else if constexpr (std::is_same_v<V, double>) {
+        w.floating(value);
+    } else if constexpr (is_optional_v<V>) {
+        if (value) {
+            write_value(w, *value);
+        } else {
+            w.null();
+        }
+    } else if constexpr (is_vector_v<V>) {
+        w.begin_array();
+        for (const auto& item : value) write_value(w, item);
+        w.end_array();
+    } else {
+        static_assert(Described<V>, "no JSON form for this member type");
+        w.begin_object();
+        for_each_field(V::fields(), [&](const auto& f) {
+            w.key(f.key);
+            write_value(w, value.*f.member);
+        });
+        w.end_object();
+    }
+}
+
+// Compact text of a record, or of a list of records.
+template <class T>
+std::string to_text(const T& value) {
     Writer w;
-    record.serialize(w);
+    write_value(w, value);
     return w.take();
 }
 

@@ -28,8 +28,18 @@ struct Passage {
     std::string contentText;
     int64_t wordCount = 0;
 
-    void serialize(json::Writer& w) const;
-    std::string to_reply_json() const;
+    static constexpr auto fields() {
+        using T = Passage;
+        return json::fields("Passage",
+                            json::field("id", &T::id, "id"),
+                            json::field("title", &T::title, "title"),
+                            json::field("language", &T::language, "language"),
+                            json::field("category", &T::category, "category"),
+                            json::field("difficulty", &T::difficulty, "difficulty"),
+                            json::field("contentText", &T::contentText, "content_text"),
+                            json::field("wordCount", &T::wordCount, "word_count"));
+    }
+    std::string to_reply_json() const { return json::to_text(*this); }
 };
 
 struct BuiltinPassageRow {
@@ -46,9 +56,6 @@ extern const std::array<BuiltinPassageRow, 34> kBuiltinPassages;
 
 // Runs of characters that are not Unicode White_Space.
 int64_t count_words(std::string_view text);
-
-// One row of the 7-column select list of passages.
-Result<Passage> map_passage_row(const db::Row& row);
 
 // All passages, or those whose language is exactly the given text.
 Result<std::vector<Passage>> load_passages(db::Database& db, const std::optional<std::string>& language);

@@ -1,6 +1,7 @@
 #include "profiles/profiles.h"
 
 #include "db/outbox.h"
+#include "db/rows.h"
 #include "util/time.h"
 #include "util/unicode.h"
 #include "util/uuid.h"
@@ -8,9 +9,17 @@
 namespace velmoran::profiles {
 namespace {
 
-constexpr const char* kColumns =
-    "SELECT id, user_id, display_name, email, mobile_no, country, state, district, city, pin_code, "
-    "avatar_key, preferred_language, target_wpm, is_active, created_at, updated_at FROM student_profiles";
+constexpr auto kSelectById =
+    db::sql("SELECT ", db::columns<StudentProfile>, " FROM student_profiles WHERE id = ?1;");
+constexpr auto kSelectAll = db::sql("SELECT ", db::columns<StudentProfile>,
+                                    " FROM student_profiles ORDER BY is_active DESC, display_name ASC;");
+
+constexpr auto kInsertProfile = db::sql(
+    "INSERT INTO student_profiles (id, is_active, created_at, updated_at, ", db::columns<ProfileValues>,
+    ") VALUES (?1, ?2, ?3, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14);");
+constexpr auto kUpdateProfile =
+    db::sql("UPDATE student_profiles SET (", db::columns<ProfileValues>,
+            ") = (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11), updated_at = ?12 WHERE id = ?13;");
 
 std::string cleaned(std::string_view text) { return std::string(util::trim(text)); }
 
@@ -19,59 +28,38 @@ std::string cleaned_or(const std::optional<std::string>& given, const std::strin
     return cleaned(given ? *given : fallback);
 }
 
+// The values that a creation or an edit sets: the checked name, language and target, and the
+// contact texts trimmed; an absent contact text or avatar stays as in `before` (the defaults of a
+// new profile, or the stored profile).
+ProfileValues given_values(const ProfileDetails& given, const ValidatedProfileFields& checked,
+                           ProfileValues before) {
+    ProfileValues values;
+    values.displayName = checked.displayName;
+    values.email = cleaned_or(given.email, before.email);
+    values.mobileNo = cleaned_or(given.mobileNo, before.mobileNo);
+    values.country = cleaned_or(given.country, before.country);
+    values.state = cleaned_or(given.state, before.state);
+    values.district = cleaned_or(given.district, before.district);
+    values.city = cleaned_or(given.city, before.city);
+    values.pinCode = cleaned_or(given.pinCode, before.pinCode);
+    values.avatarKey = given.avatarKey.value_or(before.avatarKey);
+    values.preferredLanguage = checked.preferredLanguage;
+    values.targetWpm = checked.targetWpm;
+    return values;
+}
+
+Result<StudentProfile> read_profile(const db::Connection& conn, std::string_view profile_id) {
+    VEL_ASSIGN_OR_RETURN(db::Statement stmt, conn.prepare(kSelectById));
+    stmt.bind(1, profile_id);
+    return db::read_one<StudentProfile>(stmt);
+}
+
+Status run_statement(const db::Connection& conn, std::string_view sql) {
+    VEL_ASSIGN_OR_RETURN(db::Statement stmt, conn.prepare(sql));
+    return stmt.run();
+}
+
 }  // namespace
-
-void StudentProfile::serialize(json::Writer& w) const {
-    w.begin_object()
-        .field("id", id)
-        .field("userId", userId)
-        .field("displayName", displayName)
-        .field("email", email)
-        .field("mobileNo", mobileNo)
-        .field("country", country)
-        .field("state", state)
-        .field("district", district)
-        .field("city", city)
-        .field("pinCode", pinCode)
-        .field("avatarKey", avatarKey)
-        .field("preferredLanguage", preferredLanguage)
-        .field("targetWpm", targetWpm)
-        .field("isActive", isActive)
-        .field("createdAt", createdAt)
-        .field("updatedAt", updatedAt)
-        .end_object();
-}
-
-std::string StudentProfile::to_reply_json() const {
-    return json::to_text(*this);
-}
-
-const json::Record<CreateProfileInput>& CreateProfileInput::json_record() {
-    using T = CreateProfileInput;
-    static const json::Record<T> r{
-        "CreateProfileInput",
-        {json::required("displayName", &T::displayName), json::optional("email", &T::email),
-         json::optional("mobileNo", &T::mobileNo), json::optional("country", &T::country),
-         json::optional("state", &T::state), json::optional("district", &T::district),
-         json::optional("city", &T::city), json::optional("pinCode", &T::pinCode),
-         json::required("preferredLanguage", &T::preferredLanguage),
-         json::required("targetWpm", &T::targetWpm), json::optional("avatarKey", &T::avatarKey),
-         json::optional("makeActive", &T::makeActive)}};
-    return r;
-}
-
-const json::Record<UpdateProfileInput>& UpdateProfileInput::json_record() {
-    using T = UpdateProfileInput;
-    static const json::Record<T> r{
-        "UpdateProfileInput",
-        {json::required("id", &T::id), json::required("displayName", &T::displayName),
-         json::optional("email", &T::email), json::optional("mobileNo", &T::mobileNo),
-         json::optional("country", &T::country), json::optional("state", &T::state),
-         json::optional("district", &T::district), json::optional("city", &T::city),
-         json::optional("pinCode", &T::pinCode), json::required("preferredLanguage", &T::preferredLanguage),
-         json::required("targetWpm", &T::targetWpm), json::optional("avatarKey", &T::avatarKey)}};
-    return r;
-}
 
 Result<ValidatedProfileFields> validate_profile_fields(std::string_view display_name,
                                                        std::string_view preferred_language,
@@ -83,43 +71,6 @@ Result<ValidatedProfileFields> validate_profile_fields(std::string_view display_
     if (target_wpm < 10 || target_wpm > 150) return fail(kTargetRule);
     return ValidatedProfileFields{std::string(name), std::string(preferred_language), target_wpm};
 }
-
-Result<StudentProfile> map_profile_row(const db::Row& row) {
-    StudentProfile p;
-    VEL_ASSIGN_OR_RETURN(p.id, row.text(0));
-    VEL_ASSIGN_OR_RETURN(p.userId, row.optional_text(1));
-    VEL_ASSIGN_OR_RETURN(p.displayName, row.text(2));
-    VEL_ASSIGN_OR_RETURN(p.email, row.text(3));
-    VEL_ASSIGN_OR_RETURN(p.mobileNo, row.text(4));
-    VEL_ASSIGN_OR_RETURN(p.country, row.text(5));
-    VEL_ASSIGN_OR_RETURN(p.state, row.text(6));
-    VEL_ASSIGN_OR_RETURN(p.district, row.text(7));
-    VEL_ASSIGN_OR_RETURN(p.city, row.text(8));
-    VEL_ASSIGN_OR_RETURN(p.pinCode, row.text(9));
-    VEL_ASSIGN_OR_RETURN(p.avatarKey, row.text(10));
-    VEL_ASSIGN_OR_RETURN(p.preferredLanguage, row.text(11));
-    VEL_ASSIGN_OR_RETURN(p.targetWpm, row.integer(12));
-    VEL_ASSIGN_OR_RETURN(p.isActive, row.flag(13));
-    VEL_ASSIGN_OR_RETURN(p.createdAt, row.text(14));
-    VEL_ASSIGN_OR_RETURN(p.updatedAt, row.text(15));
-    return p;
-}
-
-namespace {
-
-Result<StudentProfile> read_profile(const db::Connection& conn, std::string_view profile_id) {
-    VEL_ASSIGN_OR_RETURN(db::Statement stmt, conn.prepare(std::string(kColumns) + " WHERE id = ?1;"));
-    stmt.bind(1, profile_id);
-    VEL_ASSIGN_OR_RETURN(db::Row row, stmt.single_row());
-    return map_profile_row(row);
-}
-
-Status run_statement(const db::Connection& conn, std::string_view sql) {
-    VEL_ASSIGN_OR_RETURN(db::Statement stmt, conn.prepare(sql));
-    return stmt.run();
-}
-
-}  // namespace
 
 Result<StudentProfile> get_profile(const db::Connection& conn, std::string_view profile_id) {
     return context(read_profile(conn, profile_id), "Student profile not found: ");
@@ -141,26 +92,18 @@ Status enqueue_profile_sync(const db::Connection& conn, const StudentProfile& pr
 
 Result<std::vector<StudentProfile>> list_profiles(db::Database& db) {
     VEL_ASSIGN_OR_RETURN(auto guard, db.lock());
-    auto stmt = guard.conn().prepare(std::string(kColumns) + " ORDER BY is_active DESC, display_name ASC;");
+    auto stmt = guard.conn().prepare(kSelectAll);
     if (!stmt) return fail("Failed to prepare list_profiles: " + stmt.error());
-    std::vector<StudentProfile> profiles;
-    for (;;) {
-        auto has_row = stmt->step();
-        if (!has_row) return fail("Failed to map profile row: " + has_row.error());
-        if (!*has_row) break;
-        auto profile = map_profile_row(stmt->row());
-        if (!profile) return fail("Failed to map profile row: " + profile.error());
-        profiles.push_back(std::move(*profile));
-    }
-    return profiles;
+    return db::read_all<StudentProfile>(*stmt, "Failed to map profile row: ");
 }
 
 Result<StudentProfile> create_profile(db::Database& db, const CreateProfileInput& input) {
     VEL_ASSIGN_OR_RETURN(
         ValidatedProfileFields fields,
         validate_profile_fields(input.displayName, input.preferredLanguage, input.targetWpm));
-    const std::string avatar = input.avatarKey.value_or("default");
-    const std::string none;
+    ProfileValues defaults;
+    defaults.avatarKey = "default";
+    const ProfileValues values = given_values(input, fields, defaults);
     const bool make_active = input.makeActive.value_or(true);
     const std::string id = util::new_uuid_v4();
     const std::string now = util::rfc3339_utc_now();
@@ -174,26 +117,10 @@ Result<StudentProfile> create_profile(db::Database& db, const CreateProfileInput
                         "Failed to clear active profile flag: "));
     }
     {
-        auto stmt = conn.prepare(
-            "INSERT INTO student_profiles (id, display_name, email, mobile_no, country, state, district, "
-            "city, "
-            "pin_code, avatar_key, preferred_language, target_wpm, is_active, created_at, updated_at) "
-            "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?14);");
+        auto stmt = conn.prepare(kInsertProfile);
         if (!stmt) return fail("Failed to insert student profile: " + stmt.error());
-        stmt->bind(1, id)
-            .bind(2, fields.displayName)
-            .bind(3, cleaned_or(input.email, none))
-            .bind(4, cleaned_or(input.mobileNo, none))
-            .bind(5, cleaned_or(input.country, none))
-            .bind(6, cleaned_or(input.state, none))
-            .bind(7, cleaned_or(input.district, none))
-            .bind(8, cleaned_or(input.city, none))
-            .bind(9, cleaned_or(input.pinCode, none))
-            .bind(10, avatar)
-            .bind(11, fields.preferredLanguage)
-            .bind(12, fields.targetWpm)
-            .bind(13, make_active)
-            .bind(14, now);
+        stmt->bind(1, id).bind(2, make_active).bind(3, now);
+        db::bind_fields(*stmt, 4, values);
         VEL_TRY(context(stmt->run(), "Failed to insert student profile: "));
     }
     VEL_ASSIGN_OR_RETURN(StudentProfile stored, get_profile(conn, id));
@@ -214,25 +141,9 @@ Result<StudentProfile> update_profile(db::Database& db, const UpdateProfileInput
                                                      "Failed to begin update_profile transaction: "));
     VEL_ASSIGN_OR_RETURN(StudentProfile current, get_profile(conn, input.id));
     {
-        auto stmt = conn.prepare(
-            "UPDATE student_profiles SET display_name = ?1, email = ?2, mobile_no = ?3, country = ?4, state "
-            "= ?5, "
-            "district = ?6, city = ?7, pin_code = ?8, avatar_key = ?9, preferred_language = ?10, "
-            "target_wpm = ?11, updated_at = ?12 WHERE id = ?13;");
+        auto stmt = conn.prepare(kUpdateProfile);
         if (!stmt) return fail("Failed to update student profile: " + stmt.error());
-        stmt->bind(1, fields.displayName)
-            .bind(2, cleaned_or(input.email, current.email))
-            .bind(3, cleaned_or(input.mobileNo, current.mobileNo))
-            .bind(4, cleaned_or(input.country, current.country))
-            .bind(5, cleaned_or(input.state, current.state))
-            .bind(6, cleaned_or(input.district, current.district))
-            .bind(7, cleaned_or(input.city, current.city))
-            .bind(8, cleaned_or(input.pinCode, current.pinCode))
-            .bind(9, input.avatarKey.value_or(current.avatarKey))
-            .bind(10, fields.preferredLanguage)
-            .bind(11, fields.targetWpm)
-            .bind(12, now)
-            .bind(13, input.id);
+        db::bind_fields(*stmt, 1, given_values(input, fields, current)).bind(12, now).bind(13, input.id);
         VEL_TRY(context(stmt->run(), "Failed to update student profile: "));
     }
     VEL_ASSIGN_OR_RETURN(StudentProfile stored, get_profile(conn, input.id));

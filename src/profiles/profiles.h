@@ -16,9 +16,8 @@
 
 namespace velmoran::profiles {
 
-struct StudentProfile {
-    std::string id;
-    std::optional<std::string> userId;
+// What a profile's creation and edits set, as stored: texts trimmed, none absent.
+struct ProfileValues {
     std::string displayName;
     std::string email;
     std::string mobileNo;
@@ -30,16 +29,47 @@ struct StudentProfile {
     std::string avatarKey;
     std::string preferredLanguage;
     int64_t targetWpm = 0;
+
+    static constexpr auto fields() {
+        using T = ProfileValues;
+        return json::fields("ProfileValues",
+                            json::field("displayName", &T::displayName, "display_name"),
+                            json::field("email", &T::email, "email"),
+                            json::field("mobileNo", &T::mobileNo, "mobile_no"),
+                            json::field("country", &T::country, "country"),
+                            json::field("state", &T::state, "state"),
+                            json::field("district", &T::district, "district"),
+                            json::field("city", &T::city, "city"),
+                            json::field("pinCode", &T::pinCode, "pin_code"),
+                            json::field("avatarKey", &T::avatarKey, "avatar_key"),
+                            json::field("preferredLanguage", &T::preferredLanguage, "preferred_language"),
+                            json::field("targetWpm", &T::targetWpm, "target_wpm"));
+    }
+};
+
+struct StudentProfile : ProfileValues {
+    std::string id;
+    std::optional<std::string> userId;
     bool isActive = false;
     std::string createdAt;
     std::string updatedAt;
 
     // The one JSON form of a profile: the command reply and the sync payload alike.
-    void serialize(json::Writer& w) const;
-    std::string to_reply_json() const;
+    static constexpr auto fields() {
+        using T = StudentProfile;
+        return json::fields("StudentProfile",
+                            json::field("id", &T::id, "id"),
+                            json::field("userId", &T::userId, "user_id"),
+                            ProfileValues::fields(),
+                            json::field("isActive", &T::isActive, "is_active"),
+                            json::field("createdAt", &T::createdAt, "created_at"),
+                            json::field("updatedAt", &T::updatedAt, "updated_at"));
+    }
+    std::string to_reply_json() const { return json::to_text(*this); }
 };
 
-struct CreateProfileInput {
+// What a creation and an edit both give.
+struct ProfileDetails {
     std::string displayName;
     std::optional<std::string> email;
     std::optional<std::string> mobileNo;
@@ -51,26 +81,44 @@ struct CreateProfileInput {
     std::string preferredLanguage;
     int64_t targetWpm = 0;
     std::optional<std::string> avatarKey;
+
+    static constexpr auto fields() {
+        using T = ProfileDetails;
+        return json::fields("ProfileDetails",
+                            json::field("displayName", &T::displayName),
+                            json::optional("email", &T::email),
+                            json::optional("mobileNo", &T::mobileNo),
+                            json::optional("country", &T::country),
+                            json::optional("state", &T::state),
+                            json::optional("district", &T::district),
+                            json::optional("city", &T::city),
+                            json::optional("pinCode", &T::pinCode),
+                            json::field("preferredLanguage", &T::preferredLanguage),
+                            json::field("targetWpm", &T::targetWpm),
+                            json::optional("avatarKey", &T::avatarKey));
+    }
+};
+
+struct CreateProfileInput : ProfileDetails {
     std::optional<bool> makeActive;  // not given: true
 
-    static const json::Record<CreateProfileInput>& json_record();
+    static constexpr auto fields() {
+        using T = CreateProfileInput;
+        return json::fields("CreateProfileInput",
+                            ProfileDetails::fields(),
+                            json::optional("makeActive", &T::makeActive));
+    }
 };
 
-struct UpdateProfileInput {
+struct UpdateProfileInput : ProfileDetails {
     std::string id;
-    std::string displayName;
-    std::optional<std::string> email;
-    std::optional<std::string> mobileNo;
-    std::optional<std::string> country;
-    std::optional<std::string> state;
-    std::optional<std::string> district;
-    std::optional<std::string> city;
-    std::optional<std::string> pinCode;
-    std::string preferredLanguage;
-    int64_t targetWpm = 0;
-    std::optional<std::string> avatarKey;
 
-    static const json::Record<UpdateProfileInput>& json_record();
+    static constexpr auto fields() {
+        using T = UpdateProfileInput;
+        return json::fields("UpdateProfileInput",
+                            json::field("id", &T::id),
+                            ProfileDetails::fields());
+    }
 };
 
 struct ValidatedProfileFields {
@@ -99,7 +147,6 @@ Status delete_profile(db::Database& db, std::string_view profile_id);
 
 // Inner steps, run while the caller holds the lock.
 Result<StudentProfile> get_profile(const db::Connection& conn, std::string_view profile_id);
-Result<StudentProfile> map_profile_row(const db::Row& row);
 Result<std::string> oldest_profile_id(const db::Connection& conn);
 Status enqueue_profile_sync(const db::Connection& conn, const StudentProfile& profile,
                             std::string_view operation);

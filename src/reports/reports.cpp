@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "db/database.h"
+#include "db/rows.h"
 
 namespace velmoran::reports {
 namespace {
@@ -13,6 +14,15 @@ struct PracticeAggregate {
     int64_t seconds = 0;
     double net_wpm_sum = 0;
     double accuracy_sum = 0;
+
+    static constexpr auto fields() {
+        using T = PracticeAggregate;
+        return json::fields("PracticeAggregate",
+                            json::column("COUNT(*)", &T::count),
+                            json::column("COALESCE(SUM(duration_sec), 0)", &T::seconds),
+                            json::column("COALESCE(SUM(net_wpm), 0.0)", &T::net_wpm_sum),
+                            json::column("COALESCE(SUM(accuracy), 0.0)", &T::accuracy_sum));
+    }
 };
 
 struct TestAggregate {
@@ -22,8 +32,34 @@ struct TestAggregate {
     double net_wpm_sum = 0;
     double accuracy_sum = 0;
     double best_net_wpm = 0;
+
+    static constexpr auto fields() {
+        using T = TestAggregate;
+        return json::fields("TestAggregate",
+                            json::column("COUNT(*)", &T::count),
+                            json::column("COALESCE(SUM(CASE WHEN passed = 1 THEN 1 ELSE 0 END), 0)",
+                                         &T::passed),
+                            json::column("COALESCE(SUM(duration_sec), 0)", &T::seconds),
+                            json::column("COALESCE(SUM(net_wpm), 0.0)", &T::net_wpm_sum),
+                            json::column("COALESCE(SUM(accuracy), 0.0)", &T::accuracy_sum),
+                            json::column("COALESCE(MAX(net_wpm), 0.0)", &T::best_net_wpm));
+    }
 };
 
+constexpr auto kPracticeAggregate =
+    db::sql("SELECT ", db::columns<PracticeAggregate>, " FROM practice_sessions WHERE student_id = ?1");
+constexpr auto kTestAggregate =
+    db::sql("SELECT ", db::columns<TestAggregate>, " FROM typing_test_results WHERE student_id = ?1");
+constexpr auto kTrend = db::sql("SELECT ", db::columns<TrendRow>,
+                                " FROM ("
+                                "SELECT net_wpm, accuracy, started_at AS recorded_at, 'practice' AS source "
+                                "FROM practice_sessions WHERE student_id = ?1 "
+                                "UNION ALL "
+                                "SELECT net_wpm, accuracy, completed_at AS recorded_at, 'test' AS source "
+                                "FROM typing_test_results WHERE student_id = ?1"
+                                ") ORDER BY recorded_at DESC LIMIT 10");
+
+// The statement with the student bound to ?1, stepped to its one row.
 Result<db::Row> single_student_row(const db::Connection& conn, db::Statement& stmt, std::string_view sql,
                                    const std::string& student_id) {
     VEL_ASSIGN_OR_RETURN(stmt, conn.prepare(sql));
@@ -31,40 +67,11 @@ Result<db::Row> single_student_row(const db::Connection& conn, db::Statement& st
     return stmt.single_row();
 }
 
-Result<PracticeAggregate> aggregate_practice(const db::Connection& conn, const std::string& student_id) {
+template <class Aggregate>
+Result<Aggregate> aggregate(const db::Connection& conn, std::string_view sql, const std::string& student_id) {
     db::Statement stmt;
-    VEL_ASSIGN_OR_RETURN(db::Row row,
-                         single_student_row(conn, stmt,
-                                            "SELECT COUNT(*), COALESCE(SUM(duration_sec), 0), "
-                                            "COALESCE(SUM(net_wpm), 0.0), COALESCE(SUM(accuracy), 0.0) "
-                                            "FROM practice_sessions WHERE student_id = ?1",
-                                            student_id));
-    PracticeAggregate a;
-    VEL_ASSIGN_OR_RETURN(a.count, row.integer(0));
-    VEL_ASSIGN_OR_RETURN(a.seconds, row.integer(1));
-    VEL_ASSIGN_OR_RETURN(a.net_wpm_sum, row.real(2));
-    VEL_ASSIGN_OR_RETURN(a.accuracy_sum, row.real(3));
-    return a;
-}
-
-Result<TestAggregate> aggregate_tests(const db::Connection& conn, const std::string& student_id) {
-    db::Statement stmt;
-    VEL_ASSIGN_OR_RETURN(
-        db::Row row,
-        single_student_row(conn, stmt,
-                           "SELECT COUNT(*), COALESCE(SUM(CASE WHEN passed = 1 THEN 1 ELSE 0 END), 0), "
-                           "COALESCE(SUM(duration_sec), 0), COALESCE(SUM(net_wpm), 0.0), "
-                           "COALESCE(SUM(accuracy), 0.0), COALESCE(MAX(net_wpm), 0.0) "
-                           "FROM typing_test_results WHERE student_id = ?1",
-                           student_id));
-    TestAggregate a;
-    VEL_ASSIGN_OR_RETURN(a.count, row.integer(0));
-    VEL_ASSIGN_OR_RETURN(a.passed, row.integer(1));
-    VEL_ASSIGN_OR_RETURN(a.seconds, row.integer(2));
-    VEL_ASSIGN_OR_RETURN(a.net_wpm_sum, row.real(3));
-    VEL_ASSIGN_OR_RETURN(a.accuracy_sum, row.real(4));
-    VEL_ASSIGN_OR_RETURN(a.best_net_wpm, row.real(5));
-    return a;
+    VEL_ASSIGN_OR_RETURN(db::Row row, single_student_row(conn, stmt, sql, student_id));
+    return db::read_row<Aggregate>(row);
 }
 
 Result<double> best_practice_wpm(const db::Connection& conn, const std::string& student_id) {
@@ -80,16 +87,7 @@ Result<double> best_practice_wpm(const db::Connection& conn, const std::string& 
 Result<std::vector<TrendRow>> read_trend(const db::Connection& conn, const std::string& student_id) {
     auto stmt = prepare_trend_query(conn, student_id);
     if (!stmt) return fail("Failed to prepare trend query: " + stmt.error());
-    std::vector<TrendRow> rows;
-    for (;;) {
-        auto has_row = stmt->step();
-        if (!has_row) return fail("Failed to map trend point: " + has_row.error());
-        if (!*has_row) break;
-        VEL_ASSIGN_OR_RETURN(TrendRow row,
-                             context(map_trend_row(stmt->row()), "Failed to map trend point: "));
-        rows.push_back(std::move(row));
-    }
-    return rows;
+    return db::read_all<TrendRow>(*stmt, "Failed to map trend point: ");
 }
 
 Status delete_rows(const db::Connection& conn, std::string_view sql, const std::string& student_id,
@@ -101,36 +99,6 @@ Status delete_rows(const db::Connection& conn, std::string_view sql, const std::
 }
 
 }  // namespace
-
-void TrendPoint::serialize(json::Writer& w) const {
-    w.begin_object()
-        .field("label", label)
-        .field("netWpm", netWpm)
-        .field("accuracy", accuracy)
-        .field("recordedAt", recordedAt)
-        .field("source", source)
-        .end_object();
-}
-
-void ProgressSummary::serialize(json::Writer& w) const {
-    w.begin_object()
-        .field("avgNetWpm", avgNetWpm)
-        .field("bestNetWpm", bestNetWpm)
-        .field("avgAccuracy", avgAccuracy)
-        .field("totalPracticeSeconds", totalPracticeSeconds)
-        .field("lessonsCompleted", lessonsCompleted)
-        .field("totalLessons", totalLessons)
-        .field("testsPassed", testsPassed)
-        .field("totalTests", totalTests)
-        .key("recentTrend")
-        .begin_array();
-    for (const TrendPoint& point : recentTrend) point.serialize(w);
-    w.end_array().end_object();
-}
-
-std::string ProgressSummary::to_reply_json() const {
-    return json::to_text(*this);
-}
 
 double round_to_hundredths(double value) { return std::round(value * 100.0) / 100.0; }
 
@@ -148,35 +116,19 @@ Result<int64_t> count_completed_lessons(const db::Connection& conn, const std::s
 }
 
 Result<db::Statement> prepare_trend_query(const db::Connection& conn, const std::string& student_id) {
-    VEL_ASSIGN_OR_RETURN(
-        db::Statement stmt,
-        conn.prepare("SELECT net_wpm, accuracy, recorded_at, source FROM ("
-                     "SELECT net_wpm, accuracy, started_at AS recorded_at, 'practice' AS source "
-                     "FROM practice_sessions WHERE student_id = ?1 "
-                     "UNION ALL "
-                     "SELECT net_wpm, accuracy, completed_at AS recorded_at, 'test' AS source "
-                     "FROM typing_test_results WHERE student_id = ?1"
-                     ") ORDER BY recorded_at DESC LIMIT 10"));
+    VEL_ASSIGN_OR_RETURN(db::Statement stmt, conn.prepare(kTrend));
     stmt.bind(1, student_id);
     return stmt;
-}
-
-Result<TrendRow> map_trend_row(const db::Row& row) {
-    TrendRow r;
-    VEL_ASSIGN_OR_RETURN(r.net_wpm, row.real(0));
-    VEL_ASSIGN_OR_RETURN(r.accuracy, row.real(1));
-    VEL_ASSIGN_OR_RETURN(r.recorded_at, row.text(2));
-    VEL_ASSIGN_OR_RETURN(r.source, row.text(3));
-    return r;
 }
 
 std::vector<TrendPoint> label_trend_points(std::vector<TrendRow> rows) {
     std::vector<TrendPoint> points;
     points.reserve(rows.size());
     for (size_t i = 0; i < rows.size(); ++i) {
-        TrendRow& row = rows[i];
-        points.push_back({"#" + std::to_string(i + 1), row.net_wpm, row.accuracy, std::move(row.recorded_at),
-                          std::move(row.source)});
+        TrendPoint point;
+        static_cast<TrendRow&>(point) = std::move(rows[i]);
+        point.label = "#" + std::to_string(i + 1);
+        points.push_back(std::move(point));
     }
     return points;
 }
@@ -185,10 +137,12 @@ Result<ProgressSummary> get_progress_summary(db::Database& db, const std::string
     VEL_ASSIGN_OR_RETURN(db::Database::Guard guard, db.lock());
     const db::Connection& conn = guard.conn();
 
-    VEL_ASSIGN_OR_RETURN(PracticeAggregate practice, context(aggregate_practice(conn, student_id),
-                                                             "Failed to aggregate practice_sessions: "));
-    VEL_ASSIGN_OR_RETURN(TestAggregate tests, context(aggregate_tests(conn, student_id),
-                                                      "Failed to aggregate typing_test_results: "));
+    VEL_ASSIGN_OR_RETURN(PracticeAggregate practice,
+                         context(aggregate<PracticeAggregate>(conn, kPracticeAggregate, student_id),
+                                 "Failed to aggregate practice_sessions: "));
+    VEL_ASSIGN_OR_RETURN(TestAggregate tests,
+                         context(aggregate<TestAggregate>(conn, kTestAggregate, student_id),
+                                 "Failed to aggregate typing_test_results: "));
     VEL_ASSIGN_OR_RETURN(double best_practice,
                          context(best_practice_wpm(conn, student_id), "Failed to query best session wpm: "));
 

@@ -16,14 +16,31 @@ class Database;
 
 namespace velmoran::reports {
 
-struct TrendPoint {
-    std::string label;
+// One row of the trend query: the newest practice sessions and tests together.
+struct TrendRow {
     double netWpm = 0;
     double accuracy = 0;
     std::string recordedAt;
-    std::string source;
+    std::string source;  // 'practice' or 'test'
 
-    void serialize(json::Writer& w) const;
+    static constexpr auto fields() {
+        using T = TrendRow;
+        return json::fields("TrendRow",
+                            json::field("netWpm", &T::netWpm, "net_wpm"),
+                            json::field("accuracy", &T::accuracy, "accuracy"),
+                            json::field("recordedAt", &T::recordedAt, "recorded_at"),
+                            json::field("source", &T::source, "source"));
+    }
+};
+
+struct TrendPoint : TrendRow {
+    std::string label;
+
+    static constexpr auto fields() {
+        return json::fields("TrendPoint",
+                            json::field("label", &TrendPoint::label),
+                            TrendRow::fields());
+    }
 };
 
 struct ProgressSummary {
@@ -37,16 +54,20 @@ struct ProgressSummary {
     int64_t totalTests = 0;
     std::vector<TrendPoint> recentTrend;
 
-    void serialize(json::Writer& w) const;
-    std::string to_reply_json() const;
-};
-
-// One row of the trend query before labelling.
-struct TrendRow {
-    double net_wpm = 0;
-    double accuracy = 0;
-    std::string recorded_at;
-    std::string source;
+    static constexpr auto fields() {
+        using T = ProgressSummary;
+        return json::fields("ProgressSummary",
+                            json::field("avgNetWpm", &T::avgNetWpm),
+                            json::field("bestNetWpm", &T::bestNetWpm),
+                            json::field("avgAccuracy", &T::avgAccuracy),
+                            json::field("totalPracticeSeconds", &T::totalPracticeSeconds),
+                            json::field("lessonsCompleted", &T::lessonsCompleted),
+                            json::field("totalLessons", &T::totalLessons),
+                            json::field("testsPassed", &T::testsPassed),
+                            json::field("totalTests", &T::totalTests),
+                            json::field("recentTrend", &T::recentTrend));
+    }
+    std::string to_reply_json() const { return json::to_text(*this); }
 };
 
 // To two decimals, halves away from zero, on the double product.
@@ -56,7 +77,6 @@ Result<int64_t> count_lessons(const db::Connection& conn);
 Result<int64_t> count_completed_lessons(const db::Connection& conn, const std::string& student_id);
 // The ten newest practice sessions and tests, newest first, with the student bound.
 Result<db::Statement> prepare_trend_query(const db::Connection& conn, const std::string& student_id);
-Result<TrendRow> map_trend_row(const db::Row& row);
 // Oldest first in, labelled "#1".. out.
 std::vector<TrendPoint> label_trend_points(std::vector<TrendRow> rows);
 

@@ -16,40 +16,70 @@
 
 namespace velmoran::sessions {
 
-struct PracticeSession {
-    std::string id;
-    std::string studentId;
-    std::optional<std::string> lessonId;
-    std::string layoutId;
-    std::string startedAt;
+// How long a finished run took and how fast it went: what every run holds, a typing test too.
+struct RunSpeed {
     int64_t durationSec = 0;
     double grossWpm = 0;
     double netWpm = 0;
+
+    static constexpr auto fields() {
+        using T = RunSpeed;
+        return json::fields("RunSpeed",
+                            json::field("durationSec", &T::durationSec, "duration_sec"),
+                            json::field("grossWpm", &T::grossWpm, "gross_wpm"),
+                            json::field("netWpm", &T::netWpm, "net_wpm"));
+    }
+};
+
+// The seven figures of a finished run, as a lesson attempt and a practice session hold them.
+struct RunFigures : RunSpeed {
     double accuracy = 0;
     int64_t keystrokesTotal = 0;
     int64_t errorsUncorrected = 0;
     int64_t errorsCorrected = 0;
+
+    static constexpr auto fields() {
+        using T = RunFigures;
+        return json::fields("RunFigures",
+                            RunSpeed::fields(),
+                            json::field("accuracy", &T::accuracy, "accuracy"),
+                            json::field("keystrokesTotal", &T::keystrokesTotal, "keystrokes_total"),
+                            json::field("errorsUncorrected", &T::errorsUncorrected, "errors_uncorrected"),
+                            json::field("errorsCorrected", &T::errorsCorrected, "errors_corrected"));
+    }
+};
+
+// A run as the interface saves it, and as its row holds it besides the id and sync status.
+struct SavePracticeSessionInput : RunFigures {
+    std::string studentId;
+    std::optional<std::string> lessonId;
+    std::string layoutId;
+    std::string startedAt;
+
+    static constexpr auto fields() {
+        using T = SavePracticeSessionInput;
+        return json::fields("SavePracticeSessionInput",
+                            json::field("studentId", &T::studentId, "student_id"),
+                            json::optional("lessonId", &T::lessonId, "lesson_id"),
+                            json::field("layoutId", &T::layoutId, "layout_id"),
+                            json::field("startedAt", &T::startedAt, "started_at"),
+                            RunFigures::fields());
+    }
+};
+
+struct PracticeSession : SavePracticeSessionInput {
+    std::string id;
     std::string syncStatus;
 
     // The one JSON form of a run: the command reply, the list element and the sync payload alike.
-    void serialize(json::Writer& w) const;
-    std::string to_reply_json() const;
-};
-
-struct SavePracticeSessionInput {
-    std::string studentId;
-    std::optional<std::string> lessonId;
-    std::string layoutId;
-    std::string startedAt;
-    int64_t durationSec = 0;
-    double grossWpm = 0;
-    double netWpm = 0;
-    double accuracy = 0;
-    int64_t keystrokesTotal = 0;
-    int64_t errorsUncorrected = 0;
-    int64_t errorsCorrected = 0;
-
-    static const json::Record<SavePracticeSessionInput>& json_record();
+    static constexpr auto fields() {
+        using T = PracticeSession;
+        return json::fields("PracticeSession",
+                            json::field("id", &T::id, "id"),
+                            SavePracticeSessionInput::fields(),
+                            json::field("syncStatus", &T::syncStatus, "sync_status"));
+    }
+    std::string to_reply_json() const { return json::to_text(*this); }
 };
 
 inline constexpr const char* kInvalidCounters = "Invalid practice session counters.";
@@ -61,7 +91,8 @@ Result<PracticeSession> save_session(db::Database& db, const SavePracticeSession
 Result<std::vector<PracticeSession>> list_recent_sessions(db::Database& db, std::string_view student_id,
                                                           int64_t limit);
 
-Result<PracticeSession> map_session_row(const db::Row& row);
+// Inserts the run's row, 'pending' for the cloud; the engine's text on failure.
+Status insert_run(const db::Connection& conn, const std::string& id, const SavePracticeSessionInput& run);
 Status enqueue_session_sync(const db::Connection& conn, const PracticeSession& session);
 
 }  // namespace velmoran::sessions

@@ -5,55 +5,47 @@
 
 #include "cloud/http.h"
 #include "db/database.h"
+#include "db/rows.h"
 #include "util/unicode.h"
 
 namespace velmoran::sync {
 
 namespace {
 
-constexpr const char* kUpsertCourse =
-    "INSERT INTO courses (id, code, title, language, layout_code, sort_order, version) "
-    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7) "
+// Each inserts the element's stored fields, or updates every one of them but the id (a course's
+// code stays as first stored).
+constexpr auto kUpsertCourse = db::sql(
+    "INSERT INTO courses (", db::columns<RemoteCourse>,
+    ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7) "
     "ON CONFLICT(id) DO UPDATE SET title = excluded.title, language = excluded.language, "
-    "layout_code = excluded.layout_code, sort_order = excluded.sort_order, version = excluded.version";
+    "layout_code = excluded.layout_code, sort_order = excluded.sort_order, version = excluded.version");
 
-constexpr const char* kUpsertLesson =
-    "INSERT INTO lessons (id, course_id, title, lesson_type, target_keys_json, content_text, min_accuracy, "
-    "min_wpm, sort_order) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9) "
-    "ON CONFLICT(id) DO UPDATE SET course_id = excluded.course_id, title = excluded.title, "
-    "lesson_type = excluded.lesson_type, target_keys_json = excluded.target_keys_json, "
-    "content_text = excluded.content_text, min_accuracy = excluded.min_accuracy, min_wpm = excluded.min_wpm, "
-    "sort_order = excluded.sort_order";
+constexpr auto kUpsertLesson =
+    db::sql("INSERT INTO lessons (", db::columns<RemoteLesson>,
+            ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9) "
+            "ON CONFLICT(id) DO UPDATE SET course_id = excluded.course_id, title = excluded.title, "
+            "lesson_type = excluded.lesson_type, target_keys_json = excluded.target_keys_json, "
+            "content_text = excluded.content_text, min_accuracy = excluded.min_accuracy, "
+            "min_wpm = excluded.min_wpm, sort_order = excluded.sort_order");
 
-constexpr const char* kUpsertPassage =
-    "INSERT INTO passages (id, title, language, category, difficulty, content_text, word_count, version) "
-    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8) "
+constexpr auto kUpsertPassage = db::sql(
+    "INSERT INTO passages (", db::columns<RemotePassage>,
+    ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8) "
     "ON CONFLICT(id) DO UPDATE SET title = excluded.title, language = excluded.language, "
-    "category = excluded.category, difficulty = excluded.difficulty, content_text = excluded.content_text, "
-    "word_count = excluded.word_count, version = excluded.version";
+    "category = excluded.category, difficulty = excluded.difficulty, "
+    "content_text = excluded.content_text, word_count = excluded.word_count, version = excluded.version");
 
 bool blank(std::string_view id) { return util::trim(id).empty(); }
 
-Status upsert(const db::Connection& conn, const RemoteCourse& c) {
-    VEL_ASSIGN_OR_RETURN(db::Statement stmt, conn.prepare(kUpsertCourse));
-    stmt.bind(1, c.id).bind(2, c.code).bind(3, c.title).bind(4, c.language).bind(5, c.layoutCode);
-    stmt.bind(6, c.sortOrder).bind(7, c.version);
-    return stmt.run();
+template <class Element>
+Status upsert(const db::Connection& conn, std::string_view sql, const Element& element) {
+    VEL_ASSIGN_OR_RETURN(db::Statement stmt, conn.prepare(sql));
+    return db::bind_fields(stmt, 1, element).run();
 }
 
-Status upsert(const db::Connection& conn, const RemoteLesson& l) {
-    VEL_ASSIGN_OR_RETURN(db::Statement stmt, conn.prepare(kUpsertLesson));
-    stmt.bind(1, l.id).bind(2, l.courseId).bind(3, l.title).bind(4, l.lessonType).bind(5, l.targetKeysJson);
-    stmt.bind(6, l.contentText).bind(7, l.minAccuracy).bind(8, l.minWpm).bind(9, l.sortOrder);
-    return stmt.run();
-}
-
-Status upsert(const db::Connection& conn, const RemotePassage& p) {
-    VEL_ASSIGN_OR_RETURN(db::Statement stmt, conn.prepare(kUpsertPassage));
-    stmt.bind(1, p.id).bind(2, p.title).bind(3, p.language).bind(4, p.category).bind(5, p.difficulty);
-    stmt.bind(6, p.contentText).bind(7, p.wordCount).bind(8, p.version);
-    return stmt.run();
-}
+Status upsert(const db::Connection& conn, const RemoteCourse& c) { return upsert(conn, kUpsertCourse, c); }
+Status upsert(const db::Connection& conn, const RemoteLesson& l) { return upsert(conn, kUpsertLesson, l); }
+Status upsert(const db::Connection& conn, const RemotePassage& p) { return upsert(conn, kUpsertPassage, p); }
 
 // A failing element is passed over, but only while the transaction is still open: some errors
 // make the engine roll back on its own, and writing on would autocommit the rest piecemeal.

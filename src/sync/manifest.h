@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "json/record.h"
+#include "passages/passages.h"
 #include "util/result.h"
 
 namespace velmoran::sync {
 
+// The columns are those of the local tables that the content pull writes.
 struct RemoteCourse {
     std::string id;
     std::string code;
@@ -21,7 +23,17 @@ struct RemoteCourse {
     int64_t sortOrder = 0;
     int64_t version = 0;
 
-    static const json::Record<RemoteCourse>& json_record();
+    static constexpr auto fields() {
+        using T = RemoteCourse;
+        return json::fields("RemoteCourse",
+                            json::field("id", &T::id, "id"),
+                            json::field("code", &T::code, "code"),
+                            json::field("title", &T::title, "title"),
+                            json::field("language", &T::language, "language"),
+                            json::field("layoutCode", &T::layoutCode, "layout_code"),
+                            json::field("sortOrder", &T::sortOrder, "sort_order"),
+                            json::field("version", &T::version, "version"));
+    }
 };
 
 struct RemoteLesson {
@@ -36,20 +48,31 @@ struct RemoteLesson {
     int64_t sortOrder = 0;
     int64_t version = 0;  // read, not stored: lessons keep no version
 
-    static const json::Record<RemoteLesson>& json_record();
+    static constexpr auto fields() {
+        using T = RemoteLesson;
+        return json::fields("RemoteLesson",
+                            json::field("id", &T::id, "id"),
+                            json::field("courseId", &T::courseId, "course_id"),
+                            json::field("title", &T::title, "title"),
+                            json::field("lessonType", &T::lessonType, "lesson_type"),
+                            json::field("targetKeysJson", &T::targetKeysJson, "target_keys_json"),
+                            json::field("contentText", &T::contentText, "content_text"),
+                            json::field("minAccuracy", &T::minAccuracy, "min_accuracy"),
+                            json::field("minWpm", &T::minWpm, "min_wpm"),
+                            json::field("sortOrder", &T::sortOrder, "sort_order"),
+                            json::field("version", &T::version));
+    }
 };
 
-struct RemotePassage {
-    std::string id;
-    std::string title;
-    std::string language;
-    std::string category;
-    std::string difficulty;
-    std::string contentText;
-    int64_t wordCount = 0;
+// A passage as the local list holds it, and the server's version of it.
+struct RemotePassage : passages::Passage {
     int64_t version = 0;
 
-    static const json::Record<RemotePassage>& json_record();
+    static constexpr auto fields() {
+        return json::fields("RemotePassage",
+                            passages::Passage::fields(),
+                            json::field("version", &RemotePassage::version, "version"));
+    }
 };
 
 struct RemoteContentManifest {
@@ -57,9 +80,17 @@ struct RemoteContentManifest {
     std::vector<RemoteLesson> lessons;
     std::vector<RemotePassage> passages;
 
-    static const json::Record<RemoteContentManifest>& json_record();
+    static constexpr auto fields() {
+        using T = RemoteContentManifest;
+        return json::fields("RemoteContentManifest",
+                            json::defaulted("courses", &T::courses),
+                            json::defaulted("lessons", &T::lessons),
+                            json::defaulted("passages", &T::passages));
+    }
     // One complete reply body; the reader's error text on any fault.
-    static Result<RemoteContentManifest> from_json_bytes(std::string_view body);
+    static Result<RemoteContentManifest> from_json_bytes(std::string_view body) {
+        return json::read_text<RemoteContentManifest>(body);
+    }
 };
 
 }  // namespace velmoran::sync

@@ -6,6 +6,7 @@
 #include "cloud/http.h"
 #include "cloud/secret_service_store.h"
 #include "db/database.h"
+#include "db/rows.h"
 #include "json/parse.h"
 #include "sync/content_pull.h"
 #include "util/time.h"
@@ -14,42 +15,19 @@ namespace velmoran::sync {
 
 namespace {
 
-constexpr const char* kDueItemsQuery =
-    "SELECT id, entity_type, entity_id, operation, payload_json, idempotency_key, retry_count FROM "
-    "sync_queue "
+constexpr auto kDueItemsQuery = db::sql(
+    "SELECT ", db::columns<SyncQueueItem>,
+    " FROM sync_queue "
     "WHERE (status = 'PENDING' OR status = 'FAILED') AND (next_retry_at IS NULL OR next_retry_at <= ?1) "
-    "ORDER BY id ASC LIMIT ?2";
-
-Result<SyncQueueItem> map_item(const db::Row& row) {
-    SyncQueueItem item;
-    VEL_ASSIGN_OR_RETURN(item.id, row.integer(0));
-    VEL_ASSIGN_OR_RETURN(item.entity_type, row.text(1));
-    VEL_ASSIGN_OR_RETURN(item.entity_id, row.text(2));
-    VEL_ASSIGN_OR_RETURN(item.operation, row.text(3));
-    VEL_ASSIGN_OR_RETURN(item.payload_json, row.text(4));
-    VEL_ASSIGN_OR_RETURN(item.idempotency_key, row.text(5));
-    VEL_ASSIGN_OR_RETURN(item.retry_count, row.integer(6));
-    return item;
-}
+    "ORDER BY id ASC LIMIT ?2");
 
 Result<std::vector<SyncQueueItem>> select_due_items(db::Database& db, const std::string& now) {
     VEL_ASSIGN_OR_RETURN(auto guard, db.lock());
     auto stmt = guard.conn().prepare(kDueItemsQuery);
     if (!stmt) return fail("Failed to prepare sync_queue query: " + stmt.error());
     stmt->bind(1, now).bind(2, kPushBatchLimit);
-    std::vector<SyncQueueItem> items;
-    for (bool first = true;; first = false) {
-        auto has_row = stmt->step();
-        if (!has_row) {
-            return fail((first ? "Failed to query due sync items: " : "Failed to map sync item: ") +
-                        has_row.error());
-        }
-        if (!*has_row) break;
-        auto item = map_item(stmt->row());
-        if (!item) return fail("Failed to map sync item: " + item.error());
-        items.push_back(std::move(*item));
-    }
-    return items;
+    return db::read_all<SyncQueueItem>(*stmt,
+                                       "Failed to map sync item: ", "Failed to query due sync items: ");
 }
 
 Status mark_in_flight(db::Database& db, const std::vector<SyncQueueItem>& items) {
@@ -87,42 +65,6 @@ Status record_last_sync(db::Database& db, const std::string& server_time, const 
 }
 
 }  // namespace
-
-const json::Record<SyncPushResultItem>& SyncPushResultItem::json_record() {
-    static const json::Record<SyncPushResultItem> r{
-        "SyncPushResultItem",
-        {json::required("idempotencyKey", &SyncPushResultItem::idempotencyKey),
-         json::required("status", &SyncPushResultItem::status),
-         json::optional("error", &SyncPushResultItem::error)}};
-    return r;
-}
-
-const json::Record<SyncPushResponse>& SyncPushResponse::json_record() {
-    static const json::Record<SyncPushResponse> r{
-        "SyncPushResponse",
-        {json::required("results", &SyncPushResponse::results),
-         json::required("serverTime", &SyncPushResponse::serverTime)}};
-    return r;
-}
-
-Result<SyncPushResponse> SyncPushResponse::from_json_bytes(std::string_view body) {
-    return json::read_text<SyncPushResponse>(body);
-}
-
-void SyncResult::serialize(json::Writer& w) const {
-    w.begin_object()
-        .field("pushedCount", pushedCount)
-        .field("duplicateCount", duplicateCount)
-        .field("failedCount", failedCount)
-        .field("pendingRemaining", pendingRemaining)
-        .field("lastSyncAt", lastSyncAt)
-        .field("message", message)
-        .end_object();
-}
-
-std::string SyncResult::to_reply_json() const {
-    return json::to_text(*this);
-}
 
 int64_t retry_delay_seconds(int64_t retry_count) {
     const int64_t exponent = std::clamp<int64_t>(retry_count, 0, 6);

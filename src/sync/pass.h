@@ -44,6 +44,18 @@ struct SyncQueueItem {
     std::string payload_json;
     std::string idempotency_key;
     int64_t retry_count = 0;
+
+    static constexpr auto fields() {
+        using T = SyncQueueItem;
+        return json::fields("SyncQueueItem",
+                            json::column("id", &T::id),
+                            json::column("entity_type", &T::entity_type),
+                            json::column("entity_id", &T::entity_id),
+                            json::column("operation", &T::operation),
+                            json::column("payload_json", &T::payload_json),
+                            json::column("idempotency_key", &T::idempotency_key),
+                            json::column("retry_count", &T::retry_count));
+    }
 };
 
 struct SyncPushResultItem {
@@ -51,15 +63,28 @@ struct SyncPushResultItem {
     std::string status;
     std::optional<std::string> error;
 
-    static const json::Record<SyncPushResultItem>& json_record();
+    static constexpr auto fields() {
+        using T = SyncPushResultItem;
+        return json::fields("SyncPushResultItem",
+                            json::field("idempotencyKey", &T::idempotencyKey),
+                            json::field("status", &T::status),
+                            json::optional("error", &T::error));
+    }
 };
 
 struct SyncPushResponse {
     std::vector<SyncPushResultItem> results;
     std::string serverTime;
 
-    static const json::Record<SyncPushResponse>& json_record();
-    static Result<SyncPushResponse> from_json_bytes(std::string_view body);
+    static constexpr auto fields() {
+        using T = SyncPushResponse;
+        return json::fields("SyncPushResponse",
+                            json::field("results", &T::results),
+                            json::field("serverTime", &T::serverTime));
+    }
+    static Result<SyncPushResponse> from_json_bytes(std::string_view body) {
+        return json::read_text<SyncPushResponse>(body);
+    }
 };
 
 struct SyncResult {
@@ -70,8 +95,17 @@ struct SyncResult {
     std::optional<std::string> lastSyncAt;
     std::string message;
 
-    void serialize(json::Writer& w) const;
-    std::string to_reply_json() const;
+    static constexpr auto fields() {
+        using T = SyncResult;
+        return json::fields("SyncResult",
+                            json::field("pushedCount", &T::pushedCount),
+                            json::field("duplicateCount", &T::duplicateCount),
+                            json::field("failedCount", &T::failedCount),
+                            json::field("pendingRemaining", &T::pendingRemaining),
+                            json::field("lastSyncAt", &T::lastSyncAt),
+                            json::field("message", &T::message));
+    }
+    std::string to_reply_json() const { return json::to_text(*this); }
 };
 
 // Seconds until the next attempt of an item that has failed `retry_count` times before:

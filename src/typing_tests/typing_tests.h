@@ -11,6 +11,7 @@
 #include "db/sqlite.h"
 #include "json/record.h"
 #include "json/writer.h"
+#include "sessions/sessions.h"
 #include "util/result.h"
 
 namespace velmoran::db {
@@ -19,52 +20,74 @@ class Database;
 
 namespace velmoran::typing_tests {
 
-struct SaveTypingTestResultInput {
+// Who took the test, on which passage and layout, and when it started.
+struct TestStart {
     std::string studentId;
     std::optional<std::string> passageId;
     std::string layoutId;
     std::string startedAt;
-    int64_t durationSec = 0;
-    double grossWpm = 0;
-    double netWpm = 0;
-    double cpm = 0;
-    double accuracy = 0;
-    int64_t charsCorrect = 0;
-    int64_t charsIncorrect = 0;
-    int64_t backspaceCount = 0;
-    bool passed = false;
 
-    static const json::Record<SaveTypingTestResultInput>& json_record();
+    static constexpr auto fields() {
+        using T = TestStart;
+        return json::fields("TestStart",
+                            json::field("studentId", &T::studentId, "student_id"),
+                            json::optional("passageId", &T::passageId, "passage_id"),
+                            json::field("layoutId", &T::layoutId, "layout_id"),
+                            json::field("startedAt", &T::startedAt, "started_at"));
+    }
 };
 
-struct TypingTestResult {
-    std::string id;
-    std::string studentId;
-    std::optional<std::string> passageId;
-    std::string layoutId;
-    std::string startedAt;
-    std::string completedAt;
-    int64_t durationSec = 0;
-    double grossWpm = 0;
-    double netWpm = 0;
+// The figures of a finished test.
+struct TestFigures : sessions::RunSpeed {
     double cpm = 0;
     double accuracy = 0;
     int64_t charsCorrect = 0;
     int64_t charsIncorrect = 0;
     int64_t backspaceCount = 0;
     bool passed = false;
+
+    static constexpr auto fields() {
+        using T = TestFigures;
+        return json::fields("TestFigures",
+                            sessions::RunSpeed::fields(),
+                            json::field("cpm", &T::cpm, "cpm"),
+                            json::field("accuracy", &T::accuracy, "accuracy"),
+                            json::field("charsCorrect", &T::charsCorrect, "chars_correct"),
+                            json::field("charsIncorrect", &T::charsIncorrect, "chars_incorrect"),
+                            json::field("backspaceCount", &T::backspaceCount, "backspace_count"),
+                            json::field("passed", &T::passed, "passed"));
+    }
+};
+
+struct SaveTypingTestResultInput : TestStart, TestFigures {
+    static constexpr auto fields() {
+        return json::fields("SaveTypingTestResultInput",
+                            TestStart::fields(),
+                            TestFigures::fields());
+    }
+};
+
+struct TypingTestResult : TestStart, TestFigures {
+    std::string id;
+    std::string completedAt;
     std::optional<std::string> certificateCode;
     std::string syncStatus;
 
-    void serialize(json::Writer& w) const;
-    std::string to_reply_json() const;
+    static constexpr auto fields() {
+        using T = TypingTestResult;
+        return json::fields("TypingTestResult",
+                            json::field("id", &T::id, "id"),
+                            TestStart::fields(),
+                            json::field("completedAt", &T::completedAt, "completed_at"),
+                            TestFigures::fields(),
+                            json::field("certificateCode", &T::certificateCode, "certificate_code"),
+                            json::field("syncStatus", &T::syncStatus, "sync_status"));
+    }
+    std::string to_reply_json() const { return json::to_text(*this); }
 };
 
 // "VLR-<year>-<first id group in upper case>".
 std::string certificate_code(std::string_view result_id, int year);
-
-// One row of the 17-column select list of typing_test_results.
-Result<TypingTestResult> map_result_row(const db::Row& row);
 
 // A passage id that names no stored passage (the exam simulator's own passages) is kept as none,
 // so the result itself is never lost.

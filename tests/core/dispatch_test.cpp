@@ -19,11 +19,11 @@ struct Form {
     std::string title;
     std::optional<std::string> note;
     int64_t wpm = 0;
-    static const json::Record<Form>& json_record() {
-        static const json::Record<Form> r{
-            "Form",
-            {json::required("title", &Form::title), json::optional("note", &Form::note), json::required("wpm", &Form::wpm)}};
-        return r;
+    static constexpr auto fields() {
+        return json::fields("Form",
+                            json::field("title", &Form::title),
+                            json::optional("note", &Form::note),
+                            json::field("wpm", &Form::wpm));
     }
 };
 

@@ -112,10 +112,10 @@ TEST(HostileJson, IntegersBeyond64BitsAreInvalidValuesForIntegersAndNumbersForFl
     struct Counted {
         int64_t count = 0;
         double share = 0;
-        static const json::Record<Counted>& json_record() {
-            static const json::Record<Counted> r{
-                "Counted", {json::required("count", &Counted::count), json::required("share", &Counted::share)}};
-            return r;
+        static constexpr auto fields() {
+            return json::fields("Counted",
+                                json::field("count", &Counted::count),
+                                json::field("share", &Counted::share));
         }
     };
     struct Case {

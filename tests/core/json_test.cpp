@@ -15,11 +15,12 @@ struct Sample {
     std::optional<std::string> note;
     int64_t count = 0;
     std::optional<bool> flag;
-    static const Record<Sample>& json_record() {
-        static const Record<Sample> r{"Sample",
-                                      {required("name", &Sample::name), optional("note", &Sample::note),
-                                       required("count", &Sample::count), optional("flag", &Sample::flag)}};
-        return r;
+    static constexpr auto fields() {
+        return json::fields("Sample",
+                            field("name", &Sample::name),
+                            optional("note", &Sample::note),
+                            field("count", &Sample::count),
+                            optional("flag", &Sample::flag));
     }
 };
 
@@ -28,14 +29,14 @@ struct Nested {
     double score = 0;
     std::vector<std::string> tags;
     std::map<std::string, Sample> parts;
-    int64_t version = 0;
-    static const Record<Nested>& json_record() {
-        static const Record<Nested> r{"Nested",
-                                      {required("id", &Nested::id), required("score", &Nested::score),
-                                       defaulted("tags", &Nested::tags, std::vector<std::string>{}),
-                                       defaulted("parts", &Nested::parts, std::map<std::string, Sample>{}),
-                                       defaulted("version", &Nested::version, int64_t{1})}};
-        return r;
+    int64_t version = 1;  // when left out
+    static constexpr auto fields() {
+        return json::fields("Nested",
+                            field("id", &Nested::id),
+                            field("score", &Nested::score),
+                            defaulted("tags", &Nested::tags),
+                            defaulted("parts", &Nested::parts),
+                            defaulted("version", &Nested::version));
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "db/rows.h"
 #include "learner_store_fixture.h"
 
 namespace velmoran::lessons {
@@ -19,7 +20,7 @@ TEST(TargetKeys, ParsedOrEmpty) {
         {R"(["F","J"])", {"F", "J"}}, {"[]", {}},         {R"(["F", 1])", {}},    {"F J", {}}, {"null", {}},
         {R"({"F":1})", {}},           {R"(["F"] x)", {}}, {" [\"F\"] \n", {"F"}}, {"", {}},
     };
-    for (const Case& c : cases) EXPECT_EQ(parse_target_keys(c.stored), c.keys) << c.stored;
+    for (const Case& c : cases) EXPECT_EQ(db::read_text_list(c.stored), c.keys) << c.stored;
 }
 
 class LessonStore : public LearnerStoreTest {

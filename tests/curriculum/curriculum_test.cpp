@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "db/database.h"
+#include "db/rows.h"
 #include "json/writer.h"
 #include "lessons/lessons.h"
 #include "test_support.h"
@@ -104,7 +105,7 @@ TEST_F(Curriculum, ShapeOfEveryLesson) {
         EXPECT_EQ(util::trim(l.content_text), l.content_text) << l.id;
         EXPECT_EQ(l.content_text.find("  "), std::string::npos) << l.id;
         // Target keys: a compact JSON array of strings.
-        const auto keys = lessons::parse_target_keys(l.target_keys_json);
+        const auto keys = db::read_text_list(l.target_keys_json);
         ASSERT_FALSE(keys.empty()) << l.id;
         json::Writer w;
         w.begin_array();
