@@ -34,7 +34,7 @@ void BM_Backup100kRows(benchmark::State& state) {
             const std::string id = "entity-" + std::to_string(i);
             stmt->bind(1, id).bind(2, R"({"id":")" + id + R"(","netWpm":42.5,"accuracy":97.25})").bind(3, "key-" + id);
             (void)stmt->run();
-            sqlite3_reset(stmt->raw());
+            stmt->reset();
         }
         (void)conn.execute_batch("COMMIT");
     }

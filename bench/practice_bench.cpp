@@ -20,6 +20,7 @@ namespace fs = std::filesystem;
 using velmoran::commands::AppContext;
 using velmoran::commands::dispatch;
 using velmoran::db::Database;
+using velmoran::db::Transaction;
 
 class Scratch {
   public:
@@ -84,21 +85,18 @@ BENCHMARK(BM_SaveThroughDispatcher)->Unit(benchmark::kMicrosecond);
 void BM_BareInsertCommit(benchmark::State& state) {
     Scratch scratch;
     auto guard = scratch.db().lock();
-    sqlite3* raw = guard->conn().raw();
-    sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(raw, kInsertRun, -1, &insert, nullptr);
+    const auto& conn = guard->conn();
+    auto insert = conn.prepare(kInsertRun);
+    if (!insert) return state.SkipWithError(insert.error().c_str());
     for (auto _ : state) {
-        const std::string id = velmoran::util::new_uuid_v4();
-        sqlite3_exec(raw, "BEGIN DEFERRED", nullptr, nullptr, nullptr);
-        sqlite3_bind_text(insert, 1, id.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(insert, 2, scratch.student().c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(insert, 3, "2026-03-01T10:00:00Z", -1, SQLITE_STATIC);
-        if (sqlite3_step(insert) != SQLITE_DONE) state.SkipWithError(sqlite3_errmsg(raw));
-        sqlite3_reset(insert);
-        if (sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
-            state.SkipWithError("commit");
+        auto tx = Transaction::begin(conn);
+        insert->bind(1, velmoran::util::new_uuid_v4())
+            .bind(2, scratch.student())
+            .bind(3, "2026-03-01T10:00:00Z");
+        if (auto done = insert->run(); !done) state.SkipWithError(done.error().c_str());
+        insert->reset();
+        if (!tx || !tx->commit()) state.SkipWithError("commit");
     }
-    sqlite3_finalize(insert);
 }
 BENCHMARK(BM_BareInsertCommit)->Unit(benchmark::kMicrosecond);
 
@@ -115,7 +113,7 @@ void BM_ListRecentPracticeSessions(benchmark::State& state) {
         for (int64_t s = 0; s < 1000 && others > 0; ++s) {
             student->bind(1, "other-" + std::to_string(s));
             (void)student->run();
-            sqlite3_reset(student->raw());
+            student->reset();
         }
         for (int64_t i = 0; i < others + 60; ++i) {
             char started[32];
@@ -125,7 +123,7 @@ void BM_ListRecentPracticeSessions(benchmark::State& state) {
                 .bind(2, i < others ? "other-" + std::to_string(i % 1000) : scratch.student())
                 .bind(3, std::string(started));
             (void)run->run();
-            sqlite3_reset(run->raw());
+            run->reset();
         }
         (void)conn.execute_batch("COMMIT; ANALYZE;");
     }

@@ -12,6 +12,8 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "db/database.h"
 #include "reports/reports.h"
@@ -45,8 +47,35 @@ void run(const Connection& conn, const std::string& sql) {
     check(s.ok(), sql + (s.ok() ? "" : ": " + s.error()));
 }
 
+// Runs the statement once with each row of texts bound to ?1, ?2, ...
+void insert_rows(const Connection& conn, std::string_view sql,
+                 const std::vector<std::vector<std::string>>& rows) {
+    auto stmt = conn.prepare(sql);
+    check(stmt.ok(), std::string(sql));
+    for (const auto& row : rows) {
+        for (size_t i = 0; i < row.size(); ++i) stmt->bind(static_cast<int>(i + 1), row[i]);
+        auto done = stmt->run();
+        check(done.ok(), std::string(sql) + (done.ok() ? "" : ": " + done.error()));
+        stmt->reset();
+    }
+}
+
 void add_student(const Connection& conn, const std::string& id) {
-    run(conn, "INSERT INTO student_profiles (id, display_name) VALUES ('" + id + "', '" + id + "')");
+    insert_rows(conn, "INSERT INTO student_profiles (id, display_name) VALUES (?1, ?1)", {{id}});
+}
+
+// Progress rows "<prefix><l>" of the student for lessons l0 .. l<count - 1>, completed where
+// `completed(l)` holds and in progress elsewhere.
+void add_progress(const Connection& conn, const std::string& student, const std::string& prefix, int count,
+                  bool (*completed)(int)) {
+    std::vector<std::vector<std::string>> rows;
+    for (int l = 0; l < count; ++l) {
+        rows.push_back({prefix + std::to_string(l), student, "l" + std::to_string(l),
+                        completed(l) ? "completed" : "in_progress"});
+    }
+    insert_rows(conn,
+                "INSERT INTO lesson_progress (id, student_id, lesson_id, status) VALUES (?1, ?2, ?3, ?4)",
+                rows);
 }
 
 // `sessions` practice sessions, `tests` results and a few lesson rows for one student.
@@ -68,7 +97,7 @@ void add_records(const Connection& conn, const std::string& student, int session
             .bind(4, 20.0 + i % 40)
             .bind(5, 90.0 + i % 10);
         check(practice->run().ok(), "insert practice");
-        sqlite3_reset(practice->raw());
+        practice->reset();
     }
     auto result = conn.prepare(
         "INSERT INTO typing_test_results (id, student_id, layout_id, started_at, completed_at, duration_sec, "
@@ -86,7 +115,7 @@ void add_records(const Connection& conn, const std::string& student, int session
             .bind(5, 92.0 + i % 8)
             .bind(6, i % 3 != 0);
         check(result->run().ok(), "insert result");
-        sqlite3_reset(result->raw());
+        result->reset();
     }
 }
 
@@ -104,27 +133,19 @@ std::unique_ptr<BenchDb> make_db(bool crowded) {
     run(conn, "BEGIN");
     run(conn,
         "INSERT INTO courses (id, code, title, language, layout_code) VALUES ('c', 'c', 'C', 'en', 'en')");
-    for (int i = 0; i < 64; ++i) {
-        run(conn, "INSERT INTO lessons (id, course_id, title, content_text) VALUES ('l" + std::to_string(i) +
-                      "', 'c', 'L', 'x')");
-    }
+    std::vector<std::vector<std::string>> lessons;
+    for (int i = 0; i < 64; ++i) lessons.push_back({"l" + std::to_string(i)});
+    insert_rows(conn, "INSERT INTO lessons (id, course_id, title, content_text) VALUES (?1, 'c', 'L', 'x')",
+                lessons);
     add_student(conn, kStudent);
     add_records(conn, kStudent, 200, 40);
-    for (int i = 0; i < 20; ++i) {
-        run(conn, "INSERT INTO lesson_progress (id, student_id, lesson_id, status) VALUES ('lp" +
-                      std::to_string(i) + "', '" + kStudent + "', 'l" + std::to_string(i) +
-                      "', 'completed')");
-    }
+    add_progress(conn, kStudent, "lp", 20, [](int) { return true; });
     if (crowded) {
         for (int s = 0; s < 50; ++s) {
             const std::string other = "other-" + std::to_string(s);
             add_student(conn, other);
             add_records(conn, other, 2000, 400);
-            for (int l = 0; l < 32; ++l) {
-                run(conn, "INSERT INTO lesson_progress (id, student_id, lesson_id, status) VALUES ('" +
-                              other + "-lp" + std::to_string(l) + "', '" + other + "', 'l" +
-                              std::to_string(l) + "', '" + (l % 2 ? "completed" : "in_progress") + "')");
-            }
+            add_progress(conn, other, other + "-lp", 32, [](int l) { return l % 2 == 1; });
         }
     }
     run(conn, "COMMIT");

@@ -22,6 +22,17 @@ Result<T> read_reply(const HttpResponse& response) {
     return std::move(*record);
 }
 
+// The first row's first column; none when the query fails, gives no row or a value that is not text.
+std::optional<std::string> first_text(const db::Connection& conn, std::string_view sql) {
+    auto stmt = conn.prepare(sql);
+    if (!stmt) return std::nullopt;
+    auto row = stmt->optional_row();
+    if (!row || !*row) return std::nullopt;
+    auto text = (*row)->text(0);
+    if (!text) return std::nullopt;
+    return std::move(*text);
+}
+
 std::optional<std::string> first_word(std::string_view text) {
     const auto words = util::split_white_space(text);
     if (words.empty()) return std::nullopt;
@@ -120,11 +131,8 @@ Result<CloudAuthStatus> auth_status(db::Database& db, TokenStore& store, std::st
 
     std::optional<std::string> mobile_no;
     if (auto guard = db.lock()) {
-        if (auto stmt = guard->conn().prepare("SELECT mobile_no FROM student_profiles WHERE is_active = 1 LIMIT 1;")) {
-            if (auto has_row = stmt->step(); has_row && *has_row) {
-                if (auto text = stmt->row().text(0)) mobile_no = std::move(*text);
-            }
-        }
+        mobile_no =
+            first_text(guard->conn(), "SELECT mobile_no FROM student_profiles WHERE is_active = 1 LIMIT 1;");
     }
 
     const bool needs_refresh = tokens && (!tokens->firstName || !tokens->studentCode ||
@@ -150,19 +158,13 @@ Result<CloudAuthStatus> auth_status(db::Database& db, TokenStore& store, std::st
     {
         VEL_ASSIGN_OR_RETURN(auto guard, db.lock());
         const db::Connection& conn = guard.conn();
-        if (auto stmt = conn.prepare("SELECT email FROM users WHERE auth_state = 'authenticated' LIMIT 1;")) {
-            if (auto has_row = stmt->step(); has_row && *has_row) {
-                if (auto email = stmt->row().optional_text(0)) status.email = std::move(*email);
-            }
-        }
-        if (auto stmt = conn.prepare("SELECT value_json FROM application_settings WHERE key = 'cloud_api_base_url';")) {
-            if (auto has_row = stmt->step(); has_row && *has_row) {
-                if (auto text = stmt->row().text(0)) {
-                    if (auto value = json::parse_text(*text); value && value->is_string()) {
-                        status.apiBaseUrl = value->string;
-                    }
-                }
-            }
+        status.email =
+            first_text(conn, "SELECT email FROM users WHERE auth_state = 'authenticated' LIMIT 1;");
+        const auto address =
+            first_text(conn, "SELECT value_json FROM application_settings WHERE key = 'cloud_api_base_url';");
+        if (address) {
+            if (auto value = json::parse_text(*address); value && value->is_string())
+                status.apiBaseUrl = value->string;
         }
     }
     if (tokens) {

@@ -9,6 +9,7 @@
 
 #include "cloud/messages.h"
 #include "db/database.h"
+#include "db/rows.h"
 #include "util/platform.h"
 #include "util/unicode.h"
 #include "util/uuid.h"
@@ -41,25 +42,33 @@ std::string sha256_hex(std::string_view bytes) {
     return hex;
 }
 
+namespace {
+
+// A failing query or an unreadable row counts as an empty table.
+std::optional<DeviceIdentity> stored_identity(const db::Connection& conn) {
+    static constexpr auto kSelect = db::sql("SELECT ", db::columns<DeviceIdentity>, " FROM devices LIMIT 1;");
+    auto select = conn.prepare(kSelect);
+    if (!select) return std::nullopt;
+    auto row = select->optional_row();
+    if (!row || !*row) return std::nullopt;
+    auto identity = db::read_row<DeviceIdentity>(**row);
+    if (!identity) return std::nullopt;
+    return std::move(*identity);
+}
+
+}  // namespace
+
 Result<DeviceIdentity> ensure_device_identity(db::Database& db, std::string_view app_version) {
     VEL_ASSIGN_OR_RETURN(auto guard, db.lock());
     const db::Connection& conn = guard.conn();
 
-    // A failing query counts as an empty table: a new identity is made.
-    if (auto select = conn.prepare("SELECT id, device_fingerprint_hash FROM devices LIMIT 1;")) {
-        auto has_row = select->step();
-        if (has_row && *has_row) {
-            auto id = select->row().text(0);
-            auto hash = select->row().text(1);
-            if (id && hash) {
-                DeviceIdentity found{std::move(*id), std::move(*hash)};
-                if (auto update = conn.prepare("UPDATE devices SET app_version = ?1 WHERE id = ?2 AND app_version != ?1;")) {
-                    update->bind(1, app_version).bind(2, found.id);
-                    (void)update->run();
-                }
-                return found;
-            }
+    if (std::optional<DeviceIdentity> found = stored_identity(conn)) {
+        if (auto update =
+                conn.prepare("UPDATE devices SET app_version = ?1 WHERE id = ?2 AND app_version != ?1;")) {
+            update->bind(1, app_version).bind(2, found->id);
+            (void)update->run();
         }
+        return std::move(*found);
     }
 
     DeviceIdentity made;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "cloud/http.h"
+#include "json/fields.h"
 #include "util/result.h"
 
 namespace velmoran::db {
@@ -17,6 +18,13 @@ namespace velmoran::cloud {
 struct DeviceIdentity {
     std::string id;                // UUID v4
     std::string fingerprint_hash;  // lower-case hex SHA-256 of "<computer name>:<id>"
+
+    static constexpr auto fields() {
+        using T = DeviceIdentity;
+        return json::fields("DeviceIdentity",
+                            json::column("id", &T::id),
+                            json::column("device_fingerprint_hash", &T::fingerprint_hash));
+    }
 };
 
 // COMPUTERNAME when set to valid UTF-8, else the host name, else the platform's fallback name.

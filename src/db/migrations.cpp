@@ -198,12 +198,21 @@ constexpr Migration kMigrations[] = {
      "Failed to begin migration 3 transaction: ", "003"},
 };
 
+Result<bool> is_applied(const Connection& conn, int version) {
+    VEL_ASSIGN_OR_RETURN(Statement stmt,
+                         conn.prepare("SELECT COUNT(*) FROM schema_migrations WHERE version = ?1;"));
+    stmt.bind(1, version);
+    VEL_ASSIGN_OR_RETURN(Row row, stmt.single_row());
+    VEL_ASSIGN_OR_RETURN(int64_t count, row.integer(0));
+    return count != 0;
+}
+
 Status apply(const Connection& conn, const Migration& m) {
     const std::string number = std::to_string(m.version);
     const std::string digits = m.three_digits;
-    auto count = conn.query_integer("SELECT COUNT(*) FROM schema_migrations WHERE version = " + number + ";");
-    if (!count) return fail("Failed to check migration " + number + ": " + count.error());
-    if (*count != 0) return {};
+    auto applied = is_applied(conn, m.version);
+    if (!applied) return fail("Failed to check migration " + number + ": " + applied.error());
+    if (*applied) return {};
 
     auto tx = Transaction::begin(conn);
     if (!tx) return fail(m.begin_error + tx.error());

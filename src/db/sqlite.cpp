@@ -127,15 +127,33 @@ Result<Row> Statement::single_row() {
     return row();
 }
 
+Result<std::optional<Row>> Statement::optional_row() {
+    VEL_ASSIGN_OR_RETURN(bool has_row, step());
+    if (!has_row) return std::optional<Row>{};
+    return std::optional<Row>(row());
+}
+
+void Statement::reset() {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+    bind_status_ = SQLITE_OK;
+}
+
 Connection& Connection::operator=(Connection&& other) noexcept {
     if (this != &other) {
-        sqlite3_close_v2(db_);
+        close();
         db_ = std::exchange(other.db_, nullptr);
+        reused_ = std::move(other.reused_);
     }
     return *this;
 }
 
-Connection::~Connection() { sqlite3_close_v2(db_); }
+Connection::~Connection() { close(); }
+
+void Connection::close() noexcept {
+    reused_.clear();  // finalised first, so that the engine closes at once
+    sqlite3_close_v2(db_);
+}
 
 Result<Connection> Connection::open(const std::string& path, int busy_timeout_ms) {
     if (path.find('\0') != std::string::npos) return fail("path contains a NUL character");
@@ -160,6 +178,15 @@ Result<Statement> Connection::prepare(std::string_view sql) const {
         return fail(sqlite3_errmsg(db_));
     }
     return Statement(stmt, db_);
+}
+
+Result<Statement*> Connection::reused(std::string_view sql) const {
+    if (auto found = reused_.find(sql); found != reused_.end()) {
+        found->second.reset();
+        return &found->second;
+    }
+    VEL_ASSIGN_OR_RETURN(Statement stmt, prepare(sql));
+    return &reused_.emplace(std::string(sql), std::move(stmt)).first->second;
 }
 
 Status Connection::execute_batch(const std::string& sql) const {

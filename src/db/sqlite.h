@@ -6,6 +6,8 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -65,7 +67,12 @@ public:
     Status run();
     // Steps once and requires a row ("Query returned no rows" otherwise).
     Result<Row> single_row();
+    // Steps once: the row, or none when the query has no more rows.
+    Result<std::optional<Row>> optional_row();
     Row row() const { return Row(stmt_); }
+
+    // Ends the last run and clears every parameter, so that the statement can run again.
+    void reset();
 
     sqlite3_stmt* raw() const { return stmt_; }
 
@@ -84,7 +91,8 @@ public:
     Connection() = default;
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
-    Connection(Connection&& other) noexcept : db_(std::exchange(other.db_, nullptr)) {}
+    Connection(Connection&& other) noexcept
+        : db_(std::exchange(other.db_, nullptr)), reused_(std::move(other.reused_)) {}
     Connection& operator=(Connection&& other) noexcept;
     ~Connection();
 
@@ -93,6 +101,10 @@ public:
     static Result<Connection> open(const std::string& path, int busy_timeout_ms);
 
     Result<Statement> prepare(std::string_view sql) const;
+    // The statement of this text, prepared at its first use and kept for the connection's life,
+    // reset and ready to bind: for a write that runs once per item (the outbox marks, the seeding)
+    // and is always run to its end. Like every use of the connection, only under the database lock.
+    Result<Statement*> reused(std::string_view sql) const;
     // Runs a batch of statements in order, stopping at the first failure.
     Status execute_batch(const std::string& sql) const;
     // Prepares, binds nothing, and reads one integer from the first row.
@@ -105,7 +117,9 @@ public:
 
 private:
     explicit Connection(sqlite3* db) : db_(db) {}
+    void close() noexcept;
     sqlite3* db_ = nullptr;
+    mutable std::map<std::string, Statement, std::less<>> reused_;
 };
 
 // "BEGIN IMMEDIATE" now; "COMMIT" on commit(); "ROLLBACK" (its failure ignored) when it ends

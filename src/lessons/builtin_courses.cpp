@@ -27,8 +27,8 @@ Status run_plain(const db::Connection& conn, const char* sql) {
 }
 
 Status insert_lesson(const db::Connection& conn, const char* sql, const BuiltinLessonRow& row) {
-    VEL_ASSIGN_OR_RETURN(db::Statement stmt, conn.prepare(sql));
-    stmt.bind(1, row.id)
+    VEL_ASSIGN_OR_RETURN(db::Statement * stmt, conn.reused(sql));
+    stmt->bind(1, row.id)
         .bind(2, row.title)
         .bind(3, row.lesson_type)
         .bind(4, row.target_keys_json)
@@ -36,7 +36,7 @@ Status insert_lesson(const db::Connection& conn, const char* sql, const BuiltinL
         .bind(6, row.min_accuracy)
         .bind(7, row.min_wpm)
         .bind(8, row.sort_order);
-    return stmt.run();
+    return stmt->run();
 }
 
 template <size_t N>

@@ -30,13 +30,26 @@ Result<std::vector<SyncQueueItem>> select_due_items(db::Database& db, const std:
                                        "Failed to map sync item: ", "Failed to query due sync items: ");
 }
 
+// The outbox marks. Each runs one statement per item, kept prepared by the connection, and is
+// made under the caller's hold of the lock.
+constexpr std::string_view kMarkInFlight = "UPDATE sync_queue SET status = 'IN_FLIGHT' WHERE id = ?1";
+constexpr std::string_view kMarkSynced =
+    "UPDATE sync_queue SET status = 'SYNCED', last_error = NULL WHERE id = ?1";
+constexpr std::string_view kMarkFailed =
+    "UPDATE sync_queue SET status = 'FAILED', retry_count = retry_count + 1, next_retry_at = ?1, last_error "
+    "= ?2 "
+    "WHERE id = ?3";
+constexpr std::string_view kTestSynced =
+    "UPDATE typing_test_results SET sync_status = 'synced' WHERE id = ?1";
+constexpr std::string_view kSessionSynced =
+    "UPDATE practice_sessions SET sync_status = 'synced' WHERE id = ?1";
+
 Status mark_in_flight(db::Database& db, const std::vector<SyncQueueItem>& items) {
     VEL_ASSIGN_OR_RETURN(auto guard, db.lock());
     for (const SyncQueueItem& item : items) {
-        auto stmt = guard.conn().prepare("UPDATE sync_queue SET status = 'IN_FLIGHT' WHERE id = ?1");
+        auto stmt = guard.conn().reused(kMarkInFlight);
         if (!stmt) return fail("Failed to mark IN_FLIGHT: " + stmt.error());
-        auto done = stmt->bind(1, item.id).run();
-        if (!done) return fail("Failed to mark IN_FLIGHT: " + done.error());
+        VEL_TRY(context((*stmt)->bind(1, item.id).run(), "Failed to mark IN_FLIGHT: "));
     }
     return {};
 }
@@ -80,23 +93,21 @@ Status mark_synced(db::Database& db, const SyncQueueItem& item) {
     // 'pending' for ever, since its outbox row is never due again.
     auto tx = db::Transaction::begin(conn);
     if (!tx) return fail("Failed to mark SYNCED: " + tx.error());
-    auto stmt = conn.prepare("UPDATE sync_queue SET status = 'SYNCED', last_error = NULL WHERE id = ?1");
+    auto stmt = conn.reused(kMarkSynced);
     if (!stmt) return fail("Failed to mark SYNCED: " + stmt.error());
-    if (auto done = stmt->bind(1, item.id).run(); !done)
-        return fail("Failed to mark SYNCED: " + done.error());
+    VEL_TRY(context((*stmt)->bind(1, item.id).run(), "Failed to mark SYNCED: "));
 
-    const char* record_update = nullptr;
+    std::string_view record_update;
     if (item.entity_type == "typing_test_result") {
-        record_update = "UPDATE typing_test_results SET sync_status = 'synced' WHERE id = ?1";
+        record_update = kTestSynced;
     } else if (item.entity_type == "practice_session") {
-        record_update = "UPDATE practice_sessions SET sync_status = 'synced' WHERE id = ?1";
+        record_update = kSessionSynced;
     }
     // The outbox row is what matters; the record's own flag is informational.
-    if (record_update != nullptr) {
-        if (auto update = conn.prepare(record_update)) (void)update->bind(1, item.entity_id).run();
+    if (!record_update.empty()) {
+        if (auto update = conn.reused(record_update)) (void)(*update)->bind(1, item.entity_id).run();
     }
-    if (auto done = tx->commit(); !done) return fail("Failed to mark SYNCED: " + done.error());
-    return {};
+    return context(tx->commit(), "Failed to mark SYNCED: ");
 }
 
 Status mark_failed(db::Database& db, const std::vector<SyncQueueItem>& items, std::string_view message) {
@@ -104,12 +115,10 @@ Status mark_failed(db::Database& db, const std::vector<SyncQueueItem>& items, st
     for (const SyncQueueItem& item : items) {
         timespec at = util::now_realtime();
         at.tv_sec += static_cast<time_t>(retry_delay_seconds(item.retry_count));
-        auto stmt = guard.conn().prepare(
-            "UPDATE sync_queue SET status = 'FAILED', retry_count = retry_count + 1, next_retry_at = ?1, "
-            "last_error = ?2 WHERE id = ?3");
+        auto stmt = guard.conn().reused(kMarkFailed);
         if (!stmt) return fail("Failed to mark FAILED: " + stmt.error());
-        auto done = stmt->bind(1, util::rfc3339_utc(at)).bind(2, message).bind(3, item.id).run();
-        if (!done) return fail("Failed to mark FAILED: " + done.error());
+        (*stmt)->bind(1, util::rfc3339_utc(at)).bind(2, message).bind(3, item.id);
+        VEL_TRY(context((*stmt)->run(), "Failed to mark FAILED: "));
     }
     return {};
 }
