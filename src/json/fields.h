@@ -37,9 +37,9 @@ template <class Owner, class M>
 struct Field {
     using Member = M;
     std::string_view key;
-    M Owner::*member;
+    M Owner::*member = nullptr;
     std::string_view column;  // empty: not stored
-    Presence presence;
+    Presence presence = Presence::Required;
 };
 
 template <class... F>

@@ -32,7 +32,7 @@ std::string cleaned_or(const std::optional<std::string>& given, const std::strin
 // contact texts trimmed; an absent contact text or avatar stays as in `before` (the defaults of a
 // new profile, or the stored profile).
 ProfileValues given_values(const ProfileDetails& given, const ValidatedProfileFields& checked,
-                           ProfileValues before) {
+                           const ProfileValues& before) {
     ProfileValues values;
     values.displayName = checked.displayName;
     values.email = cleaned_or(given.email, before.email);
