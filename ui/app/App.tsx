@@ -1,18 +1,15 @@
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { AppShell } from "./AppShell";
-import { getStudentProgressSummary, isDesktop, openExternalUrl, resetStudentProgress } from "./commandApi";
-import { APP_VERSION } from "./config";
+import { getStudentProgressSummary, isDesktop, resetStudentProgress } from "./commandApi";
 import { Dashboard } from "./Dashboard";
-import type { SignedUpdate } from "./frameworkUpdater";
 import { EMPTY_PROGRESS_SUMMARY, shownStudentName } from "./rootModel";
 import type { RouteId } from "./routes";
-import type { ProgressSummary, UpdateCheckResult } from "./types";
+import type { ProgressSummary } from "./types";
 import { UpdateBanner } from "./UpdateBanner";
-import { checkForUpdate } from "./updates";
-import { startSignedInstall, useSignedInstall } from "./updateInstall";
 import { useMounted } from "./useMounted";
 import { useProfiles } from "./useProfiles";
 import { useStartup } from "./useStartup";
+import { useUpdateBanner } from "./useUpdateBanner";
 import { ExamSimulatorScreen } from "../exams/ExamSimulatorScreen";
 import { LessonsScreen } from "../lessons/LessonsScreen";
 import { PracticeScreen, type PracticeMode } from "../practice/PracticeScreen";
@@ -38,44 +35,18 @@ export function App() {
   const [route, setRoute] = useState<RouteId>("dashboard");
   const [layoutId, setLayoutId] = useState<LayoutId>("en_qwerty");
   const [summary, setSummary] = useState<ProgressSummary>(EMPTY_PROGRESS_SUMMARY);
-  const [availableUpdate, setAvailableUpdate] = useState<UpdateCheckResult | null>(null);
-  const [signedUpdate, setSignedUpdate] = useState<SignedUpdate | null>(null);
-  const signedInstall = useSignedInstall();
-  const [updateDismissed, setUpdateDismissed] = useState(false);
   const [initialMode, setInitialMode] = useState<PracticeMode | undefined>(undefined);
 
   const mountedRef = useMounted();
 
-  const runUpdateCheck = useCallback(
-    (baseUrl: string, fromOnlineEvent: boolean) => {
-      checkForUpdate(baseUrl, APP_VERSION)
-        .then(({ result, signedUpdate: signed }) => {
-          if (!mountedRef.current || !result.updateAvailable) return;
-          setAvailableUpdate(result);
-          setSignedUpdate(signed);
-          if (fromOnlineEvent) setUpdateDismissed(false);
-        })
-        .catch(ignore);
-    },
-    [mountedRef],
-  );
-  const checkAtStart = useCallback((baseUrl: string) => runUpdateCheck(baseUrl, false), [runUpdateCheck]);
-
+  const updates = useUpdateBanner();
   const profileList = useProfiles(desktop);
   const { profiles, activeProfile } = profileList;
   const { health, healthError, cloud, apiBaseUrl, authChanged } = useStartup(desktop, {
     reloadProfiles: profileList.reload,
-    checkForUpdates: checkAtStart,
+    checkForUpdates: updates.check,
   });
   const studentName = shownStudentName(activeProfile, cloud);
-
-  // Back online: look for updates again; a found update shows the banner even after "Later".
-  useEffect(() => {
-    if (!desktop) return;
-    const onOnline = () => runUpdateCheck(apiBaseUrl, true);
-    window.addEventListener("online", onOnline);
-    return () => window.removeEventListener("online", onOnline);
-  }, [desktop, apiBaseUrl, runUpdateCheck]);
 
   const activeId = activeProfile.id;
   // A new object on every change of screen or active profile: what a reset's reply must still find.
@@ -117,15 +88,6 @@ export function App() {
       setSummary(EMPTY_PROGRESS_SUMMARY);
     }
     clearKeyStatsAndStreak();
-  };
-
-  const onInstallUpdate = () => {
-    if (signedUpdate) void startSignedInstall(signedUpdate);
-  };
-
-  const onDownloadUpdate = () => {
-    const url = availableUpdate?.downloadUrl || `${apiBaseUrl.replace(/\/+$/, "")}/downloads/`;
-    openExternalUrl(url).catch(ignore);
   };
 
   const screen = (() => {
@@ -217,17 +179,7 @@ export function App() {
       activeProfileId={activeProfile.id}
       onSwitchProfile={(profileId) => void profileList.switchTo(profileId).catch(ignore)}
     >
-      {availableUpdate?.updateAvailable && !updateDismissed && (
-        <UpdateBanner
-          update={availableUpdate}
-          signedUpdate={signedUpdate}
-          installing={signedInstall.installing}
-          installStatus={signedInstall.status}
-          onInstall={onInstallUpdate}
-          onDownload={onDownloadUpdate}
-          onLater={() => setUpdateDismissed(true)}
-        />
-      )}
+      {updates.banner && <UpdateBanner {...updates.banner} />}
       {screen}
     </AppShell>
   );

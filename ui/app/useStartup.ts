@@ -1,6 +1,6 @@
 // What the root does once at start inside the desktop shell: the health check, the profile list, the
-// account status, then (online) the update check against the account's server and a first sync; and a
-// sync whenever the network comes back while a cloud user is known.
+// account status, then (online) the update check against the account's server and a first sync; and,
+// whenever the network comes back, the update check again and a sync while a cloud user is known.
 import { useEffect, useRef, useState } from "react";
 import { appHealthCheck, cloudAuthStatus, triggerSyncNow } from "./commandApi";
 import { DEFAULT_API_BASE_URL } from "./config";
@@ -20,8 +20,11 @@ export function isOnline(): boolean {
 
 export interface StartupHooks {
   reloadProfiles: () => Promise<void>;
-  /** Called once the account's server is known (or the default one, when the status failed), if online. */
-  checkForUpdates: (apiBaseUrl: string) => void;
+  /**
+   * Called once the account's server is known (or the default one, when the status failed), if online, and
+   * again with `backOnline` whenever the network comes back.
+   */
+  checkForUpdates: (apiBaseUrl: string, backOnline: boolean) => void;
 }
 
 export interface Startup {
@@ -68,7 +71,7 @@ export function useStartup(desktop: boolean, { reloadProfiles, checkForUpdates }
             : NO_CLOUD,
         );
         const online = isOnline();
-        if (online) checkForUpdates(baseUrl);
+        if (online) checkForUpdates(baseUrl, false);
         if (status.isAuthenticated && online) {
           triggerSyncNow()
             .then(() => {
@@ -78,7 +81,7 @@ export function useStartup(desktop: boolean, { reloadProfiles, checkForUpdates }
         }
       },
       () => {
-        if (mountedRef.current && isOnline()) checkForUpdates(DEFAULT_API_BASE_URL);
+        if (mountedRef.current && isOnline()) checkForUpdates(DEFAULT_API_BASE_URL, false);
       },
     );
   }, [desktop, mountedRef, reloadProfiles, checkForUpdates]);
@@ -95,6 +98,14 @@ export function useStartup(desktop: boolean, { reloadProfiles, checkForUpdates }
     window.addEventListener("online", onOnline);
     return () => window.removeEventListener("online", onOnline);
   }, [desktop, cloudUsername, reloadProfiles]);
+
+  // Back online: look for updates again, for the whole life of the root.
+  useEffect(() => {
+    if (!desktop) return;
+    const onOnline = () => checkForUpdates(apiBaseUrl, true);
+    window.addEventListener("online", onOnline);
+    return () => window.removeEventListener("online", onOnline);
+  }, [desktop, apiBaseUrl, checkForUpdates]);
 
   const authChanged = (identity: CloudIdentity) => {
     setCloud({
