@@ -8,7 +8,8 @@ import type { LessonWithProgress } from "../app/types";
 import type { TypingSnapshot } from "../typing/engine";
 import { loopPassage } from "../typing/loopPassage";
 import { TypingSession } from "../typing/TypingSession";
-import { DEFAULT_LESSON_SECONDS, LESSON_TIME_LIMITS } from "./lessonData";
+import { RUN_TIME_LIMITS } from "../typing/timeLimits";
+import { DEFAULT_LESSON_SECONDS } from "./lessonData";
 import {
   exerciseLabel,
   runLayout,
@@ -23,7 +24,7 @@ const VIEW_HINDI_LAYOUTS: readonly Choice<HindiLessonLayout>[] = [
   { value: "hi_remington_gail", label: "Remington Gail" },
 ];
 
-const TIME_CHOICES: readonly Choice<number | null>[] = LESSON_TIME_LIMITS.map((limit) => ({
+const TIME_CHOICES: readonly Choice<number | null>[] = RUN_TIME_LIMITS.map((limit) => ({
   value: limit.seconds,
   label: limit.label,
 }));

@@ -1,21 +1,6 @@
-// Fixed data of the lessons screen: the time choices of a run and the two sample lessons that Web Preview
+// Fixed data of the lessons screen: the default time of a run and the two sample lessons that Web Preview
 // runs on (they differ from the built-in lessons of the same ids).
 import type { LessonWithProgress } from "../app/types";
-
-export interface LessonTimeLimit {
-  label: string;
-  /** Whole seconds; null runs without a limit. */
-  seconds: number | null;
-}
-
-export const LESSON_TIME_LIMITS: readonly LessonTimeLimit[] = [
-  { label: "No Limit", seconds: null },
-  { label: "1 min", seconds: 60 },
-  { label: "2 min", seconds: 120 },
-  { label: "3 min", seconds: 180 },
-  { label: "5 min", seconds: 300 },
-  { label: "10 min", seconds: 600 },
-];
 
 export const DEFAULT_LESSON_SECONDS = 180;
 

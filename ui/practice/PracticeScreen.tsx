@@ -11,6 +11,7 @@ import { useReplyTickets } from "../app/replyTickets";
 import type { PracticeSession, SavePracticeSessionInput } from "../app/types";
 import { LAYOUT_DB_IDS, LAYOUT_LABELS, type LayoutId } from "../typing/layoutIds";
 import { loopPassage } from "../typing/loopPassage";
+import { RUN_TIME_LIMITS } from "../typing/timeLimits";
 import type { TypingSnapshot } from "../typing/engine";
 import { TypingSession } from "../typing/TypingSession";
 import {
@@ -18,7 +19,6 @@ import {
   EN_PRACTICE_DRILLS,
   HI_PRACTICE_DRILLS,
   PRACTICE_LAYOUTS,
-  PRACTICE_TIME_LIMITS,
 } from "./practiceDrills";
 import { TypingArcade } from "./TypingArcade";
 import { buildWeakKeyDrill, getWeakKeys } from "./weakKeyCoach";
@@ -203,7 +203,7 @@ export function PracticeScreen({ studentId, desktopActive, layoutId, onChangeLay
               ))}
             </ChoiceRow>
             <ChoiceRow caption="Time:">
-              {PRACTICE_TIME_LIMITS.map((limit) => (
+              {RUN_TIME_LIMITS.map((limit) => (
                 <Choice key={limit.label} selected={limit.seconds === timeLimit} onClick={() => setTimeLimit(limit.seconds)}>
                   {limit.label}
                 </Choice>

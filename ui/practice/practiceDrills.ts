@@ -1,4 +1,4 @@
-// The practice screen's fixed drills, time limits and layouts. Students type the texts exactly as they
+// The practice screen's fixed drills, default time and layouts. Students type the texts exactly as they
 // stand: Devanagari in composed form; the last Hindi drill uses the typographic quotes ‘ and ’.
 import type { LayoutId } from "../typing/layoutIds";
 
@@ -80,21 +80,6 @@ export const HI_PRACTICE_DRILLS: readonly PracticeDrill[] = [
     difficulty: "Advanced",
     text: "क्षत्रिय त्रिशूल ज्ञानी श्रमिक विद्यार्थी द्वार क्रांति प्रकाश राष्ट्र उद्देश्य चिह्न पूर्णविराम - ‘सत्यमेव जयते’।",
   },
-];
-
-export interface PracticeTimeLimit {
-  label: string;
-  /** null: no limit. */
-  seconds: number | null;
-}
-
-export const PRACTICE_TIME_LIMITS: readonly PracticeTimeLimit[] = [
-  { label: "No Limit", seconds: null },
-  { label: "1 min", seconds: 60 },
-  { label: "2 min", seconds: 120 },
-  { label: "3 min", seconds: 180 },
-  { label: "5 min", seconds: 300 },
-  { label: "10 min", seconds: 600 },
 ];
 
 export const DEFAULT_PRACTICE_SECONDS = 180;
