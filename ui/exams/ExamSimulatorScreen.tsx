@@ -7,13 +7,14 @@ import { Badge, Button } from "../app/kit";
 import { useReplyTickets } from "../app/replyTickets";
 import type { TypingSnapshot } from "../typing/engine";
 import { LAYOUT_LABELS } from "../typing/layoutIds";
+import { testResultInput } from "../tests/typingTest";
 import { TypingSession } from "../typing/TypingSession";
 import { WordComparisonCard } from "../typing/WordComparisonCard";
 import { ExamListView } from "./ExamListView";
 import { ExamPassageCard, type PassageSource } from "./ExamPassageCard";
 import { ExamResultCard } from "./ExamResultCard";
 import type { ListFilters } from "./examList";
-import { examSaveInput, examTargetText, strokeMetricsOf, type StrokeMetrics } from "./examRun";
+import { examTargetText, strokeMetricsOf, type StrokeMetrics } from "./examRun";
 import {
   INITIAL_SETUP,
   effectiveBackspace,
@@ -141,7 +142,7 @@ export function ExamSimulatorScreen({ studentId, desktopActive }: ExamSimulatorS
       setSaveNote(GUEST_NOT_SAVED_MESSAGE);
       return;
     }
-    const input = examSaveInput(studentId, custom ? null : current.id, preset.layoutId, startedAt, m, verdict.qualified);
+    const input = testResultInput(studentId, custom ? null : current.id, preset.layoutId, startedAt, m, verdict.qualified);
     // A refused save shows the verdict without a certificate code; nothing is retried.
     saveTypingTestResult(input).then(
       (stored) => {

@@ -1,7 +1,8 @@
 import { describe, expect, it } from "vitest";
 import type { TypingMetrics } from "../typing/metrics";
 import { countExamWords } from "./passages";
-import { cutWhole, examSaveInput, examTargetText, strokeMetricsOf, type TargetOptions } from "./examRun";
+import { testResultInput } from "../tests/typingTest";
+import { cutWhole, examTargetText, strokeMetricsOf, type TargetOptions } from "./examRun";
 import { EXAM_PRESETS } from "./presets";
 import { examRuleDefaults } from "./rules";
 
@@ -129,7 +130,7 @@ describe("strokeMetricsOf", () => {
   });
 });
 
-describe("examSaveInput", () => {
+describe("testResultInput for an exam run", () => {
   it("writes the stored record of a run", () => {
     const m = metrics({
       elapsedSec: 0,
@@ -143,7 +144,7 @@ describe("examSaveInput", () => {
       netCpm: 180,
       accuracy: 75,
     });
-    expect(examSaveInput("s-1", "en-exam-03", "hi_krutidev_010", "2026-01-02T03:04:05.678Z", m, false)).toEqual({
+    expect(testResultInput("s-1", "en-exam-03", "hi_krutidev_010", "2026-01-02T03:04:05.678Z", m, false)).toEqual({
       studentId: "s-1",
       passageId: "en-exam-03",
       layoutId: "layout-hi-remington-gail",
@@ -158,7 +159,7 @@ describe("examSaveInput", () => {
       backspaceCount: 5,
       passed: false,
     });
-    expect(examSaveInput("s-1", null, "en_qwerty", "t", { ...m, elapsedSec: 299 }, true)).toMatchObject({
+    expect(testResultInput("s-1", null, "en_qwerty", "t", { ...m, elapsedSec: 299 }, true)).toMatchObject({
       passageId: null,
       layoutId: "layout-en-qwerty",
       durationSec: 299,

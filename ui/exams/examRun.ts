@@ -1,8 +1,6 @@
-// The pure side of an exam run: the target text built from the setup, the exam stroke scoring and the
-// record that stores a finished run.
-import type { SaveTypingTestResultInput } from "../app/types";
+// The pure side of an exam run: the target text built from the setup and the exam stroke scoring. A
+// finished run is stored as a typing test's record.
 import type { TypingMetrics } from "../typing/metrics";
-import { LAYOUT_DB_IDS, type LayoutId } from "../typing/layoutIds";
 import { loopPassage } from "../typing/loopPassage";
 
 export const WORD_LIMIT_MIN = 50;
@@ -92,29 +90,4 @@ export function strokeMetricsOf(m: TypingMetrics): StrokeMetrics {
       ? 0
       : Math.floor(((2 * fullMistakes + halfMistakes) * 10000 + grossStrokes) / (2 * grossStrokes)) / 100;
   return { grossStrokes, netStrokes, fullMistakes, halfMistakes, errorPct };
-}
-
-export function examSaveInput(
-  studentId: string,
-  passageId: string | null,
-  layoutId: LayoutId,
-  startedAt: string,
-  m: TypingMetrics,
-  passed: boolean,
-): SaveTypingTestResultInput {
-  return {
-    studentId,
-    passageId,
-    layoutId: LAYOUT_DB_IDS[layoutId],
-    startedAt,
-    durationSec: Math.max(1, m.elapsedSec),
-    grossWpm: m.grossWpm,
-    netWpm: m.netWpm,
-    cpm: m.netCpm,
-    accuracy: m.accuracy,
-    charsCorrect: m.correctChars,
-    charsIncorrect: m.uncorrectedErrors,
-    backspaceCount: m.backspaceCount,
-    passed,
-  };
 }

@@ -2,6 +2,7 @@
 // pass mark and the record that is stored. Pure, so that the screen stays a thin view over it.
 import type { Passage, SaveTypingTestResultInput, TypingTestResult } from "../app/types";
 import type { BackspaceMode, TypingSnapshot } from "../typing/engine";
+import type { TypingMetrics } from "../typing/metrics";
 import { LAYOUT_DB_IDS, type LayoutId } from "../typing/layoutIds";
 import { loopPassage } from "../typing/loopPassage";
 
@@ -195,12 +196,19 @@ export function isTestPassed(netWpm: number, accuracy: number, targetWpm: number
   return netWpm >= Math.min(targetWpm, PASS_WPM_CAP) && accuracy >= PASS_ACCURACY;
 }
 
-export function buildResultInput(plan: TestRunPlan, snapshot: TypingSnapshot, startedAt: string): SaveTypingTestResultInput {
-  const m = snapshot.metrics;
+/** The stored record of a finished timed run: a typing test's, and an exam's with its own verdict. */
+export function testResultInput(
+  studentId: string,
+  passageId: string | null,
+  layoutId: LayoutId,
+  startedAt: string,
+  m: TypingMetrics,
+  passed: boolean,
+): SaveTypingTestResultInput {
   return {
-    studentId: plan.studentId,
-    passageId: plan.passageId,
-    layoutId: LAYOUT_DB_IDS[plan.layoutId],
+    studentId,
+    passageId,
+    layoutId: LAYOUT_DB_IDS[layoutId],
     startedAt,
     durationSec: Math.max(1, m.elapsedSec),
     grossWpm: m.grossWpm,
@@ -210,8 +218,14 @@ export function buildResultInput(plan: TestRunPlan, snapshot: TypingSnapshot, st
     charsCorrect: m.correctChars,
     charsIncorrect: m.uncorrectedErrors,
     backspaceCount: m.backspaceCount,
-    passed: isTestPassed(m.netWpm, m.accuracy, plan.targetWpm),
+    passed,
   };
+}
+
+export function buildResultInput(plan: TestRunPlan, snapshot: TypingSnapshot, startedAt: string): SaveTypingTestResultInput {
+  const m = snapshot.metrics;
+  const passed = isTestPassed(m.netWpm, m.accuracy, plan.targetWpm);
+  return testResultInput(plan.studentId, plan.passageId, plan.layoutId, startedAt, m, passed);
 }
 
 /** Web Preview keeps its results in memory, shaped as the core would store them. */
