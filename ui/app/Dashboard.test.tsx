@@ -7,7 +7,7 @@ import type { ProgressSummary, TrendPoint } from "./types";
 import { APP_VERSION } from "./config";
 
 const helpers = vi.hoisted(() => ({ checkForUpdate: vi.fn(), installSignedUpdate: vi.fn() }));
-vi.mock("./updates", () => helpers);
+vi.mock("./updates", async (importOriginal) => ({ ...(await importOriginal<object>()), ...helpers }));
 
 const { Dashboard } = await import("./Dashboard");
 

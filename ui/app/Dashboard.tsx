@@ -31,11 +31,10 @@ import {
   type Greeting,
 } from "./dashboardFigures";
 import type { SignedUpdate } from "./frameworkUpdater";
-import { errorText } from "./ipc";
 import { Badge, Button, Card, CardBody, CardHeader, StatCard, pastelCardStyle } from "./kit";
 import type { RouteId } from "./routes";
 import type { ProgressSummary, UpdateCheckResult } from "./types";
-import { checkForUpdate } from "./updates";
+import { checkForUpdate, failedUpdateCheck } from "./updates";
 import { forgetFinishedInstall, startSignedInstall, useSignedInstall } from "./updateInstall";
 import { getCurrentStreak } from "../typing/keyStats";
 
@@ -298,14 +297,7 @@ function UpdateCard({ apiBaseUrl }: { apiBaseUrl: string }) {
       setResult(found.result);
       setSignedUpdate(found.signedUpdate);
     } catch (error) {
-      setResult({
-        updateAvailable: false,
-        currentVersion: APP_VERSION,
-        latestVersion: null,
-        releaseNotes: null,
-        downloadUrl: null,
-        message: errorText(error),
-      });
+      setResult(failedUpdateCheck(APP_VERSION, error));
     } finally {
       setChecking(false);
     }

@@ -2,6 +2,7 @@
 // (unsigned) check as the fallback.
 import { checkAppUpdates, isDesktop } from "./commandApi";
 import { checkSignedUpdate, restartApp, type SignedUpdate } from "./frameworkUpdater";
+import { errorText } from "./ipc";
 import type { UpdateCheckResult } from "./types";
 
 export interface UpdateCheck {
@@ -32,6 +33,18 @@ export async function checkForUpdate(apiBaseUrl: string, currentVersion: string)
   }
   const result = await checkAppUpdates(apiBaseUrl);
   return { result, signedUpdate: null };
+}
+
+/** What a check that failed shows: no update, and the failure's text. */
+export function failedUpdateCheck(currentVersion: string, error: unknown): UpdateCheckResult {
+  return {
+    updateAvailable: false,
+    currentVersion,
+    latestVersion: null,
+    releaseNotes: null,
+    downloadUrl: null,
+    message: errorText(error),
+  };
 }
 
 export async function installSignedUpdate(update: SignedUpdate, setStatus: (status: string) => void): Promise<void> {

@@ -23,7 +23,7 @@ import type {
   SyncResult,
   UpdateCheckResult,
 } from "../app/types";
-import { checkForUpdate } from "../app/updates";
+import { checkForUpdate, failedUpdateCheck } from "../app/updates";
 import { forgetFinishedInstall, startSignedInstall, useSignedInstall } from "../app/updateInstall";
 import { getHomeRowMode, setHomeRowMode, type HomeRowMode } from "../typing/homeRow";
 import { CloudAccountForm, EMPTY_CLOUD_FIELDS, type CloudFormFields, type CloudFormMode } from "./CloudAccountForm";
@@ -250,14 +250,7 @@ export function SettingsScreen({ desktopActive, health, healthError, onAuthChang
       }
     } catch (error) {
       if (isLive()) {
-        setUpdateResult({
-          updateAvailable: false,
-          currentVersion: shownVersion,
-          latestVersion: null,
-          releaseNotes: null,
-          downloadUrl: null,
-          message: errorText(error),
-        });
+        setUpdateResult(failedUpdateCheck(shownVersion, error));
       }
     } finally {
       setChecking(false);
