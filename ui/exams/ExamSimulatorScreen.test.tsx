@@ -6,6 +6,7 @@ import type { TypingSnapshot } from "../typing/engine";
 import type { TypingMetrics } from "../typing/metrics";
 import type { SaveTypingTestResultInput, TypingTestResult } from "../app/types";
 import { GUEST_NOT_SAVED_MESSAGE } from "../app/guest";
+import { deferred } from "../app/testing/deferred";
 
 // The typing session is replaced by a stand-in that shows the properties it gets and finishes a run on request.
 const session = vi.hoisted(() => ({ props: null as TypingSessionProps | null, mounts: 0 }));
@@ -68,16 +69,6 @@ const stored = (input: SaveTypingTestResultInput, code: string | null): TypingTe
   certificateCode: code,
   syncStatus: "pending",
 });
-
-function deferred<T>() {
-  let resolve!: (value: T) => void;
-  let reject!: (error: unknown) => void;
-  const promise = new Promise<T>((res, rej) => {
-    resolve = res;
-    reject = rej;
-  });
-  return { promise, resolve, reject };
-}
 
 const button = (name: string | RegExp) => screen.getByRole("button", { name });
 const pressed = (name: string) => button(name).getAttribute("aria-pressed") === "true";

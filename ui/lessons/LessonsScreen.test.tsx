@@ -6,6 +6,7 @@ import type { TypingSessionProps } from "../typing/TypingSession";
 import type { TypingMetrics } from "../typing/metrics";
 import { loopPassage } from "../typing/loopPassage";
 import { PREVIEW_LESSONS } from "./lessonData";
+import { deferred } from "../app/testing/deferred";
 
 const core = vi.hoisted(() => ({ listLessonsWithProgress: vi.fn(), recordLessonAttempt: vi.fn() }));
 vi.mock("../app/commandApi", () => core);
@@ -45,16 +46,6 @@ const CORE_LESSONS: LessonWithProgress[] = [
 
 function metrics(netWpm: number, accuracy: number): Partial<TypingMetrics> {
   return { netWpm, accuracy, grossWpm: netWpm + 1, elapsedSec: 42, typedChars: 100, correctedErrors: 2, uncorrectedErrors: 1 };
-}
-
-function deferred<T>() {
-  let resolve!: (value: T) => void;
-  let reject!: (error: unknown) => void;
-  const promise = new Promise<T>((res, rej) => {
-    resolve = res;
-    reject = rej;
-  });
-  return { promise, resolve, reject };
 }
 
 const row = (id: string) => within(document.querySelector(`[data-lesson-id="${id}"]`) as HTMLElement);

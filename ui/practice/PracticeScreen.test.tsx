@@ -9,6 +9,7 @@ import { KEY_STATS_KEY } from "../typing/keyStats";
 import type { LayoutId } from "../typing/layoutIds";
 import { loopPassage } from "../typing/loopPassage";
 import type { TypingSessionProps } from "../typing/TypingSession";
+import { deferred } from "../app/testing/deferred";
 
 // The typing view and the games have their own tests; here they are stubs that expose what the screen
 // gives them.
@@ -42,16 +43,6 @@ const { buildWeakKeyDrill, getWeakKeys } = await import("./weakKeyCoach");
 const HI_KEY = "\u0915";
 
 type Props = Parameters<typeof PracticeScreen>[0];
-
-function deferred<T>() {
-  let resolve!: (value: T) => void;
-  let reject!: (reason: unknown) => void;
-  const promise = new Promise<T>((res, rej) => {
-    resolve = res;
-    reject = rej;
-  });
-  return { promise, resolve, reject };
-}
 
 const row = (id: string, netWpm: number, accuracy: number, durationSec: number, syncStatus = "pending"): PracticeSession => ({
   id,

@@ -4,6 +4,7 @@ import userEvent from "@testing-library/user-event";
 import { GUEST_PROFILE } from "../app/rootModel";
 import type { StudentProfile } from "../app/types";
 import { StudentProfilesScreen, type StudentProfilesScreenProps } from "./StudentProfilesScreen";
+import { deferred } from "../app/testing/deferred";
 
 const profile = (changes: Partial<StudentProfile>): StudentProfile => ({ ...GUEST_PROFILE, ...changes });
 
@@ -22,16 +23,6 @@ const ASHA = profile({
 });
 const RAVI = profile({ id: "p-2", displayName: "ravi kumar", mobileNo: "+91 98765-43210", state: "Orissa", isActive: false });
 
-/** A promise the test settles by hand, to look at the screen while an operation is under way. */
-function deferred() {
-  let resolve!: () => void;
-  let reject!: (error: unknown) => void;
-  const promise = new Promise<void>((res, rej) => {
-    resolve = res;
-    reject = rej;
-  });
-  return { promise, resolve, reject };
-}
 
 function renderScreen(changes: Partial<StudentProfilesScreenProps> = {}) {
   const props: StudentProfilesScreenProps = {

@@ -5,6 +5,7 @@ import { EMPTY_PROGRESS_SUMMARY } from "../app/rootModel";
 import type { ProgressSummary, TrendPoint } from "../app/types";
 import { KEY_STATS_KEY, STREAK_KEY } from "../typing/keyStats";
 import { ProgressScreen } from "./ProgressScreen";
+import { deferred } from "../app/testing/deferred";
 
 const point = (n: number, netWpm: number, source: TrendPoint["source"]): TrendPoint => ({
   label: `#${n}`,
@@ -30,16 +31,6 @@ const keyTiles = () =>
     .getAllByRole("listitem")
     .map((li) => [li.textContent, li.getAttribute("data-tone"), li.getAttribute("title")]);
 
-/** A promise the test settles by hand. */
-function deferred() {
-  let resolve!: () => void;
-  let reject!: (error: unknown) => void;
-  const promise = new Promise<void>((res, rej) => {
-    resolve = res;
-    reject = rej;
-  });
-  return { promise, resolve, reject };
-}
 
 describe("ProgressScreen", () => {
   it("shows the empty summary: zero tiles, the empty trend and heat map texts, six locked badges", () => {

@@ -4,6 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { CloudAuthStatus, DbStatus, HealthStatus, SyncResult, UpdateCheckResult } from "../app/types";
 import { forgetFinishedInstall } from "../app/updateInstall";
 import { SettingsScreen, downloadPageOf } from "./SettingsScreen";
+import { deferred } from "../app/testing/deferred";
 
 const HEALTH: HealthStatus = {
   appName: "Velmoran Typing Tutor",
@@ -87,16 +88,6 @@ function installShell(handlers: Record<string, Handler | unknown>, events: unkno
 }
 
 const commands = (invoke: ReturnType<typeof vi.fn>) => invoke.mock.calls.map(([cmd]) => cmd as string);
-
-function deferred<T>() {
-  let resolve!: (value: T) => void;
-  let reject!: (error: unknown) => void;
-  const promise = new Promise<T>((res, rej) => {
-    resolve = res;
-    reject = rej;
-  });
-  return { promise, resolve, reject };
-}
 
 function renderSettings(props: { desktopActive?: boolean; health?: HealthStatus | null; healthError?: string | null } = {}) {
   const onAuthChanged = vi.fn();

@@ -3,21 +3,12 @@ import userEvent from "@testing-library/user-event";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import type { TypingTestResult } from "../app/types";
 import { result } from "./testing/fixtures";
+import { deferred } from "../app/testing/deferred";
 
 const api = vi.hoisted(() => ({ listTypingTestResults: vi.fn() }));
 vi.mock("../app/commandApi", () => api);
 
 const { TestHistoryScreen, HISTORY_EMPTY_TEXT } = await import("./TestHistoryScreen");
-
-function deferred<T>() {
-  let resolve!: (value: T) => void;
-  let reject!: (error: unknown) => void;
-  const promise = new Promise<T>((res, rej) => {
-    resolve = res;
-    reject = rej;
-  });
-  return { promise, resolve, reject };
-}
 
 const LIST = [
   result("aaaa1111", true, { layoutId: "layout-hi-remington-gail", netWpm: 31.5, accuracy: 97.25, durationSec: 300 }),

@@ -10,6 +10,7 @@ import type { TypingSessionProps } from "../typing/TypingSession";
 import { CUSTOM_PASSAGES_KEY } from "./customPassages";
 import { result, snapshotWith } from "./testing/fixtures";
 import { PREVIEW_PASSAGES, countWords } from "./typingTest";
+import { deferred } from "../app/testing/deferred";
 
 const api = vi.hoisted(() => ({
   listPassages: vi.fn(),
@@ -45,14 +46,6 @@ const PASSAGES: Passage[] = [
   { id: "passage-en-ssc-sample", title: "Governance", language: "en", category: "ssc", difficulty: "hard", contentText: "Public administration matters.", wordCount: 3 },
   { id: "passage-hi-digital", title: PREVIEW_PASSAGES[1].title, language: "hi", category: "general", difficulty: "medium", contentText: PREVIEW_PASSAGES[1].contentText, wordCount: 15 },
 ];
-
-function deferred<T>() {
-  let resolve!: (value: T) => void;
-  const promise = new Promise<T>((res) => {
-    resolve = res;
-  });
-  return { promise, resolve };
-}
 
 interface Setup {
   studentId?: string;
