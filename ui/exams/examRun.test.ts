@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { TypingMetrics } from "../typing/metrics";
+import { metricsWith } from "../typing/testing/metrics";
 import { countExamWords } from "./passages";
 import { testResultInput } from "../tests/typingTest";
 import { cutWhole, examTargetText, strokeMetricsOf, type TargetOptions } from "./examRun";
@@ -19,22 +20,7 @@ const options = (change: Partial<TargetOptions>): TargetOptions => ({
   ...change,
 });
 
-const metrics = (change: Partial<TypingMetrics>): TypingMetrics => ({
-  elapsedMs: 0,
-  elapsedSec: 0,
-  typedChars: 0,
-  correctChars: 0,
-  uncorrectedErrors: 0,
-  correctedErrors: 0,
-  backspaceCount: 0,
-  grossCpm: 0,
-  netCpm: 0,
-  grossWpm: 0,
-  netWpm: 0,
-  accuracy: 100,
-  keystrokeAccuracy: 100,
-  ...change,
-});
+const metrics = metricsWith;
 
 describe("examTargetText", () => {
   it("loops, makes paragraphs and applies the limits", () => {

@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { LessonWithProgress } from "../app/types";
 import type { TypingMetrics } from "../typing/metrics";
+import { metricsWith } from "../typing/testing/metrics";
 import { PREVIEW_LESSONS } from "./lessonData";
 import {
   attemptInput,
@@ -23,22 +24,8 @@ const EN = PREVIEW_LESSONS[0];
 const HI_LESSON = PREVIEW_LESSONS[1];
 const lesson = (changes: Partial<LessonWithProgress>): LessonWithProgress => ({ ...EN, ...changes });
 
-const metrics = (changes: Partial<TypingMetrics>): TypingMetrics => ({
-  elapsedMs: 0,
-  elapsedSec: 0,
-  typedChars: 0,
-  correctChars: 0,
-  uncorrectedErrors: 0,
-  correctedErrors: 0,
-  backspaceCount: 0,
-  grossCpm: 0,
-  netCpm: 0,
-  grossWpm: 0,
-  netWpm: 0,
-  accuracy: 0,
-  keystrokeAccuracy: 0,
-  ...changes,
-});
+const metrics = (changes: Partial<TypingMetrics>): TypingMetrics =>
+  metricsWith({ accuracy: 0, keystrokeAccuracy: 0, ...changes });
 
 describe("course figures", () => {
   const course = (completed: number, total: number) =>

@@ -2,6 +2,7 @@
 import type { TypingTestResult } from "../../app/types";
 import type { TypingSnapshot } from "../../typing/engine";
 import type { TypingMetrics } from "../../typing/metrics";
+import { metricsWith } from "../../typing/testing/metrics";
 
 /** A stored result; a passed one carries a certificate code made from its id. */
 export function result(id: string, passed: boolean, extra: Partial<TypingTestResult> = {}): TypingTestResult {
@@ -35,21 +36,6 @@ export function snapshotWith(metrics: Partial<TypingMetrics>): TypingSnapshot {
     totalTargetChars: 0,
     remainingSec: 0,
     characters: [],
-    metrics: {
-      elapsedMs: 0,
-      elapsedSec: 0,
-      typedChars: 0,
-      correctChars: 0,
-      uncorrectedErrors: 0,
-      correctedErrors: 0,
-      backspaceCount: 0,
-      grossCpm: 0,
-      netCpm: 0,
-      grossWpm: 0,
-      netWpm: 0,
-      accuracy: 100,
-      keystrokeAccuracy: 100,
-      ...metrics,
-    },
+    metrics: metricsWith(metrics),
   };
 }
