@@ -462,8 +462,12 @@ export function TypingSession({
             <div className="flex min-w-0 flex-wrap items-center gap-2 @4xl:w-64 @4xl:shrink-0">
               <h2 className={`text-sm font-semibold text-gray-900 ${hindi ? "font-hindi" : ""}`}>{activeTitle}</h2>
               <Badge tone={status.tone}>{status.text}</Badge>
-              {buffered && composerView.shortI && <Badge tone="amber">{PENDING_SHORT_I_BADGE}</Badge>}
-              {capsLock && <Badge tone="amber">Caps Lock is ON</Badge>}
+              {/* Badges that come and go while typing have a line of their own whose height is kept, so
+                  none of them moves the typing box. */}
+              <div className="flex min-h-[22px] basis-full flex-wrap items-center gap-2" data-testid="passing-badges">
+                {buffered && composerView.shortI && <Badge tone="amber">{PENDING_SHORT_I_BADGE}</Badge>}
+                {capsLock && <Badge tone="amber">Caps Lock is ON</Badge>}
+              </div>
             </div>
             <SessionToolbar
               fontSize={fontSize}

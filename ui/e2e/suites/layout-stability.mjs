@@ -1,5 +1,5 @@
 // What stays put and what fits, checked on screen: the typing session's toolbar and typing box do not
-// move when a run starts, pauses or a control comes and goes (pixels of the same places compared before
+// move when a run starts, pauses, a badge or a control comes and goes (pixels of the same places compared before
 // and after), and the font size's label sits on its buttons' line; the session fits the starting window
 // with its keyboard and finger guide; callers' colours win over the kit's; the shortcuts chart shows its
 // texts as written; the frame fits the smallest window.
@@ -191,6 +191,12 @@ async function checks({ context, baseUrl, check, artifacts }) {
         await page.keyboard.press("Backspace");
         const strip = await page.getByTestId("status-strip").innerText();
         expect(/Characters: 0 /.test(strip) && /Backspaces: 1/.test(strip), `a key after the toolbar: ${strip}`);
+        if (layoutId === "hi_remington_gail") {
+          // The short-i waits for its consonant under a badge that must not push the box down.
+          await page.keyboard.press("f");
+          await page.getByText("Pending: ि").waitFor();
+          await expectUnmoved(page, before, beforePictures, ["Pause", "Sound", "Med"], "with the short-i pending");
+        }
         expectEqual(problems, [], "problems");
         await page.close();
       });
