@@ -5,10 +5,11 @@ import type { CloudAuthStatus, DbStatus, HealthStatus, SyncResult, UpdateCheckRe
 import { forgetFinishedInstall } from "../app/updateInstall";
 import { SettingsScreen, downloadPageOf } from "./SettingsScreen";
 import { deferred } from "../app/testing/deferred";
+import { APP_VERSION } from "../app/config";
 
 const HEALTH: HealthStatus = {
   appName: "Velmoran Typing Tutor",
-  version: "0.1.66",
+  version: APP_VERSION,
   platform: "linux",
   arch: "x86_64",
   offlineReady: true,
@@ -51,11 +52,11 @@ const SYNCED: SyncResult = {
 };
 const UP_TO_DATE: UpdateCheckResult = {
   updateAvailable: false,
-  currentVersion: "0.1.66",
-  latestVersion: "0.1.66",
+  currentVersion: APP_VERSION,
+  latestVersion: APP_VERSION,
   releaseNotes: null,
   downloadUrl: null,
-  message: "You are up to date (v0.1.66).",
+  message: `You are up to date (v${APP_VERSION}).`,
 };
 
 type Handler = (args: Record<string, unknown>) => unknown;
@@ -165,7 +166,7 @@ describe("opening the settings screen", () => {
       "Update checks run inside the desktop application.",
       "Web Preview Mode",
       "Database diagnostics are available inside the desktop shell.",
-      "Current version: v0.1.66",
+      `Current version: v${APP_VERSION}`,
     ]) {
       expect(screen.getByText(text)).toBeTruthy();
     }
@@ -365,7 +366,7 @@ describe("Sync Now", () => {
 });
 
 describe("the update card", () => {
-  const SIGNED_HANDLE = { rid: 4, version: "0.1.67", body: "<b>Faster drills</b>", currentVersion: "0.1.66", rawJson: {} };
+  const SIGNED_HANDLE = { rid: 4, version: "0.1.67", body: "<b>Faster drills</b>", currentVersion: APP_VERSION, rawJson: {} };
 
   it.each([
     [
@@ -374,7 +375,7 @@ describe("the update card", () => {
       "Signed update v0.1.67 is ready to install.",
       "Install v0.1.67 & Restart",
     ],
-    ["no update", { "plugin:updater|check": null, check_app_updates: UP_TO_DATE }, "You are up to date (v0.1.66).", null],
+    ["no update", { "plugin:updater|check": null, check_app_updates: UP_TO_DATE }, `You are up to date (v${APP_VERSION}).`, null],
     [
       "a framework failure, then the core's update",
       {
@@ -399,7 +400,7 @@ describe("the update card", () => {
     ],
   ])("shows %s", async (_case, handlers, message, offered) => {
     const invoke = installShell({ db_status: DB, cloud_auth_status: SIGNED_OUT, ...handlers });
-    const { user } = renderSettings({ health: { ...HEALTH, version: "0.1.66" } });
+    const { user } = renderSettings({ health: HEALTH });
     await screen.findByText(SIGNED_OUT.deviceId);
     expect(screen.getByText("Signed update manifests are fetched from your configured Velmoran server when online.")).toBeTruthy();
     await user.click(button("Check for Updates"));
@@ -538,7 +539,7 @@ describe("the home-row guide", () => {
 
 describe("the runtime and database cards", () => {
   it.each([
-    [{ health: HEALTH, healthError: null }, ["OK", "0.1.66", "linux (x86_64)", "Yes", HEALTH.dataDir]],
+    [{ health: HEALTH, healthError: null }, ["OK", APP_VERSION, "linux (x86_64)", "Yes", HEALTH.dataDir]],
     [{ health: { ...HEALTH, offlineReady: false, status: "degraded" }, healthError: null }, ["DEGRADED", "No"]],
     [{ health: null, healthError: "Command app_health_check not found" }, ["IPC Error: Command app_health_check not found"]],
     [{ health: null, healthError: null }, ["Checking runtime...", "Resolved at run time by the desktop shell."]],
