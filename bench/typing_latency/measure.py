@@ -30,11 +30,17 @@ MARKER_RGB = (255, 0, 254)
 # Keys whose time stamps are reported apart: the first frames of a page can be seconds late under Xvfb.
 WARM_UP = 50
 CHUNK = 100
+TICKS = os.sysconf("SC_CLK_TCK")
+# After a chunk's last changed picture, the time its key release and the frame after it may still take.
+SETTLE_S = 0.15
 X_KEY_NAMES = {
     "Space": "space", "Minus": "minus", "Equal": "equal", "BracketLeft": "bracketleft",
     "BracketRight": "bracketright", "Backslash": "backslash", "Semicolon": "semicolon", "Quote": "apostrophe",
     "Comma": "comma", "Period": "period", "Slash": "slash", "Backquote": "grave",
 }  # fmt: skip
+
+
+SUMMARY = []
 
 
 def xdotool(*args):
@@ -47,6 +53,32 @@ def x_key_name(code):
     if code.startswith("Digit"):
         return code[5:]
     return X_KEY_NAMES[code]
+
+
+def app_ticks(driver_pid):
+    """User plus system clock ticks of the processes started under WebKitWebDriver (the app and its
+    helpers), the driver itself left out."""
+    table = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                raw = f.read()
+        except OSError:
+            continue
+        fields = raw[raw.rindex(")") + 2 :].split()
+        name = raw[raw.index("(") + 1 : raw.rindex(")")]
+        # After the name: state, ppid, ...; utime and stime are the 12th and 13th.
+        table[int(entry)] = (int(fields[1]), name, int(fields[11]) + int(fields[12]))
+    found, stack = {}, [driver_pid]
+    while stack:
+        parent = stack.pop()
+        for pid, (ppid, name, ticks) in table.items():
+            if ppid == parent and pid not in found:
+                found[pid] = (name, ticks)
+                stack.append(pid)
+    return found
 
 
 def percentile(values, p):
@@ -65,10 +97,14 @@ def summary(name, values):
 
 
 class Page:
-    def __init__(self, session, tool, query, pace):
+    def __init__(self, session, tool, query, pace, driver_pid):
         self.s = session
         self.tool = tool
         self.pace = pace
+        self.driver_pid = driver_pid
+        # Processor ticks of the app's processes while chunks of keys were typed, and those chunks' keys.
+        self.cpu_ticks = {}
+        self.cpu_keys = 0
         self.s.execute("location.href = '/?' + arguments[0]", query)
         # A script sent while the old page unloads fails; the new page answers soon after.
         for _ in range(50):
@@ -139,9 +175,17 @@ class Page:
         pixels, sent = [], 0
         for n, i in enumerate(range(0, len(keys), chunk)):
             part = keys[i : i + chunk]
+            before = app_ticks(self.driver_pid)
             out = subprocess.run(
                 [self.tool, "type", *self.rect, str(self.pace), *part], check=True, capture_output=True, text=True
             ).stdout
+            time.sleep(SETTLE_S)
+            after = app_ticks(self.driver_pid)
+            # Processes alive at both ends; the web process lives through the whole page.
+            for pid, (name, ticks) in after.items():
+                if pid in before:
+                    self.cpu_ticks[name] = self.cpu_ticks.get(name, 0) + ticks - before[pid][1]
+            self.cpu_keys += len(part)
             pixels += [float(v) for v in out.split()]
             sent += len(part)
             self.s.wait_for(f"return window.__handled >= {sent}", timeout=60)
@@ -157,7 +201,7 @@ class Page:
         return self.s.execute("return window.__timings")
 
 
-def report(label, pixels, timings, seconds, save=None, floor=None):
+def report(label, page, pixels, timings, seconds, save=None, floor=None):
     if save:
         with open(f"{save}-{label}.json", "w") as f:
             json.dump({"pixels": pixels, "timings": timings}, f)
@@ -174,12 +218,22 @@ def report(label, pixels, timings, seconds, save=None, floor=None):
     print(summary("view", view))
     print(summary("frame", frame))
     p50, p99 = percentile(seen, 50), percentile(seen, 99)
-    verdict = "within" if p99 <= FRAME_MS else "over"
-    line = f"  key to pixels p50 {p50:.1f} ms, p99 {p99:.1f} ms: {verdict} one 60 Hz frame"
+    per_key = {name: 1000 * ticks / TICKS / max(1, page.cpu_keys) for name, ticks in page.cpu_ticks.items()}
+    cpu = sum(per_key.values())
+    detail = ", ".join(f"{name} {ms:.2f}" for name, ms in sorted(per_key.items(), key=lambda item: -item[1]) if ms >= 0.01)
+    print(f"  processor time  {cpu:.2f} ms per key, the app's processes together ({detail})")
+    line = f"  key to pixels p50 {p50:.1f} ms, p99 {p99:.1f} ms, processor {cpu:.2f} ms per key"
     if floor:
-        line += f"; the floor's p50 {floor[0]:.1f} ms, p99 {floor[1]:.1f} ms"
+        # Against the floor measured in this run: p50 within 8 ms, p99 within one 60 Hz frame, and at most
+        # twice the floor's processor time.
+        ok = p50 <= floor[0] + 8 and p99 <= floor[1] + FRAME_MS and cpu <= 2 * floor[2]
+        line += (
+            f"; over the floor: p50 {p50 - floor[0]:+.1f} ms, p99 {p99 - floor[1]:+.1f} ms, "
+            f"processor {cpu / floor[2]:.2f}x: {'within' if ok else 'outside'} the bounds"
+        )
     print(line, flush=True)
-    return p50, p99
+    SUMMARY.append((label, p50, p99, cpu))
+    return p50, p99, cpu
 
 
 def session_query(layout, args):
@@ -192,7 +246,7 @@ def x_names(text):
 
 
 def run_english(session, tool, args, floor):
-    page = Page(session, tool, session_query("en_qwerty", args), args.delay)
+    page = Page(session, tool, session_query("en_qwerty", args), args.delay, args.driver_pid)
     target = session.execute(f"return document.querySelector('{BOX}').textContent")
     _, total, _ = page.strip()
     keys = x_names(target[: min(args.keys or total - 1, total - 1)])
@@ -206,7 +260,7 @@ def run_english(session, tool, args, floor):
             raise SystemExit(f"after {want} keys the strip shows {typed} typed, {errors} errors")
 
     pixels = page.send(keys, check)
-    report("en_qwerty", pixels, page.timings(len(keys)), time.monotonic() - started, args.save, floor)
+    report("en_qwerty", page, pixels, page.timings(len(keys)), time.monotonic() - started, args.save, floor)
 
 
 def passage_period(target):
@@ -218,7 +272,7 @@ def passage_period(target):
 
 
 def run_remington(session, tool, args, floor):
-    page = Page(session, tool, session_query("hi_remington_gail", args), args.delay)
+    page = Page(session, tool, session_query("hi_remington_gail", args), args.delay, args.driver_pid)
     target = session.execute(f"return document.querySelector('{BOX}').textContent.normalize('NFC')")
     _, total, _ = page.strip()
     cycle_units = passage_period(target) + 1
@@ -255,16 +309,16 @@ def run_remington(session, tool, args, floor):
 
     pixels = page.send(keys, check, chunk=len(cycle))
     # Shift's own key events are stamped too.
-    report("hi_remington_gail", pixels, page.timings(len(keys) + shifts), time.monotonic() - started, args.save, floor)
+    report("hi_remington_gail", page, pixels, page.timings(len(keys) + shifts), time.monotonic() - started, args.save, floor)
 
 
 def run_floor(session, tool, args):
-    page = Page(session, tool, "baseline=1", args.delay)
+    page = Page(session, tool, "baseline=1", args.delay, args.driver_pid)
     keys = ["a"] * args.floor_keys
     print(f"floor (a box that redraws a counter): {len(keys)} keys, {args.delay} ms apart", flush=True)
     started = time.monotonic()
     pixels = page.send(keys, lambda i: None)
-    return report("floor", pixels, page.timings(len(keys)), time.monotonic() - started, args.save)
+    return report("floor", page, pixels, page.timings(len(keys)), time.monotonic() - started, args.save)
 
 
 def main():
@@ -281,12 +335,16 @@ def main():
     args = parser.parse_args()
     tool = os.environ["VELMORAN_KEY_TO_PIXELS"]
     driver = Driver(dict(os.environ))
+    args.driver_pid = driver.process.pid
     session = Session(driver, os.environ["VELMORAN_LATENCY_APP"])
     try:
         session.wait_for("return document.readyState === 'complete'")
         floor = run_floor(session, tool, args) if args.floor_keys > 0 else None
         for layout in args.layouts.split(","):
             {"en_qwerty": run_english, "hi_remington_gail": run_remington}[layout](session, tool, args, floor)
+        print("summary (key to pixels p50 / p99 in ms; processor ms per key):")
+        for label, p50, p99, cpu in SUMMARY:
+            print(f"  {label:<18} {p50:6.1f} / {p99:6.1f}   {cpu:6.2f}")
     finally:
         session.close_window()
         session.delete()
