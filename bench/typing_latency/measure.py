@@ -159,9 +159,14 @@ class Page:
         return int(chars.group(1)), int(chars.group(2)), int(errors.group(1)) if errors else 0
 
     def hinted_key(self):
-        code, shift = self.s.execute(
-            """const expected = document.querySelector('[data-style="expected"]');
-            return [expected ? expected.getAttribute('data-code') : null, !!document.querySelector('[data-style="shift"]')];"""
+        # The keyboard follows a key one frame after the text: the marks are read a few frames later.
+        code, shift = self.s.execute_async(
+            """const done = arguments[arguments.length - 1];
+            const read = () => {
+              const expected = document.querySelector('[data-style="expected"]');
+              done([expected ? expected.getAttribute('data-code') : null, !!document.querySelector('[data-style="shift"]')]);
+            };
+            requestAnimationFrame(() => requestAnimationFrame(() => requestAnimationFrame(read)));"""
         )
         return None if code is None else ("shift+" if shift else "") + x_key_name(code)
 

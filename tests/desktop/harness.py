@@ -216,10 +216,15 @@ def strip_figures(s):
 
 
 def hinted_key(s):
-    """The key the on-screen keyboard marks next, as an X key name with Shift when a Shift key is marked."""
-    code, shift = s.execute(
-        """const expected = document.querySelector('[data-style="expected"]');
-        return [expected ? expected.getAttribute('data-code') : null, !!document.querySelector('[data-style="shift"]')];"""
+    """The key the on-screen keyboard marks next, as an X key name with Shift when a Shift key is marked.
+    The keyboard follows a key one frame after the text: the marks are read a few frames later."""
+    code, shift = s.execute_async(
+        """const done = arguments[arguments.length - 1];
+        const read = () => {
+          const expected = document.querySelector('[data-style="expected"]');
+          done([expected ? expected.getAttribute('data-code') : null, !!document.querySelector('[data-style="shift"]')]);
+        };
+        requestAnimationFrame(() => requestAnimationFrame(() => requestAnimationFrame(read)));"""
     )
     if code is None:
         return None

@@ -16,6 +16,7 @@ import { CompletionCard } from "./CompletionCard";
 import { buildDisplayUnits, buildRenderSegments } from "./display";
 import type { BackspaceMode, TypingSnapshot } from "./engine";
 import { FingerGuide } from "./FingerGuide";
+import { useFollowingFrame } from "./followingFrame";
 import { setWindowFullScreen } from "./fullScreen";
 import { expectedAhead, keyHint, remingtonNextKeyChar } from "./guidance";
 import { applyHomeRowMode } from "./homeRow";
@@ -411,8 +412,10 @@ export function TypingSession({
   }, [examHallMode, snapshot.characters, snapshot.cursor]);
 
   const targetUnits = run.engine.targetUnits;
+  // Made anew only when the cursor or the composer moves, not for each tick of the clock: a new hint
+  // object would draw the keyboard and the guide again.
+  const cursor = snapshot.cursor;
   const hint = useMemo(() => {
-    const { cursor } = snapshot;
     if (completed || cursor >= targetUnits.length) return null;
     const output = typewriter
       ? remingtonNextKeyChar(
@@ -424,7 +427,9 @@ export function TypingSession({
         )
       : targetUnits[cursor];
     return applyHomeRowMode(keyHint(layoutId, output), hindi ? homeRowMode : "standard_fj");
-  }, [snapshot, completed, targetUnits, typewriter, composerView, layoutId, hindi, homeRowMode]);
+  }, [cursor, completed, targetUnits, typewriter, composerView, layoutId, hindi, homeRowMode]);
+  const keyMarks = useMemo(() => ({ hint, pressedCode }), [hint, pressedCode]);
+  const shownKeyMarks = useFollowingFrame(keyMarks);
 
   // Keep the cursor in view: its segment's top 36 pixels below the top of the box.
   useLayoutEffect(() => {
@@ -545,8 +550,8 @@ export function TypingSession({
       </Card>
       {keyboardShown && !completed && (
         <div className="typing-keyboard-area flex flex-col gap-3">
-          <OnScreenKeyboard hint={hint} layoutId={layoutId} pressedCode={pressedCode} />
-          <SessionFingerGuide hint={hint} />
+          <OnScreenKeyboard hint={shownKeyMarks.hint} layoutId={layoutId} pressedCode={shownKeyMarks.pressedCode} />
+          <SessionFingerGuide hint={shownKeyMarks.hint} />
         </div>
       )}
       {completed && (

@@ -15,9 +15,13 @@ async function typedChars(page) {
   return Number(/Characters: (\d+)/.exec(text)?.[1]);
 }
 
-/** The key the on-screen keyboard marks as next, with Shift when a Shift key is marked. */
+/**
+ * The key the on-screen keyboard marks as next, with Shift when a Shift key is marked. The keyboard follows
+ * a key one frame after the text, so the marks are read a few frames after the last key.
+ */
 export async function hintedKey(page) {
-  return page.evaluate(() => {
+  return page.evaluate(async () => {
+    for (let i = 0; i < 3; i++) await new Promise((resolve) => requestAnimationFrame(resolve));
     const expected = document.querySelector('[data-style="expected"]');
     const shift = document.querySelector('[data-style="shift"]');
     return expected ? `${shift ? "Shift+" : ""}${expected.getAttribute("data-code")}` : null;

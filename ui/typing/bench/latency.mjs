@@ -61,9 +61,10 @@ function summary(name, samples) {
   return `${name.padEnd(8)} p50 ${f(percentile(sorted, 50))}  p95 ${f(percentile(sorted, 95))}  p99 ${f(percentile(sorted, 99))}  max ${f(sorted[sorted.length - 1] ?? NaN)}  ms`;
 }
 
-/** The key the on-screen keyboard asks for next. */
+/** The key the on-screen keyboard asks for next (it follows a key one frame after the text). */
 function hintedKey(page) {
-  return page.evaluate(() => {
+  return page.evaluate(async () => {
+    for (let i = 0; i < 3; i++) await new Promise((resolve) => requestAnimationFrame(resolve));
     const expected = document.querySelector('[data-style="expected"]');
     const shift = document.querySelector('[data-style="shift"]');
     return expected ? `${shift ? "Shift+" : ""}${expected.getAttribute("data-code")}` : null;
