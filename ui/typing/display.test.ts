@@ -1,10 +1,9 @@
 import { describe, expect, it } from "vitest";
 import {
-  RENDER_WINDOW_AFTER,
-  RENDER_WINDOW_BEFORE,
   buildDisplayUnits,
   buildRenderSegments,
   displayUnitStatus,
+  renderWindow,
   type DisplayUnit,
   type RenderSegment,
 } from "./display";
@@ -50,20 +49,30 @@ describe("buildRenderSegments", () => {
     return engine.inputChar(typed.join(""), 0);
   }
 
-  it("keeps 600 single units around the cursor and merges the rest", () => {
+  it("keeps single units around the cursor, from a step at least 220 before it to one at least 380 after, and merges the rest", () => {
     const s = typedTo(500);
     const segments = buildRenderSegments(units, s.characters, s.cursor, false);
     const singles = segments.filter((g) => typeof g.key === "number");
-    expect(singles.map((g) => g.key)).toEqual(Array.from({ length: 600 }, (_, i) => 280 + i));
+    expect(singles.map((g) => g.key)).toEqual(Array.from({ length: 640 }, (_, i) => 256 + i));
     const pre = segments.filter((g) => String(g.key).startsWith("pre-"));
     expect(pre.map((g) => [g.key, g.status, g.text.length])).toEqual([
       ["pre-0", "correct", 100],
       ["pre-100", "incorrect", 10],
-      ["pre-110", "correct", 170],
+      ["pre-110", "correct", 146],
     ]);
     const last = segments[segments.length - 1];
-    expect(last).toEqual({ key: "post-880", text: target.slice(880), status: "pending", isCursor: false });
+    expect(last).toEqual({ key: "post-896", text: target.slice(896), status: "pending", isCursor: false });
     expect(segments.filter((g) => g.isCursor).map((g) => g.key)).toEqual([500]);
+  });
+
+  it("changes no segment's text for keys inside one step, only the cursor's and the typed units' marks", () => {
+    const texts = (cursor: number) => {
+      const s = typedTo(cursor);
+      return buildRenderSegments(units, s.characters, s.cursor, false).map((g) => `${g.key}:${g.text}`);
+    };
+    // 508 - 220 and 508 + 380 lie in the same steps as for 500; 540 - 220 is past the next step.
+    expect(texts(508)).toEqual(texts(500));
+    expect(texts(540)).not.toEqual(texts(500));
   });
 
   it("marks the word being typed, or the word just typed when the cursor is on a space", () => {
@@ -76,12 +85,12 @@ describe("buildRenderSegments", () => {
     expect(current(4, typedTo(4))).toEqual([0, 1, 2, 3]);
   });
 
-  it("when completed, collapses all but the last 220 units and shows no cursor", () => {
+  it("when completed, collapses all but the last step-aligned 220 or more units and shows no cursor", () => {
     const engine = new TypingEngine({ targetText: target });
     const s = engine.inputChar(target, 0);
     const segments = buildRenderSegments(units, s.characters, s.cursor, true);
-    expect(segments[0]).toMatchObject({ key: "pre-0", status: "correct", text: target.slice(0, 780) });
-    expect(segments).toHaveLength(221);
+    expect(segments[0]).toMatchObject({ key: "pre-0", status: "correct", text: target.slice(0, 768) });
+    expect(segments).toHaveLength(233);
     expect(segments.some((g) => g.isCursor || g.isCurrentWord)).toBe(false);
   });
 
@@ -101,8 +110,7 @@ function segmentsFromScratch(
   let a = units.length;
   if (!completed) a = units.findIndex((u) => u.start <= cursor && cursor < u.end);
   if (a < 0) a = units.length;
-  const from = Math.max(0, a - RENDER_WINDOW_BEFORE);
-  const to = Math.min(units.length, a + RENDER_WINDOW_AFTER);
+  const [from, to] = renderWindow(a, units.length);
   const segments: RenderSegment[] = [];
   let run: RenderSegment | null = null;
   for (let i = 0; i < from; i++) {

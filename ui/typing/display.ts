@@ -24,6 +24,17 @@ export interface RenderSegment {
 
 export const RENDER_WINDOW_BEFORE = 220;
 export const RENDER_WINDOW_AFTER = 380;
+// The window's ends move in steps: for most keystrokes the text of every segment stays as it was and
+// only the classes of a few single units change, so the box's text need not be laid out again.
+export const RENDER_WINDOW_STEP = 64;
+
+/** The units drawn one by one around the cursor's unit: at least RENDER_WINDOW_BEFORE before it and
+ *  RENDER_WINDOW_AFTER from it on, both ends on multiples of RENDER_WINDOW_STEP. */
+export function renderWindow(cursorUnit: number, length: number): [from: number, to: number] {
+  const from = Math.max(0, Math.floor((cursorUnit - RENDER_WINDOW_BEFORE) / RENDER_WINDOW_STEP) * RENDER_WINDOW_STEP);
+  const to = Math.min(length, Math.ceil((cursorUnit + RENDER_WINDOW_AFTER) / RENDER_WINDOW_STEP) * RENDER_WINDOW_STEP);
+  return [from, to];
+}
 
 /** Built once per target. */
 export function buildDisplayUnits(targetText: string, codePointMode: boolean): DisplayUnit[] {
@@ -135,8 +146,7 @@ export function buildRenderSegments(
 ): RenderSegment[] {
   if (units.length === 0) return [];
   const a = completed ? units.length : cursorUnit(units, cursor);
-  const from = Math.max(0, a - RENDER_WINDOW_BEFORE);
-  const to = Math.min(units.length, a + RENDER_WINDOW_AFTER);
+  const [from, to] = renderWindow(a, units.length);
   const cache = renderCacheOf(units);
   coverRuns(cache, units, characters, from);
   const { text, offsets } = cache;
