@@ -33,6 +33,12 @@ const CURSOR: Record<Surface, string> = {
   dark: "border-b-2 border-amber-400 bg-amber-500/25 text-white rounded-xs",
 };
 
+// Every single unit near the cursor keeps the cursor's 2-pixel bottom border, transparent, so that the
+// cursor moving on changes colours only and the box's text is not laid out again. The background stops
+// above the border (as it does with no border), with the same 2-pixel corners: the outer bottom radius is
+// 4 pixels high so that the inner one, where the background ends, is 2.
+const CURSOR_SLOT = "border-b-2 border-transparent bg-clip-padding rounded-b-[2px_4px]";
+
 export function segmentClass(segment: RenderSegment, mode: HighlightMode, surface: Surface): string {
   let base: string;
   if (mode === "word_and_error" && segment.status !== "pending") base = WORD_AND_ERROR[segment.status][surface];
@@ -40,7 +46,8 @@ export function segmentClass(segment: RenderSegment, mode: HighlightMode, surfac
   else if (mode === "word_only" && segment.status !== "pending") base = WORD_ONLY_TYPED[surface];
   else if (mode === "none" && segment.status !== "pending") base = NONE_TYPED[surface];
   else base = PENDING[surface];
-  return segment.isCursor ? `${base} ${CURSOR[surface]}` : base;
+  if (segment.isCursor) return `${base} ${CURSOR[surface]}`;
+  return typeof segment.key === "number" ? `${base} ${CURSOR_SLOT}` : base;
 }
 
 export const BOX_SURFACES: Record<Surface, { focused: string; idle: string }> = {
