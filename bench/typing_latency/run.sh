@@ -11,7 +11,9 @@
 # the figures measure the queue). The whole target takes about 15 minutes per layout; --keys N stops
 # earlier. The floor is the same measurement on a page that only redraws a counter: what the display,
 # the toolkit and the web engine cost by themselves. The first 50 keys of each page are reported apart:
-# the first frames can be seconds late under Xvfb.
+# the first frames can be seconds late under Xvfb. Beside the latency each page reports the processor
+# time per key of the app's processes (from /proc), which a busy machine disturbs far less, and the end
+# of the run sums up all pages against the floor.
 #
 # Builds the bench page (ui/typing/bench/latency/) into build/typing-latency/page, the app around it
 # (build/bench/typing_latency/velmoran-typing-latency; the app itself is left as it is), and runs measure.py.
