@@ -29,12 +29,14 @@ function sameFace(a: KeyFace, b: KeyFace): boolean {
 
 function KeyCapFace({ face }: { face: KeyFace }) {
   const expected = face.style === "expected";
+  // Where the host paints without compositing, each frame of a colour transition repaints the keys
+  // again (about half the processor time of a keystroke): the keys change colour at once there.
   return (
     <div
       data-code={face.code}
       data-style={face.style}
       className={[
-        "typing-keyboard-key h-11 min-w-0 rounded-md border px-1 flex flex-col items-center justify-center relative text-xs font-medium transition-colors duration-75",
+        "typing-keyboard-key h-11 min-w-0 rounded-md border px-1 flex flex-col items-center justify-center relative text-xs font-medium transition-colors duration-75 [:root[data-compositing=off]_&]:transition-none",
         KEY_STYLE_CLASSES[face.style],
         face.zoneClass ? `border-t-2 ${face.zoneClass}` : "",
       ].join(" ")}

@@ -3,6 +3,8 @@
 //
 //   node typing/bench/pictures.mjs --out DIR          takes the pictures of this tree into DIR
 //   node typing/bench/pictures.mjs --compare A B      compares two such folders picture by picture
+//   --compositing off                                 takes them as the desktop app's view paints
+//                                                     without compositing (its root marked so)
 //
 // The page is the latency benchmark's session (typing/bench/latency/) on a fixed clock, so the
 // elapsed time and the speeds read the same in every run. Each state is taken at 1200×800 and 960×640,
@@ -19,7 +21,11 @@ import { startServer } from "../../e2e/server.mjs";
 const ui = join(dirname(fileURLToPath(import.meta.url)), "..", "..");
 const { values, positionals } = parseArgs({
   allowPositionals: true,
-  options: { out: { type: "string" }, compare: { type: "boolean", default: false } },
+  options: {
+    out: { type: "string" },
+    compare: { type: "boolean", default: false },
+    compositing: { type: "string", default: "on" },
+  },
 });
 
 const SIZES = [
@@ -80,6 +86,7 @@ async function take(out) {
           if (dark) localStorage.setItem("velmoran_dark_typing", "true");
         }, !!state.dark);
         await page.goto(`${server.url}/?${state.query}&seconds=60`);
+        if (values.compositing === "off") await page.evaluate(() => (document.documentElement.dataset.compositing = "off"));
         const box = page.getByRole("textbox", { name: "Typing practice input area" });
         await box.waitFor();
         // From here on the page's time moves only with the keys.
