@@ -6,12 +6,19 @@ key), the page is left to settle, and then nothing happens for the measuring spa
 time of every process of the app (the UI process, its web and network processes) is read from /proc
 before and after. WebKitWebDriver itself is not counted, and it sends nothing while the span
 runs. The figure is the share of one core: 100 % is one core busy all the time.
+
+After the screens, two floors are measured in the same window: the page emptied (every timer and
+animation frame of the app cancelled, its elements removed), and that empty page showing one small text
+that changes each second, as the header's clock does. Without compositing every change, however small,
+makes the toolkit draw the whole window again, so the second floor is what this display, toolkit and
+web engine cost for a clock alone; each screen is also given as its excess over it.
 """
 
 import argparse
 import base64
 import json
 import os
+import re
 import subprocess
 import sys
 import time
@@ -30,6 +37,9 @@ SCREENS = [
 # Typing sessions opened and left before the first key, as a student who steps away leaves them.
 PRACTICE_SESSION = "Practice session"
 EXAM_SESSION = "Exam session"
+# The floors, measured last: they replace the app's page.
+FLOOR_EMPTY = "Floor: empty page"
+FLOOR_TEXT = "Floor: a text each second"
 
 
 def process_table():
@@ -129,8 +139,55 @@ def open_exam_session(session):
 SESSIONS = {PRACTICE_SESSION: open_practice_session, EXAM_SESSION: open_exam_session}
 
 
+def empty_page(session):
+    """Stops everything the app's page runs by itself and removes its elements."""
+    session.execute(
+        """const last = window.setTimeout(() => {}, 0);
+        for (let id = 1; id <= last; id++) { window.clearTimeout(id); window.clearInterval(id); }
+        const frame = window.requestAnimationFrame(() => {});
+        for (let id = 1; id <= frame; id++) window.cancelAnimationFrame(id);
+        document.getAnimations().forEach((animation) => animation.cancel());
+        document.body.replaceChildren();"""
+    )
+
+
+def ticking_text(session):
+    """On the empty page, a small text that shows the time and changes each second, like the header's clock."""
+    empty_page(session)
+    session.execute(
+        """const format = new Intl.DateTimeFormat(undefined, { hour: '2-digit', minute: '2-digit', second: '2-digit' });
+        const time = document.createElement('time');
+        time.textContent = format.format(new Date());
+        document.body.append(time);
+        window.setInterval(() => { time.firstChild.data = format.format(new Date()); }, 1000);"""
+    )
+
+
+FLOORS = {FLOOR_EMPTY: empty_page, FLOOR_TEXT: ticking_text}
+
+
 def xdotool(*args):
     return subprocess.run(["xdotool", *args], check=True, capture_output=True, text=True).stdout.strip()
+
+
+def app_window(timeout=30):
+    """The app's visible window, searched again until found (as the desktop tests do: xdotool's own --sync
+    wait can end with an error when a window it looks at goes away meanwhile)."""
+    deadline = time.monotonic() + timeout
+    while True:
+        found = subprocess.run(
+            ["xdotool", "search", "--onlyvisible", "--name", TITLE], capture_output=True, text=True
+        ).stdout.split()
+        if found:
+            return found[0]
+        if time.monotonic() > deadline:
+            raise RuntimeError(f"no visible window {TITLE!r}")
+        time.sleep(0.2)
+
+
+def load_average():
+    with open("/proc/loadavg") as f:
+        return " ".join(f.read().split()[:3])
 
 
 def main():
@@ -139,13 +196,21 @@ def main():
     parser.add_argument("--seconds", type=float, default=30.0, help="measuring span per screen")
     parser.add_argument("--settle", type=float, default=5.0, help="seconds between opening a screen and measuring")
     parser.add_argument(
-        "--screens", help=f"comma-separated sidebar labels, {PRACTICE_SESSION!r} or {EXAM_SESSION!r} (default: all of them)"
+        "--warm-up", type=float, default=15.0, help="seconds left after start-up before the first screen"
     )
+    parser.add_argument(
+        "--screens",
+        help=f"comma-separated sidebar labels, {PRACTICE_SESSION!r} or {EXAM_SESSION!r} (default: all of them)",
+    )
+    parser.add_argument("--no-floors", action="store_true", help="leave out the two floors")
     parser.add_argument("--size", default="1200x800", help="window size (inner), WxH")
     parser.add_argument("--shots", help="folder for a screenshot of each screen")
     parser.add_argument("--save", help="write the figures as JSON to this file")
     args = parser.parse_args()
     screens = args.screens.split(",") if args.screens else [*SCREENS, *SESSIONS]
+    screens = [label for label in screens if label not in FLOORS]
+    if not args.no_floors:
+        screens += list(FLOORS)
 
     driver = Driver(dict(os.environ))
     session = None
@@ -153,7 +218,7 @@ def main():
     try:
         session = Session(driver, args.app)
         session.wait_for("return document.readyState === 'complete' && !!window.__VELMORAN_IPC__")
-        window = xdotool("search", "--sync", "--onlyvisible", "--name", TITLE).splitlines()[0]
+        window = app_window()
         width, height = args.size.split("x")
         xdotool("windowsize", "--sync", window, width, height)
         # The pointer off the window: no hover state changes while measuring.
@@ -161,10 +226,16 @@ def main():
         # How the host paints on this display, as the page is told.
         compositing = session.execute("return document.documentElement.dataset.compositing || 'unknown'")
         print(f"window {args.size}, compositing: {compositing}, {args.seconds:.0f} s per screen", flush=True)
-        print(f"{'screen':24s} {'total':>7s}   per process", flush=True)
+        # The work that follows start-up (the first collections, the first sync pass) is not the first
+        # screen's: it would raise that screen's figure alone.
+        time.sleep(args.warm_up)
+        print(f"load average at the start: {load_average()}", flush=True)
+        print(f"{'screen':26s} {'total':>7s}   per process", flush=True)
         for label in screens:
             if label in SESSIONS:
                 SESSIONS[label](session)
+            elif label in FLOORS:
+                FLOORS[label](session)
             else:
                 open_screen(session, label)
             time.sleep(args.settle)
@@ -172,19 +243,33 @@ def main():
             total = sum(shares.values())
             busy = sorted((item for item in shares.items() if item[1] >= 0.05), key=lambda item: -item[1])
             detail = ", ".join(f"{name} {share:.1f}%" for name, share in busy)
-            print(f"{label:24s} {total:6.1f}%   {detail}", flush=True)
+            print(f"{label:26s} {total:6.1f}%   {detail}", flush=True)
             results.append({"screen": label, "total": round(total, 2), "processes": shares})
-            if args.shots:
+            # (A screenshot of the emptied page never comes back from the web engine.)
+            if args.shots and label not in FLOORS:
                 os.makedirs(args.shots, exist_ok=True)
                 png = driver.request("GET", f"/session/{session.id}/screenshot")
-                name = label.lower().replace(" & ", "-").replace(" ", "-")
+                name = re.sub(r"[^a-z]+", "-", label.lower()).strip("-")
                 with open(os.path.join(args.shots, f"idle-{name}.png"), "wb") as f:
                     f.write(base64.b64decode(png))
-        worst = max(results, key=lambda r: r["total"])
-        print(f"highest: {worst['screen']} {worst['total']:.1f}% of one core", flush=True)
+        load = load_average()
+        print(f"load average at the end: {load}", flush=True)
+        app = [r for r in results if r["screen"] not in FLOORS]
+        floor = next((r["total"] for r in results if r["screen"] == FLOOR_TEXT), None)
+        if app and floor is not None:
+            print(f"over the floor of a text each second ({floor:.1f}%):", flush=True)
+            for r in app:
+                print(f"  {r['screen']:24s} {r['total'] - floor:+6.1f}", flush=True)
+        if app:
+            worst = max(app, key=lambda r: r["total"])
+            line = f"highest: {worst['screen']} {worst['total']:.1f}% of one core"
+            if floor is not None:
+                line += f", {worst['total'] - floor:+.1f} over the floor of a text each second ({floor:.1f}%)"
+            print(line, flush=True)
         if args.save:
             with open(args.save, "w") as f:
-                json.dump({"size": args.size, "compositing": compositing, "seconds": args.seconds, "screens": results}, f, indent=1)
+                figures = {"size": args.size, "compositing": compositing, "seconds": args.seconds, "load": load}
+                json.dump({**figures, "screens": results}, f, indent=1)
     finally:
         if session is not None:
             session.close_window()

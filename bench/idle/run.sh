@@ -2,11 +2,14 @@
 # Idle processor use of the desktop app on every screen, under Xvfb with the processor's OpenGL (as on a
 # machine without a GPU): for each screen of the sidebar, and for a practice drill and an exam opened and
 # left before the first key, the share of one core that all of the app's processes (UI, web, network) use
-# together while nothing happens, read from /proc over 30 seconds.
+# together while nothing happens, read from /proc over 30 seconds. Then, in the same window, two floors:
+# an empty page, and an empty page whose only change is a small text each second (what the host costs for
+# the header's clock alone; the screens are also given as their excess over it). The load average at the
+# start and end is printed: other work on the machine raises every figure.
 # A benchmark, not a test:
 #
-#   bench/idle/run.sh [--seconds 30] [--settle 5] [--screens "Dashboard,Practice session"]
-#                     [--size 1200x800] [--shots DIR] [--save FILE.json]
+#   bench/idle/run.sh [--seconds 30] [--settle 5] [--warm-up 15] [--screens "Dashboard,Practice session"]
+#                     [--no-floors] [--size 1200x800] [--shots DIR] [--save FILE.json]
 #
 # Measures build/velmoran-typing-tutor as it is (build it first); VELMORAN_APP names another binary.
 set -euo pipefail
