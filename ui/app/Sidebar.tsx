@@ -31,13 +31,14 @@ export function Sidebar({ activeRoute, onNavigate, studentName, cloudUsername = 
       </div>
 
       {/* In short windows the entries draw closer together, so that all ten stay in sight. */}
+      {/* Below 1024 pixels the sidebar is narrower, and the longest label only fits with less padding. */}
       <nav
         aria-label="Main navigation"
-        className="flex-1 overflow-y-auto px-3 py-4 space-y-5 short-window:py-2 short-window:space-y-3"
+        className="flex-1 overflow-y-auto px-2 py-4 space-y-5 short-window:py-2 short-window:space-y-3 lg:px-3"
       >
         {ROUTE_GROUP_ORDER.map((group) => (
           <div key={group}>
-            <p className="px-3 mb-1.5 text-[11px] font-semibold uppercase tracking-wider text-forest-100/50">
+            <p className="px-2 lg:px-3 mb-1.5 text-[11px] font-semibold uppercase tracking-wider text-forest-100/50">
               {ROUTE_GROUP_LABELS[group]}
             </p>
             <div className="space-y-0.5">
@@ -49,7 +50,7 @@ export function Sidebar({ activeRoute, onNavigate, studentName, cloudUsername = 
                     key={route.id}
                     type="button"
                     aria-current={active ? "page" : undefined}
-                    className={`w-full flex items-center gap-3 px-3 py-2 short-window:py-1 rounded-lg text-sm font-medium transition-colors duration-150 cursor-pointer ${
+                    className={`w-full flex items-center gap-2 px-2 py-2 short-window:py-1 lg:gap-3 lg:px-3 rounded-lg text-sm font-medium transition-colors duration-150 cursor-pointer ${
                       active
                         ? "bg-forest-800 text-white border border-forest-700/80 shadow-xs"
                         : "text-forest-100/80 hover:bg-forest-900 hover:text-white border border-transparent"

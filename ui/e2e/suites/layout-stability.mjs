@@ -269,7 +269,7 @@ async function checks({ context, baseUrl, check, artifacts }) {
     });
   }
 
-  await check("layout: at 960x640 the header keeps one line, the sidebar shows every entry and the greeting its width", async () => {
+  await check("layout: at 960x640 the header keeps one line, the sidebar shows every entry in full and the greeting its width", async () => {
     const { page, problems } = await openPreview(context, baseUrl);
     await page.setViewportSize({ width: 960, height: 640 });
     const header = await page.locator("header").evaluate((el) => ({
@@ -279,6 +279,10 @@ async function checks({ context, baseUrl, check, artifacts }) {
     expect(!header.overflows && header.tallest <= 40, `header: ${JSON.stringify(header)}`);
     const nav = await page.getByRole("navigation", { name: "Main navigation" }).evaluate((el) => el.scrollHeight <= el.clientHeight);
     expect(nav, "the sidebar's entries need scrolling");
+    const cut = await page.locator("aside nav button span").evaluateAll((spans) =>
+      spans.filter((span) => span.scrollWidth > span.clientWidth).map((span) => span.textContent),
+    );
+    expectEqual(cut, [], "sidebar labels cut short");
     const band = await page.locator("section").first().evaluate((el) => [el.clientWidth, el.firstElementChild.getBoundingClientRect().width]);
     expect(band[1] >= band[0] * 0.8, `greeting ${band[1]} of ${band[0]} pixels`);
     await page.screenshot({ path: join(artifacts, "layout-dashboard-960x640.png") });
