@@ -25,7 +25,9 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "desktop"))
+sys.path.insert(0, os.path.join(HERE, ".."))
 from webdriver import Driver, Session  # noqa: E402
+from app_processes import app_processes  # noqa: E402
 
 TITLE = "Velmoran Typing Tutor"
 TICKS = os.sysconf("SC_CLK_TCK")
@@ -40,37 +42,6 @@ EXAM_SESSION = "Exam session"
 # The floors, measured last: they replace the app's page.
 FLOOR_EMPTY = "Floor: empty page"
 FLOOR_TEXT = "Floor: a text each second"
-
-
-def process_table():
-    """pid -> (parent pid, command name, user + system ticks) for every process."""
-    table = {}
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/stat") as f:
-                raw = f.read()
-        except OSError:
-            continue
-        name = raw[raw.index("(") + 1 : raw.rindex(")")]
-        fields = raw[raw.rindex(")") + 2 :].split()
-        # Fields after the name: state ppid ... utime is the 12th, stime the 13th.
-        table[int(entry)] = (int(fields[1]), name, int(fields[11]) + int(fields[12]))
-    return table
-
-
-def app_processes(driver_pid):
-    """The processes started under WebKitWebDriver (the app and its helpers), without the driver."""
-    table = process_table()
-    found, stack = {}, [driver_pid]
-    while stack:
-        parent = stack.pop()
-        for pid, (ppid, name, ticks) in table.items():
-            if ppid == parent:
-                found[pid] = (name, ticks)
-                stack.append(pid)
-    return found
 
 
 def sample(driver_pid, seconds):

@@ -21,7 +21,9 @@ import urllib.parse
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "desktop"))
+sys.path.insert(0, os.path.join(HERE, ".."))
 from webdriver import Driver, Session, WebDriverError  # noqa: E402
+from app_processes import app_processes  # noqa: E402
 
 TITLE = "Velmoran Typing Tutor"
 BOX = '[aria-label="Typing practice input area"]'
@@ -53,32 +55,6 @@ def x_key_name(code):
     if code.startswith("Digit"):
         return code[5:]
     return X_KEY_NAMES[code]
-
-
-def app_ticks(driver_pid):
-    """User plus system clock ticks of the processes started under WebKitWebDriver (the app and its
-    helpers), the driver itself left out."""
-    table = {}
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/stat") as f:
-                raw = f.read()
-        except OSError:
-            continue
-        fields = raw[raw.rindex(")") + 2 :].split()
-        name = raw[raw.index("(") + 1 : raw.rindex(")")]
-        # After the name: state, ppid, ...; utime and stime are the 12th and 13th.
-        table[int(entry)] = (int(fields[1]), name, int(fields[11]) + int(fields[12]))
-    found, stack = {}, [driver_pid]
-    while stack:
-        parent = stack.pop()
-        for pid, (ppid, name, ticks) in table.items():
-            if ppid == parent and pid not in found:
-                found[pid] = (name, ticks)
-                stack.append(pid)
-    return found
 
 
 def percentile(values, p):
@@ -180,12 +156,12 @@ class Page:
         pixels, sent = [], 0
         for n, i in enumerate(range(0, len(keys), chunk)):
             part = keys[i : i + chunk]
-            before = app_ticks(self.driver_pid)
+            before = app_processes(self.driver_pid)
             out = subprocess.run(
                 [self.tool, "type", *self.rect, str(self.pace), *part], check=True, capture_output=True, text=True
             ).stdout
             time.sleep(SETTLE_S)
-            after = app_ticks(self.driver_pid)
+            after = app_processes(self.driver_pid)
             # Processes alive at both ends; the web process lives through the whole page.
             for pid, (name, ticks) in after.items():
                 if pid in before:
