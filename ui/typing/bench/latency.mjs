@@ -11,16 +11,14 @@
 //   handled   key event to the end of the view's handling (React has committed the new state)
 //   painted   key event to the end of the next frame's paint (includes the wait for that frame)
 //   work      handled plus the frame's own style, layout and paint time (no wait for the frame)
-import { copyFileSync, mkdtempSync, rmSync } from "node:fs";
+import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { dirname, join } from "node:path";
-import { fileURLToPath } from "node:url";
+import { join } from "node:path";
 import { parseArgs } from "node:util";
 import { chromium } from "playwright-core";
-import { build } from "vite";
 import { startServer } from "../../e2e/server.mjs";
+import { buildBenchPage } from "./buildPage.mjs";
 
-const ui = join(dirname(fileURLToPath(import.meta.url)), "..", "..");
 const { values } = parseArgs({
   options: {
     layout: { type: "string", default: "en_qwerty" },
@@ -122,21 +120,8 @@ function printProfile(profile) {
   }
 }
 
-/** Builds the bench page into `dir`, served as its root page. */
-async function buildPage(dir) {
-  await build({
-    root: ui,
-    configFile: join(ui, "vite.config.ts"),
-    logLevel: "error",
-    base: "/",
-    build: { outDir: dir, emptyOutDir: true, minify: !values.profile, rollupOptions: { input: join(ui, "typing/bench/latency/index.html") } },
-  });
-  // The static server answers unknown paths (the browser's icon request) with the root page.
-  copyFileSync(join(dir, "typing/bench/latency/index.html"), join(dir, "index.html"));
-}
-
 if (values.out) {
-  await buildPage(values.out);
+  await buildBenchPage(values.out, { minify: !values.profile });
   process.exit(0);
 }
 
@@ -145,7 +130,7 @@ const profileDir = mkdtempSync(join(tmpdir(), "velmoran-latency-profile-"));
 let server;
 let context;
 try {
-  await buildPage(outDir);
+  await buildBenchPage(outDir, { minify: !values.profile });
   server = await startServer(outDir);
   context = await chromium.launchPersistentContext(profileDir, {
     executablePath: "/usr/bin/chromium",

@@ -9,16 +9,14 @@
 // The page is the latency benchmark's session (typing/bench/latency/) on a fixed clock, so the
 // elapsed time and the speeds read the same in every run. Each state is taken at 1200×800 and 960×640,
 // as the whole page (the keyboard and the finger guide included), once colour transitions are over.
-import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync, copyFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { dirname, join } from "node:path";
-import { fileURLToPath } from "node:url";
+import { join } from "node:path";
 import { parseArgs } from "node:util";
 import { chromium } from "playwright-core";
-import { build } from "vite";
 import { startServer } from "../../e2e/server.mjs";
+import { buildBenchPage } from "./buildPage.mjs";
 
-const ui = join(dirname(fileURLToPath(import.meta.url)), "..", "..");
 const { values, positionals } = parseArgs({
   allowPositionals: true,
   options: {
@@ -56,24 +54,13 @@ const STATES = [
   { name: "en-no-keyboard", query: "layout=en_qwerty&keyboard=0", keys: [..."the qu"] },
 ];
 
-async function buildPage(dir) {
-  await build({
-    root: ui,
-    configFile: join(ui, "vite.config.ts"),
-    logLevel: "error",
-    base: "/",
-    build: { outDir: dir, emptyOutDir: true, rollupOptions: { input: join(ui, "typing/bench/latency/index.html") } },
-  });
-  copyFileSync(join(dir, "typing/bench/latency/index.html"), join(dir, "index.html"));
-}
-
 async function take(out) {
   mkdirSync(out, { recursive: true });
   const pageDir = mkdtempSync(join(tmpdir(), "velmoran-pictures-"));
   let server;
   let browser;
   try {
-    await buildPage(pageDir);
+    await buildBenchPage(pageDir);
     server = await startServer(pageDir);
     browser = await chromium.launch({ executablePath: "/usr/bin/chromium", args: ["--no-sandbox", "--disable-gpu", "--num-raster-threads=1", "--disable-partial-raster", "--disable-skia-runtime-opts"] });
     for (const [width, height] of SIZES) {
