@@ -116,7 +116,10 @@ def profiles_created_edited_switched_and_deleted_on_screen(app):
     s = app.session
     open_profiles(s)
     before = s.invoke("list_student_profiles")["value"]
-    check(list_title(s) == f"Local Student Profiles ({len(before)})", f"list title {list_title(s)!r}")
+    s.wait_for(
+        "return [...document.querySelectorAll('main h3')].some((h) => h.textContent === arguments[0]);",
+        f"Local Student Profiles ({len(before)})",
+    )
 
     # A name of spaces passes the field but not the store; its text shows and the form keeps its values.
     fill_field(s, "Student Name", "   ")
@@ -191,7 +194,11 @@ def devanagari_name_on_the_profiles_screen(app):
     try:
         reload_page(s)
         open_profiles(s)
-        check(name in row_names(s), f"rows {row_names(s)}")
+        # The list comes from the core after the screen's heading, so wait for the row itself.
+        s.wait_for(
+            "return [...document.querySelectorAll('main [data-profile-id] p[title]')].some((p) => p.textContent === arguments[0]);",
+            name,
+        )
         row = s.execute(
             """const row = [...document.querySelectorAll('main [data-profile-id]')].find((r) => r.querySelector('p[title]')?.textContent === arguments[0]);
             return row.innerText;""",
