@@ -21,15 +21,22 @@ def _process_table():
     return table
 
 
+def descendants(pid, table=None):
+    """The process and all processes started under it, the process first."""
+    table = table if table is not None else _process_table()
+    children = {}
+    for child, (ppid, _, _) in table.items():
+        children.setdefault(ppid, []).append(child)
+    found, stack = [], [pid]
+    while stack:
+        current = stack.pop()
+        found.append(current)
+        stack.extend(children.get(current, []))
+    return found
+
+
 def app_processes(driver_pid):
     """pid -> (command name, user + system ticks) of the processes started under WebKitWebDriver (the app
     and its helpers), the driver itself left out."""
     table = _process_table()
-    found, stack = {}, [driver_pid]
-    while stack:
-        parent = stack.pop()
-        for pid, (ppid, name, ticks) in table.items():
-            if ppid == parent and pid not in found:
-                found[pid] = (name, ticks)
-                stack.append(pid)
-    return found
+    return {pid: table[pid][1:] for pid in descendants(driver_pid, table) if pid != driver_pid}

@@ -20,6 +20,9 @@ import time
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, ".."))
+from app_processes import descendants  # noqa: E402
+
 MARKER = "velmoran: first IPC reply"
 PROBE = 'window.__VELMORAN_IPC__.invoke("app_health_check").catch(() => {});\n'
 
@@ -50,25 +53,6 @@ def build(dist):
                            capture_output=True, text=True).stdout.split()
     subprocess.run(["gcc", "-O2", os.path.join(HERE, "bare_webview.c"), *flags, "-o", bare], check=True)
     return os.path.join(out, "velmoran-typing-tutor"), bare
-
-
-def descendants(pid):
-    children = {}
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/stat") as f:
-                ppid = int(f.read().rsplit(")", 1)[1].split()[1])
-        except (OSError, IndexError, ValueError):
-            continue
-        children.setdefault(ppid, []).append(int(entry))
-    found, stack = [], [pid]
-    while stack:
-        current = stack.pop()
-        found.append(current)
-        stack.extend(children.get(current, []))
-    return found
 
 
 def pss_kib(pids):
