@@ -1,6 +1,11 @@
-"""The processes of the app under test, read from /proc, for the benchmarks that count processor time."""
+"""The app under test as the benchmarks see it from outside: its processes, read from /proc, for the
+benchmarks that count processor time, and its window on the X display."""
 
 import os
+import subprocess
+import time
+
+TITLE = "Velmoran Typing Tutor"
 
 
 def _process_table():
@@ -40,3 +45,18 @@ def app_processes(driver_pid):
     and its helpers), the driver itself left out."""
     table = _process_table()
     return {pid: table[pid][1:] for pid in descendants(driver_pid, table) if pid != driver_pid}
+
+
+def app_window(timeout=30):
+    """The app's visible window, searched again until found (as the desktop tests do: xdotool's own --sync
+    wait can end with an error when a window it looks at goes away meanwhile)."""
+    deadline = time.monotonic() + timeout
+    while True:
+        found = subprocess.run(
+            ["xdotool", "search", "--onlyvisible", "--name", TITLE], capture_output=True, text=True
+        ).stdout.split()
+        if found:
+            return found[0]
+        if time.monotonic() > deadline:
+            raise RuntimeError(f"no visible window {TITLE!r}")
+        time.sleep(0.2)

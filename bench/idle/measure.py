@@ -27,9 +27,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "desktop"))
 sys.path.insert(0, os.path.join(HERE, ".."))
 from webdriver import Driver, Session  # noqa: E402
-from app_processes import app_processes  # noqa: E402
+from app_processes import app_processes, app_window  # noqa: E402
 
-TITLE = "Velmoran Typing Tutor"
 TICKS = os.sysconf("SC_CLK_TCK")
 # The sidebar's labels, in its order.
 SCREENS = [
@@ -139,21 +138,6 @@ FLOORS = {FLOOR_EMPTY: empty_page, FLOOR_TEXT: ticking_text}
 
 def xdotool(*args):
     return subprocess.run(["xdotool", *args], check=True, capture_output=True, text=True).stdout.strip()
-
-
-def app_window(timeout=30):
-    """The app's visible window, searched again until found (as the desktop tests do: xdotool's own --sync
-    wait can end with an error when a window it looks at goes away meanwhile)."""
-    deadline = time.monotonic() + timeout
-    while True:
-        found = subprocess.run(
-            ["xdotool", "search", "--onlyvisible", "--name", TITLE], capture_output=True, text=True
-        ).stdout.split()
-        if found:
-            return found[0]
-        if time.monotonic() > deadline:
-            raise RuntimeError(f"no visible window {TITLE!r}")
-        time.sleep(0.2)
 
 
 def load_average():

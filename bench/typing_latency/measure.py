@@ -23,9 +23,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "desktop"))
 sys.path.insert(0, os.path.join(HERE, ".."))
 from webdriver import Driver, Session, WebDriverError  # noqa: E402
-from app_processes import app_processes  # noqa: E402
+from app_processes import app_processes, app_window  # noqa: E402
 
-TITLE = "Velmoran Typing Tutor"
 BOX = '[aria-label="Typing practice input area"]'
 FRAME_MS = 1000 / 60
 MARKER_RGB = (255, 0, 254)
@@ -99,7 +98,7 @@ class Page:
             window.addEventListener('keydown', (e) => {{ if (!e.key.startsWith('Shift')) window.__handled += 1; }});
             document.querySelector('{BOX}').focus();"""
         )
-        window = xdotool("search", "--sync", "--onlyvisible", "--name", TITLE).splitlines()[0]
+        window = app_window()
         xdotool("windowfocus", "--sync", window)
         self.rect = self.watched_rect()
 
