@@ -278,11 +278,13 @@ describe("App inside the shell", () => {
     expect(commands(invoke)).not.toContain("trigger_sync_now");
 
     setOnline(true);
-    act(() => {
+    // The sync's listener comes with the effects of the render that shows the cloud user, which may not
+    // have run yet: the event is sent until it is heard, as a network that comes and goes sends it again.
+    await waitFor(() => {
       window.dispatchEvent(new Event("online"));
+      expect(commands(invoke)).toContain("trigger_sync_now");
     });
     await screen.findByText(/New Software Update Available: v0\.2\.0/);
-    await waitFor(() => expect(commands(invoke)).toContain("trigger_sync_now"));
 
     await userEvent.click(screen.getByRole("button", { name: "Later" }));
     expect(screen.queryByText(/New Software Update Available/)).toBeNull();
