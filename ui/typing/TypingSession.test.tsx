@@ -352,6 +352,32 @@ describe("completion", () => {
   });
 });
 
+describe("the clock", () => {
+  it("moves the time on once the keys stop, and ends a timed run on time while keys come faster than it", () => {
+    vi.useFakeTimers({ now: 0 });
+    const onComplete = vi.fn();
+    renderSession({ targetText: "a".repeat(100), timeLimitSec: 30, onComplete });
+    const timeLeft = () => document.querySelector('[data-metric="Time Left"] .typing-metric-value')?.textContent;
+    const typeEvery100msUntil = (end: number) => {
+      while (Date.now() < end) {
+        typeEnglish("a");
+        act(() => vi.advanceTimersByTime(100));
+      }
+    };
+
+    typeEvery100msUntil(2_000);
+    expect(timeLeft()).toBe("29s");
+    act(() => vi.advanceTimersByTime(1_500));
+    expect(timeLeft()).toBe("27s");
+
+    act(() => vi.advanceTimersByTime(28_000 - 3_500));
+    typeEvery100msUntil(30_000);
+    expect(onComplete).toHaveBeenCalledTimes(1);
+    expect((onComplete.mock.calls[0] as [TypingSnapshot])[0].metrics.elapsedMs).toBe(30_000);
+    expect(screen.getByText("Session Complete")).toBeTruthy();
+  });
+});
+
 describe("a new target", () => {
   it("ends the drill for good and starts a fresh run", () => {
     const { rerender } = renderSession({ title: "T", targetText: "ab" });

@@ -220,6 +220,7 @@ export function TypingSession({
   const boxRef = useRef<HTMLDivElement>(null);
   const responseRef = useRef<HTMLDivElement>(null);
   const fullScreenRef = useRef(false);
+  const lastKeyAt = useRef(Number.NEGATIVE_INFINITY);
 
   // A new target or new run options start a new run (entering and leaving the drill included).
   if (!sameConfig(runConfig, config)) {
@@ -271,7 +272,9 @@ export function TypingSession({
     setCapsLock(capsLockOf(event));
     if (paused || shortcutsOpen) return;
     if (keyboardShown) setPressedCode(event.code);
-    const outcome = run.keyDown(keyInputOf(event), keyOptions, effects, Date.now());
+    const now = Date.now();
+    lastKeyAt.current = now;
+    const outcome = run.keyDown(keyInputOf(event), keyOptions, effects, now);
     if (outcome.handled) event.preventDefault();
     if (outcome.composer) setPending({ layoutEpoch, ...outcome.composer });
     syncFromRun(run);
@@ -340,9 +343,13 @@ export function TypingSession({
     onAfterAction: focusBoxNextFrame,
   });
 
-  // The clock: only while a run is running and no pause is open.
+  // The clock: only while a run is running and no pause is open. While keys come faster than the clock,
+  // each key already shows the figures of its moment, so the tick only keeps the run's time (and ends a
+  // timed run on time) without a frame of its own: on a slow computer those frames delay the next keys.
   const onTick = useEffectEvent(() => {
-    run.tick(Date.now(), effects);
+    const now = Date.now();
+    run.tick(now, effects);
+    if (run.snapshot.phase === "running" && now - lastKeyAt.current < TICK_MS) return;
     syncFromRun(run);
   });
   const running = snapshot.phase === "running";
