@@ -11,6 +11,9 @@ interface Tone {
 
 const NORMAL: Tone = { type: "triangle", frequency: 720, gain: 0.03, fadeAt: 0.025, stopAt: 0.03 };
 const ERROR: Tone = { type: "sawtooth", frequency: 210, gain: 0.06, fadeAt: 0.07, stopAt: 0.075 };
+// A running context renders silence all the time (a few per cent of a core in the web engine), so it
+// is suspended once the keys have been quiet this long, and resumed by the next sound.
+export const SUSPEND_AFTER_MS = 2000;
 
 type AudioContextClass = typeof AudioContext;
 
@@ -22,6 +25,7 @@ function audioContextClass(): AudioContextClass | null {
 
 export class KeySound {
   private context: AudioContext | null = null;
+  private suspendTimer: ReturnType<typeof setTimeout> | undefined;
 
   play(error: boolean, volume: number): void {
     try {
@@ -40,12 +44,14 @@ export class KeySound {
       gain.connect(context.destination);
       oscillator.start(t);
       oscillator.stop(t + tone.stopAt);
+      this.suspendWhenQuiet(context);
     } catch {
       // A missing or broken audio output only silences the keys.
     }
   }
 
   close(): void {
+    clearTimeout(this.suspendTimer);
     const context = this.context;
     this.context = null;
     try {
@@ -53,6 +59,13 @@ export class KeySound {
     } catch {
       // Already closed.
     }
+  }
+
+  private suspendWhenQuiet(context: AudioContext): void {
+    clearTimeout(this.suspendTimer);
+    this.suspendTimer = setTimeout(() => {
+      if (context.state === "running") context.suspend().catch(() => undefined);
+    }, SUSPEND_AFTER_MS);
   }
 
   private ensureContext(): AudioContext | null {
