@@ -27,7 +27,7 @@ import { checkForUpdate, failedUpdateCheck } from "../app/updates";
 import { forgetFinishedInstall, startSignedInstall, useSignedInstall } from "../app/updateInstall";
 import { getHomeRowMode, setHomeRowMode, type HomeRowMode } from "../typing/homeRow";
 import { CloudAccountForm, EMPTY_CLOUD_FIELDS, type CloudFormFields, type CloudFormMode } from "./CloudAccountForm";
-import { useFocusReturn } from "./useFocusReturn";
+import { useFocusReturn } from "../app/useFocusReturn";
 
 export interface SettingsScreenProps {
   desktopActive: boolean;
