@@ -2,6 +2,7 @@ import { describe, expect, it, vi } from "vitest";
 import { act, render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { AppHeader } from "./AppHeader";
+import { AppShell } from "./AppShell";
 import { Sidebar } from "./Sidebar";
 import { GUEST_PROFILE } from "./rootModel";
 
@@ -78,5 +79,22 @@ describe("AppHeader", () => {
     } finally {
       vi.useRealTimers();
     }
+  });
+});
+
+describe("AppShell", () => {
+  it("opens each screen at the top of the shared scrolling area", () => {
+    const shell = (activeRoute: "dashboard" | "settings") => (
+      <AppShell activeRoute={activeRoute} onNavigate={() => undefined} studentName="Asha" activeLayoutLabel="English (QWERTY)" desktopActive={false}>
+        <p>{activeRoute}</p>
+      </AppShell>
+    );
+    const { rerender } = render(shell("dashboard"));
+    const main = screen.getByRole("main");
+    main.scrollTop = 350;
+    rerender(shell("dashboard"));
+    expect(main.scrollTop).toBe(350);
+    rerender(shell("settings"));
+    expect(main.scrollTop).toBe(0);
   });
 });

@@ -1,4 +1,4 @@
-import type { ReactNode } from "react";
+import { useLayoutEffect, useRef, type ReactNode } from "react";
 import { CodeXml } from "lucide-react";
 import { AppHeader } from "./AppHeader";
 import { openExternalUrl } from "./commandApi";
@@ -35,6 +35,11 @@ export function AppShell({
   onSwitchProfile,
   children,
 }: AppShellProps) {
+  // Every screen shares one scrolling area: a screen opens at its top, not where the last one was left.
+  const mainRef = useRef<HTMLElement>(null);
+  useLayoutEffect(() => {
+    if (mainRef.current) mainRef.current.scrollTop = 0;
+  }, [activeRoute]);
   return (
     <div className="h-screen w-screen overflow-hidden flex bg-surface-50 text-gray-900">
       <Sidebar
@@ -53,7 +58,7 @@ export function AppShell({
           onSwitchProfile={onSwitchProfile}
           onQuickPractice={() => onNavigate("practice")}
         />
-        <main className="flex-1 overflow-y-auto p-3 lg:p-4 flex flex-col">
+        <main ref={mainRef} className="flex-1 overflow-y-auto p-3 lg:p-4 flex flex-col">
           <div className="max-w-6xl mx-auto w-full flex-1">{children}</div>
         </main>
         <AppFooter />
