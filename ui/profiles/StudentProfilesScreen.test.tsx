@@ -230,6 +230,51 @@ describe("StudentProfilesScreen form", () => {
     expect(formValues()).toEqual(["", "", "", ""]);
   });
 
+  it("keeps the keyboard's focus through edits, saves, switches and deletes", async () => {
+    const user = userEvent.setup({ delay: null });
+    const create = deferred<void>();
+    const switching = deferred<void>();
+    const removing = deferred<void>();
+    const { rerender } = renderScreen({
+      onCreateProfile: vi.fn(() => create.promise),
+      onSwitchProfile: vi.fn(() => switching.promise),
+      onDeleteProfile: vi.fn(() => removing.promise),
+    });
+    // The web view drops the focus of a button that becomes disabled; jsdom does not, so it is dropped here.
+    const dropFocus = () => (document.activeElement as HTMLElement).blur();
+
+    await user.click(within(row("p-2")).getByRole("button", { name: "Edit" }));
+    expect(document.activeElement).toBe(field("Student Name"));
+    await user.click(screen.getByRole("button", { name: "Cancel" }));
+
+    await user.type(field("Student Name"), "Meena");
+    const submit = screen.getByRole("button", { name: "Create Profile" });
+    submit.focus();
+    await user.keyboard("{Enter}");
+    dropFocus();
+    await act(async () => create.resolve());
+    await waitForIdle();
+    expect(document.activeElement).toBe(submit);
+
+    // Switch leaves the row without its Switch button: the row's next control takes the focus.
+    within(row("p-2")).getByRole("button", { name: "Switch" }).focus();
+    await user.keyboard("{Enter}");
+    dropFocus();
+    rerender({ profiles: [{ ...ASHA, isActive: false }, { ...RAVI, isActive: true }], activeProfile: { ...RAVI, isActive: true } });
+    await act(async () => switching.resolve());
+    await waitForIdle();
+    expect(document.activeElement).toBe(within(row("p-2")).getByRole("button", { name: "Edit" }));
+
+    // A deleted row takes its buttons with it: the list's first control takes the focus.
+    within(row("p-1")).getByRole("button", { name: "Delete profile" }).focus();
+    await user.keyboard("{Enter}");
+    dropFocus();
+    rerender({ profiles: [{ ...RAVI, isActive: true }], activeProfile: { ...RAVI, isActive: true } });
+    await act(async () => removing.resolve());
+    await waitForIdle();
+    expect(document.activeElement).toBe(within(row("p-2")).getByRole("button", { name: "Edit" }));
+  });
+
   it("renders stored texts as text", () => {
     const odd = profile({ id: "p-3", displayName: "<b>x</b>", email: "<img src=x onerror=alert(1)>", isActive: false });
     renderScreen({ profiles: [ASHA, odd] });

@@ -1,11 +1,12 @@
 // The students who share this installation: the active one, a form that adds or edits a profile, and
 // the list with switching, editing and deleting. The root owns the list; every change goes through its
 // callbacks, which finish after the list has been read again.
-import { useRef, useState, type FormEvent } from "react";
+import { useEffect, useRef, useState, type FormEvent, type RefObject } from "react";
 import { Check, PenLine, Plus, Trash, UserCheck } from "lucide-react";
 import { errorText } from "../app/ipc";
 import { Badge, Button, Card, CardBody, CardHeader } from "../app/kit";
 import type { CreateProfileInput, StudentProfile, UpdateProfileInput } from "../app/types";
+import { useFocusReturn } from "../app/useFocusReturn";
 import {
   EMPTY_FORM,
   avatarLetter,
@@ -56,6 +57,15 @@ export function StudentProfilesScreen({
   // Replies compare against what the form holds when they arrive, not when they were sent.
   const formRef = useRef<FormState>(ADD_MODE);
   const busyRef = useRef(false);
+  const nameFieldRef = useRef<HTMLInputElement>(null);
+  const listRef = useRef<HTMLUListElement>(null);
+  const focus = useFocusReturn();
+  // Bumped by Edit: the form may be out of view (under the list on a small window), so its name field
+  // takes the focus, which also scrolls it into view.
+  const [editRequest, setEditRequest] = useState(0);
+  useEffect(() => {
+    if (editRequest > 0) nameFieldRef.current?.focus();
+  }, [editRequest]);
 
   const applyForm = (next: FormState) => {
     formRef.current = next;
@@ -73,6 +83,7 @@ export function StudentProfilesScreen({
   const startEditProfile = (profile: StudentProfile) => {
     applyForm({ values: formValuesOf(profile), editingId: profile.id });
     setError(null);
+    setEditRequest((n) => n + 1);
   };
 
   const resetProfileForm = () => {
@@ -80,9 +91,14 @@ export function StudentProfilesScreen({
     setError(null);
   };
 
-  /** Runs one operation at a time: clears the error, holds busy and shows a failure's text. */
-  const runOperation = async (operation: () => Promise<void>) => {
+  /**
+   * Runs one operation at a time: clears the error, holds busy and shows a failure's text. The buttons are
+   * disabled meanwhile, which drops their focus; it comes back afterwards, or goes to `fallback` when the
+   * outcome removed the button (a row's Switch, a deleted row).
+   */
+  const runOperation = async (operation: () => Promise<void>, fallback?: RefObject<HTMLElement | null>) => {
     if (busyRef.current) return;
+    const held = focus.hold();
     setError(null);
     applyBusy(true);
     try {
@@ -91,8 +107,17 @@ export function StudentProfilesScreen({
       setError(errorText(failure));
     } finally {
       applyBusy(false);
+      focus.release(held, fallback);
     }
   };
+
+  /** The row of `profileId` while it is shown, else the list. */
+  const rowOrList = (profileId: string): RefObject<HTMLElement | null> => ({
+    get current() {
+      const rows = listRef.current?.querySelectorAll<HTMLElement>("li[data-profile-id]") ?? [];
+      return [...rows].find((row) => row.dataset.profileId === profileId) ?? listRef.current;
+    },
+  });
 
   const handleProfileSubmit = (event: FormEvent<HTMLFormElement>) => {
     event.preventDefault();
@@ -107,14 +132,14 @@ export function StudentProfilesScreen({
   };
 
   const handleSwitchProfile = (profileId: string) => {
-    void runOperation(() => onSwitchProfile(profileId));
+    void runOperation(() => onSwitchProfile(profileId), rowOrList(profileId));
   };
 
   const handleDeleteProfile = (profileId: string) => {
     void runOperation(async () => {
       await onDeleteProfile(profileId);
       if (formRef.current.editingId === profileId) resetProfileForm();
-    });
+    }, rowOrList(profileId));
   };
 
   const editing = form.editingId !== null;
@@ -171,6 +196,7 @@ export function StudentProfilesScreen({
             <form className="space-y-3.5" onSubmit={handleProfileSubmit} aria-label="Student profile form">
               <TextField
                 id="profile-name"
+                inputRef={nameFieldRef}
                 label="Student Name"
                 type="text"
                 required
@@ -248,7 +274,7 @@ export function StudentProfilesScreen({
             subtitle="Switch between students on this computer without losing progress"
           />
           <CardBody className="!p-0">
-            <ul className="divide-y divide-surface-200" aria-label="Local student profiles">
+            <ul ref={listRef} className="divide-y divide-surface-200" aria-label="Local student profiles">
               {profiles.map((profile) => (
                 <ProfileRow
                   key={profile.id}
@@ -273,11 +299,13 @@ export function StudentProfilesScreen({
 function TextField({
   id,
   label,
+  inputRef,
   onChange,
   ...input
 }: {
   id: string;
   label: string;
+  inputRef?: RefObject<HTMLInputElement | null>;
   type: "text" | "email" | "tel";
   value: string;
   placeholder: string;
@@ -290,7 +318,7 @@ function TextField({
       <label htmlFor={id} className={LABEL_CLASS}>
         {label}
       </label>
-      <input id={id} className={FIELD_CLASS} {...input} onChange={(event) => onChange(event.target.value)} />
+      <input id={id} ref={inputRef} className={FIELD_CLASS} {...input} onChange={(event) => onChange(event.target.value)} />
     </div>
   );
 }
