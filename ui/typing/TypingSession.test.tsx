@@ -188,11 +188,14 @@ describe("key pipeline", () => {
     expect(state().chars).toBe(1);
   });
 
-  it("keeps the run but drops the composer's held keys when the layout changes", () => {
+  it("keeps the run and the box's focus but drops the composer's held keys when the layout changes", () => {
     const { rerender } = renderSession({ targetText: HI.ki + HI.ki, layoutId: "hi_inscript" });
     pressOutput("hi_inscript", HI.ki.slice(0, 1));
     pressOutput("hi_inscript", SHORT_I);
+    // The layout is chosen on a button outside the view, which takes the focus; the student types on.
+    box().blur();
     rerender(<TypingSession title="Drill" targetText={HI.ki + HI.ki} examHallMode layoutId="hi_remington_gail" />);
+    expect(document.activeElement).toBe(box());
     expect(state()).toMatchObject({ typed: HI.ki, chars: 2 });
     pressOutput("hi_remington_gail", SHORT_I);
     expect(screen.getByText(PENDING_SHORT_I_BADGE)).toBeTruthy();

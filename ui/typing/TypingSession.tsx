@@ -395,6 +395,12 @@ export function TypingSession({
     box.focus();
   }, [run]);
 
+  // A layout chosen during a run keeps the run; the button it was chosen on took the focus, and the
+  // student's next keys belong in the box.
+  useEffect(() => {
+    if (layoutEpoch > 0) boxRef.current?.focus();
+  }, [layoutEpoch]);
+
   const displayUnits = useMemo(() => buildDisplayUnits(activeTarget, hindi), [activeTarget, hindi]);
   const wordIndex = useMemo(() => buildWordIndex(displayUnits), [displayUnits]);
   const totalWords = useMemo(() => countWords(activeTarget), [activeTarget]);
