@@ -128,7 +128,14 @@ const drillButtons = () => within(screen.getByRole("group", { name: "Drills" }))
 const storeStats = (stats: Record<string, { hits: number; errors: number }>) =>
   localStorage.setItem(KEY_STATS_KEY, JSON.stringify(stats));
 
+// jsdom does not scroll; the elements asked to come into view are kept.
+let scrolledTo: Element[] = [];
+
 beforeEach(() => {
+  scrolledTo = [];
+  Element.prototype.scrollIntoView = function (this: Element) {
+    scrolledTo.push(this);
+  };
   stubs.session = null;
   stubs.arcadeMounts = [];
   api.savePracticeSession.mockReset();
@@ -329,6 +336,7 @@ describe("PracticeScreen", () => {
       errorsCorrected: 4,
     });
     expect(screen.getByRole("status").textContent).toBe(SAVED_MESSAGE);
+    expect(scrolledTo).toContain(screen.getByRole("status"));
     const rows = within(screen.getByRole("list", { name: "Recent practice sessions" })).getAllByRole("listitem");
     expect(rows.map((r) => r.textContent)).toEqual(["38 WPM96.3% accuracy30spending", "20 WPM88.0% accuracy61ssynced"]);
 

@@ -1,7 +1,7 @@
 // The practice screen: fixed drills, the weak-key coach and the speed games on the app-wide layout.
 // Drill and coach runs are stored as practice sessions for the active student; the five newest are listed.
 import { Gamepad2, ListChecks, Target } from "lucide-react";
-import { useEffect, useMemo, useState, type ReactNode } from "react";
+import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { listRecentPracticeSessions, savePracticeSession } from "../app/commandApi";
 import { nearest, oneDecimal } from "../app/format";
 import { GUEST_NOT_SAVED_MESSAGE, isGuestProfileId } from "../app/guest";
@@ -186,6 +186,12 @@ export function PracticeScreen({ studentId, desktopActive, layoutId, onChangeLay
     setDrillIndex((index) => (index + 1) % drills.length);
   };
 
+  // The message comes under the session, below the window's edge on a small window after a run.
+  const messageRef = useRef<HTMLParagraphElement>(null);
+  useEffect(() => {
+    if (message !== null) messageRef.current?.scrollIntoView?.({ block: "nearest" });
+  }, [message]);
+
   const source = mode === "weak_keys" ? (coach?.text ?? "") : drill.text;
   const seconds = timeLimit ?? DEFAULT_PRACTICE_SECONDS;
   const targetText = useMemo(() => loopPassage(source, seconds), [source, seconds]);
@@ -266,7 +272,7 @@ export function PracticeScreen({ studentId, desktopActive, layoutId, onChangeLay
       )}
 
       {message !== null && (
-        <p role="status" className="rounded-lg border border-forest-200 bg-forest-50 px-3.5 py-2 text-xs text-forest-900">
+        <p ref={messageRef} role="status" className="rounded-lg border border-forest-200 bg-forest-50 px-3.5 py-2 text-xs text-forest-900">
           {message}
         </p>
       )}
