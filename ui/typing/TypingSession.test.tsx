@@ -176,6 +176,10 @@ describe("key pipeline", () => {
     expect(state().chars).toBe(1);
     fireEvent.click(screen.getByRole("button", { name: "Close" }));
     expect(statusBadge("Paused")).toBeTruthy();
+    // Escape closes it as well, from the keyboard.
+    fireEvent.click(screen.getByRole("button", { name: "Shortcuts" }));
+    fireEvent.keyDown(window, { key: "Escape", code: "Escape" });
+    expect(screen.queryByRole("dialog")).toBeNull();
   });
 
   it("does not pause on opening the chart when the run may not pause", () => {

@@ -306,6 +306,11 @@ export function TypingSession({
     setShortcutsOpen(true);
   };
 
+  const closeShortcuts = () => {
+    setShortcutsOpen(false);
+    focusBoxNextFrame();
+  };
+
   const applyFullScreen = (on: boolean) => {
     setFullScreen(on);
     fullScreenRef.current = on;
@@ -359,9 +364,13 @@ export function TypingSession({
     return () => window.clearInterval(id);
   }, [running, paused, run]);
 
-  // F11 and Escape are heard on the whole window.
+  // F11 and Escape are heard on the whole window. Escape closes the shortcuts chart before it leaves
+  // full screen: the chart is the nearer of the two.
   const onWindowKey = useEffectEvent((event: KeyboardEvent) => {
-    if (event.key === "F11") {
+    if (event.key === "Escape" && shortcutsOpen) {
+      event.preventDefault();
+      closeShortcuts();
+    } else if (event.key === "F11") {
       event.preventDefault();
       applyFullScreen(!fullScreenRef.current);
     } else if (event.key === "Escape" && fullScreenRef.current) {
@@ -594,10 +603,7 @@ export function TypingSession({
       <ShortcutsModal
         open={shortcutsOpen}
         layoutId={layoutId}
-        onClose={() => {
-          setShortcutsOpen(false);
-          focusBoxNextFrame();
-        }}
+        onClose={closeShortcuts}
       />
     </>
   );
