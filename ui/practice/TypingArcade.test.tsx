@@ -69,9 +69,15 @@ describe("the ready view", () => {
 
 describe("a timed game", () => {
   it("a 30 s Speed Word Dash ends at its 30th second however the student scores, and stores the best", () => {
+    const scrolled: Element[] = [];
+    Element.prototype.scrollIntoView = function (this: Element) {
+      scrolled.push(this);
+    };
     renderArcade("en_qwerty", FIRST, true);
     start(30);
     expect(document.activeElement).toBe(field());
+    // The field is brought into sight whole, not only as far as the focus would scroll it.
+    expect(scrolled).toEqual([field()]);
     expect(field().getAttribute("placeholder")).toBe("Type the target word...");
     expect(button("45s").hasAttribute("disabled")).toBe(true);
     expect(textOf("arcade-target")).toBe("accuracy");

@@ -92,11 +92,20 @@ function Arcade({ layoutId, random }: TypingArcadeProps) {
     if (ended) setScores(saveHighScore(game.state.game, game.state.score));
   };
 
+  // The browser's own scroll on focus left the field's lower edge under the footer; the field is brought
+  // fully into sight instead.
+  const focusInput = () => {
+    const input = inputRef.current;
+    if (!input) return;
+    input.focus({ preventScroll: true });
+    input.scrollIntoView?.({ block: "nearest" });
+  };
+
   const focusInputSoon = () => {
     if (focusTimer.current !== null) window.clearTimeout(focusTimer.current);
     focusTimer.current = window.setTimeout(() => {
       focusTimer.current = null;
-      inputRef.current?.focus();
+      focusInput();
     }, FOCUS_DELAY_MS);
   };
 
@@ -113,7 +122,7 @@ function Arcade({ layoutId, random }: TypingArcadeProps) {
     if (focusFrame.current !== null) cancelAnimationFrame(focusFrame.current);
     focusFrame.current = requestAnimationFrame(() => {
       focusFrame.current = null;
-      inputRef.current?.focus();
+      focusInput();
     });
   };
 
