@@ -68,6 +68,8 @@ export function TestHistoryScreen({ studentId, desktopActive }: TestHistoryScree
           </p>
         ) : (
           <div className="overflow-x-auto">
+            {/* The layout's name may wrap and the columns close up below the wide breakpoint, so that the
+                result stays in view on the smallest window. */}
             <table className="w-full min-w-[680px] text-sm">
               <thead>
                 <tr className="border-b border-surface-200 text-left">
@@ -75,7 +77,7 @@ export function TestHistoryScreen({ studentId, desktopActive }: TestHistoryScree
                     <th
                       key={column}
                       scope="col"
-                      className="py-2 pr-4 text-[11px] font-semibold uppercase tracking-wider text-gray-500"
+                      className="py-2 pr-3 lg:pr-4 text-[11px] font-semibold uppercase tracking-wider text-gray-500"
                     >
                       {column}
                     </th>
@@ -85,12 +87,12 @@ export function TestHistoryScreen({ studentId, desktopActive }: TestHistoryScree
               <tbody>
                 {rows.map((row) => (
                   <tr key={row.id} className="border-b border-surface-100 last:border-0">
-                    <td className="py-2.5 pr-4 whitespace-nowrap text-gray-700">{row.date}</td>
-                    <td className="py-2.5 pr-4 whitespace-nowrap text-gray-700">{row.layout}</td>
-                    <td className="py-2.5 pr-4 whitespace-nowrap font-semibold text-gray-900 tabular-nums">{row.netWpm}</td>
-                    <td className="py-2.5 pr-4 whitespace-nowrap tabular-nums text-gray-700">{row.accuracy}</td>
-                    <td className="py-2.5 pr-4 whitespace-nowrap tabular-nums text-gray-700">{row.duration}</td>
-                    <td className="py-2.5 pr-4 whitespace-nowrap">
+                    <td className="py-2.5 pr-3 lg:pr-4 whitespace-nowrap text-gray-700">{row.date}</td>
+                    <td className="py-2.5 pr-3 lg:pr-4 text-gray-700">{row.layout}</td>
+                    <td className="py-2.5 pr-3 lg:pr-4 whitespace-nowrap font-semibold text-gray-900 tabular-nums">{row.netWpm}</td>
+                    <td className="py-2.5 pr-3 lg:pr-4 whitespace-nowrap tabular-nums text-gray-700">{row.accuracy}</td>
+                    <td className="py-2.5 pr-3 lg:pr-4 whitespace-nowrap tabular-nums text-gray-700">{row.duration}</td>
+                    <td className="py-2.5 pr-3 lg:pr-4 whitespace-nowrap">
                       {row.certificate ? (
                         <span className="font-mono text-xs text-gray-800">{row.certificate}</span>
                       ) : (
