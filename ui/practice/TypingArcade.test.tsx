@@ -103,6 +103,8 @@ describe("a timed game", () => {
     expect(screen.getByText(`Best: ${score}`)).toBeTruthy();
     expect(storedBests()).toEqual({ word_dash: score });
     expect(screen.queryByRole("textbox")).toBeNull();
+    // The result, with Play Again, is brought into sight in the field's place.
+    expect(scrolled.slice(1)).toEqual([screen.getByTestId("arcade-result")]);
     // Nothing ticks after the end.
     advance(100);
     expect(vi.getTimerCount()).toBe(0);

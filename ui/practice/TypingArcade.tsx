@@ -80,6 +80,7 @@ function Arcade({ layoutId, random }: TypingArcadeProps) {
   const inputRef = useRef<HTMLInputElement>(null);
   const focusTimer = useRef<number | null>(null);
   const focusFrame = useRef<number | null>(null);
+  const resultRef = useRef<HTMLDivElement>(null);
 
   const hindi = game.hindi;
   const best = bestScore(scores, state.game);
@@ -127,6 +128,12 @@ function Arcade({ layoutId, random }: TypingArcadeProps) {
   };
 
   // The clock and the board tick: made once when a game starts, gone when it ends.
+  // The result replaces the board and is taller than the field it follows: on a small window Play Again
+  // would sit below the edge.
+  useEffect(() => {
+    if (state.over) resultRef.current?.scrollIntoView?.({ block: "nearest" });
+  }, [state.over]);
+
   const onClock = useEffectEvent(() => step(() => game.clockTick()));
   const onBoardTick = useEffectEvent(() => step(() => game.boardTick()));
   const { running } = state;
@@ -298,7 +305,7 @@ function Arcade({ layoutId, random }: TypingArcadeProps) {
     );
   } else if (state.over) {
     body = (
-      <div className="flex flex-col items-center gap-3 py-6 text-center" data-testid="arcade-result">
+      <div ref={resultRef} className="flex flex-col items-center gap-3 py-6 text-center" data-testid="arcade-result">
         <Trophy className="h-10 w-10 text-amber-500" aria-hidden />
         <h4 className="text-xl font-bold text-gray-900">Game Over! Final Score: {state.score}</h4>
         <p className="text-sm text-gray-700">
