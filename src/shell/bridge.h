@@ -59,6 +59,10 @@ public:
     // Called on the main loop; `reply` runs exactly once.
     void handle(std::string_view page_uri, std::string_view message, ReplyFn reply);
 
+    // Lets the commands the page has sent run to their end (a run's save may wait behind a slow
+    // network call), until `deadline`. Their replies are not delivered once the main loop has ended.
+    bool finish_commands(std::chrono::steady_clock::time_point deadline) { return queue_.wait_until_idle(deadline); }
+
 private:
     void run_framework_command(const std::string& command, const std::string& args, ReplyFn& reply);
 

@@ -21,6 +21,11 @@ void CommandQueue::submit(std::function<void()> task) {
     wake_.notify_one();
 }
 
+bool CommandQueue::wait_until_idle(std::chrono::steady_clock::time_point deadline) {
+    std::unique_lock lock(mutex_);
+    return idle_.wait_until(lock, deadline, [this] { return tasks_.empty() && !running_; });
+}
+
 void CommandQueue::work() {
     for (;;) {
         std::function<void()> task;
@@ -30,8 +35,14 @@ void CommandQueue::work() {
             if (tasks_.empty()) return;
             task = std::move(tasks_.front());
             tasks_.pop_front();
+            running_ = true;
         }
         task();
+        {
+            std::lock_guard lock(mutex_);
+            running_ = false;
+        }
+        idle_.notify_all();
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -18,13 +19,18 @@ public:
 
     void submit(std::function<void()> task);
 
+    // Waits until every queued task has run, or until `deadline`; says whether they all ran.
+    bool wait_until_idle(std::chrono::steady_clock::time_point deadline);
+
 private:
     void work();
 
     std::mutex mutex_;
     std::condition_variable wake_;
+    std::condition_variable idle_;
     std::deque<std::function<void()>> tasks_;
     bool stopping_ = false;
+    bool running_ = false;
     std::thread thread_;
 };
 

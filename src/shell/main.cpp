@@ -36,6 +36,9 @@ using velmoran::shell::GeneratedContext;
 constexpr size_t kContextThreadStack = size_t{8} * 1024 * 1024;
 constexpr const char* kContextThreadName = "gen-app-context";
 constexpr std::chrono::seconds kPreviousProcessWait{30};
+// How long a closed window's process may stay to finish the commands the page sent: a save can wait
+// behind a sign-in or sync whose network calls time out after up to 30 s each.
+constexpr std::chrono::seconds kCommandsAtExit{60};
 
 // Every stop of the app: the message on standard error and exit code 101. Nothing is flushed
 // or joined; the database holds only committed work.
@@ -98,6 +101,7 @@ struct App {
     GeneratedContext context;
     velmoran::commands::AppContext commands;
     velmoran::shell::WindowOptions window;
+    velmoran::shell::MainWindow* main_window = nullptr;
 };
 
 void* sync_thread_main(void* data) {
@@ -123,7 +127,7 @@ void on_activate(GtkApplication* application, gpointer data) {
     auto& app = *static_cast<App*>(data);
     auto folder = velmoran::util::app_data_dir();
     if (folder) app.window.storage_dir = *folder / "webview";
-    velmoran::shell::create_main_window(application, app.context, app.commands, app.window);
+    app.main_window = velmoran::shell::create_main_window(application, app.context, app.commands, app.window);
     // Runs to its end before the loop serves the page's first command.
     if (auto done = setup(app); !done) {
         stop("error while setting up the application: the setup hook failed: " + done.error());
@@ -164,6 +168,11 @@ void run(int argc, char** argv) {
     char* gtk_argv[] = {argv[0], nullptr};
     const int status = g_application_run(G_APPLICATION(application), 1, gtk_argv);
     const int code = status != 0 ? status : velmoran::shell::requested_exit_code();
+    // A run completed just before the window closed is saved, not dropped with the queue.
+    if (app->main_window != nullptr &&
+        !velmoran::shell::finish_window_commands(*app->main_window, kCommandsAtExit)) {
+        std::fputs("velmoran: commands still running at exit were abandoned\n", stderr);
+    }
     std::fflush(stdout);
     std::fflush(stderr);
     // The core's threads (sync, commands) end with the process rather than being joined.

@@ -84,6 +84,8 @@ public:
         g_application_quit(g_application_get_default());
     }
 
+    bool finish_commands(std::chrono::steady_clock::time_point deadline) { return bridge_.finish_commands(deadline); }
+
     Status restart_process() override {
         // The installed version, not this process's file: after an update that is the old one.
         const auto executable = update::installed_executable(options_.layout);
@@ -301,6 +303,10 @@ private:
     GtkWindow* window_ = nullptr;
     WebKitWebView* view_ = nullptr;
 };
+
+bool finish_window_commands(MainWindow& window, std::chrono::milliseconds limit) {
+    return window.finish_commands(std::chrono::steady_clock::now() + limit);
+}
 
 MainWindow* create_main_window(GtkApplication* application, const GeneratedContext& context,
                                commands::AppContext& app, const WindowOptions& options) {

@@ -2,6 +2,7 @@
 // The window "main": a GTK window with one web view showing velmoran://localhost/, the scheme
 // that serves the embedded interface, the navigation policy and the IPC bridge's transport.
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -33,6 +34,9 @@ class MainWindow;
 // Creates the window and starts loading the page; the window lives until the process ends.
 MainWindow* create_main_window(GtkApplication* application, const GeneratedContext& context,
                                commands::AppContext& app, const WindowOptions& options);
+
+// After the main loop has ended: waits, at most `limit`, for the commands the page sent to finish.
+bool finish_window_commands(MainWindow& window, std::chrono::milliseconds limit);
 
 // The exit code requested through the process commands (0 when the window was closed).
 int requested_exit_code();
