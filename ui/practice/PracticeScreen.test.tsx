@@ -336,6 +336,7 @@ describe("PracticeScreen", () => {
       errorsCorrected: 4,
     });
     expect(screen.getByRole("status").textContent).toBe(SAVED_MESSAGE);
+    expect(screen.getByRole("status").className).not.toContain("bg-red-50");
     expect(scrolledTo).toContain(screen.getByRole("status"));
     const rows = within(screen.getByRole("list", { name: "Recent practice sessions" })).getAllByRole("listitem");
     expect(rows.map((r) => r.textContent)).toEqual(["38 WPM96.3% accuracy30spending", "20 WPM88.0% accuracy61ssynced"]);
@@ -354,6 +355,7 @@ describe("PracticeScreen", () => {
     api.savePracticeSession.mockRejectedValueOnce("Invalid practice session counters.");
     await complete();
     expect(screen.getByRole("status").textContent).toBe("Save failed: Invalid practice session counters.");
+    expect(screen.getByRole("status").className).toContain("bg-red-50");
     expect(api.listRecentPracticeSessions).toHaveBeenCalledTimes(loads);
     // A further completed run is saved anew.
     api.savePracticeSession.mockRejectedValueOnce(new Error("Database mutex poisoned"));

@@ -272,7 +272,16 @@ export function PracticeScreen({ studentId, desktopActive, layoutId, onChangeLay
       )}
 
       {message !== null && (
-        <p ref={messageRef} role="status" className="rounded-lg border border-forest-200 bg-forest-50 px-3.5 py-2 text-xs text-forest-900">
+        <p
+          ref={messageRef}
+          role="status"
+          className={`rounded-lg border px-3.5 py-2 text-xs ${
+            // A failed save must not read like the saved one: the run is not stored.
+            message.startsWith(SAVE_FAILED_PREFIX)
+              ? "border-red-200 bg-red-50 text-red-700"
+              : "border-forest-200 bg-forest-50 text-forest-900"
+          }`}
+        >
           {message}
         </p>
       )}
