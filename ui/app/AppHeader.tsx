@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useMemo, useRef, useState } from "react";
 import { Clock, Keyboard, Play, Users } from "lucide-react";
 import { Badge, Button } from "./kit";
 import type { RouteId } from "./routes";
@@ -23,6 +23,16 @@ export function AppHeader({
   onSwitchProfile,
   onQuickPractice,
 }: AppHeaderProps) {
+  // The profile list puts the active student first, so in that order each arrow key in the closed
+  // drop-down (which switches at once) would reorder it under the student, and the third name could never
+  // be reached. The switcher keeps one order by name instead.
+  const switcherProfiles = useMemo(
+    () =>
+      [...profiles].sort((a, b) =>
+        a.displayName === b.displayName ? compareText(a.id, b.id) : compareText(a.displayName, b.displayName),
+      ),
+    [profiles],
+  );
   return (
     // Contained: the clock changes every second, and without containment each change lays out and
     // paints the whole page again. Nothing in the bar wraps; on narrow windows the clock leaves out the
@@ -32,7 +42,7 @@ export function AppHeader({
       <div className="flex items-center gap-2 lg:gap-2.5 min-w-0 whitespace-nowrap">
         {profiles.length > 0 && onSwitchProfile && (
           <label
-            className="inline-flex shrink-0 items-center gap-1.5 rounded-lg border border-surface-200 bg-surface-50 px-2.5 py-1 text-xs"
+            className="inline-flex shrink-0 items-center gap-1.5 rounded-lg border border-surface-200 bg-surface-50 px-2.5 py-1 text-xs has-[:focus-visible]:outline-2 has-[:focus-visible]:outline-offset-2 has-[:focus-visible]:outline-forest-700"
             title="Switch local student profile"
           >
             <Users size={14} aria-hidden="true" className="text-forest-800 shrink-0" />
@@ -42,7 +52,7 @@ export function AppHeader({
               value={activeProfileId}
               onChange={(event) => onSwitchProfile(event.target.value)}
             >
-              {profiles.map((profile) => (
+              {switcherProfiles.map((profile) => (
                 <option key={profile.id} value={profile.id}>
                   {profile.displayName}
                 </option>
@@ -115,3 +125,5 @@ function HeaderClock() {
     </div>
   );
 }
+
+const compareText = (a: string, b: string) => (a < b ? -1 : a > b ? 1 : 0);

@@ -51,6 +51,22 @@ describe("AppHeader", () => {
     expect(screen.getByText("Hindi (Inscript)")).toBeTruthy();
   });
 
+  it("lists the switcher's profiles in one order by name, whichever is active", () => {
+    const asha = { ...GUEST_PROFILE, id: "p-1", displayName: "Asha" };
+    const ravi = { ...GUEST_PROFILE, id: "p-2", displayName: "Ravi" };
+    const zara = { ...GUEST_PROFILE, id: "p-3", displayName: "Zara" };
+    const names = () => within(screen.getByRole("combobox")).getAllByRole("option").map((o) => o.textContent);
+    const { rerender } = render(
+      <AppHeader {...base} activeRoute="dashboard" desktopActive profiles={[ravi, asha, zara]} activeProfileId="p-2" onSwitchProfile={vi.fn()} />,
+    );
+    expect(names()).toEqual(["Asha", "Ravi", "Zara"]);
+    rerender(
+      <AppHeader {...base} activeRoute="dashboard" desktopActive profiles={[zara, asha, ravi]} activeProfileId="p-3" onSwitchProfile={vi.fn()} />,
+    );
+    expect(names()).toEqual(["Asha", "Ravi", "Zara"]);
+    expect((screen.getByRole("combobox") as HTMLSelectElement).value).toBe("p-3");
+  });
+
   it("has no Quick Practice on the practice screen", () => {
     render(<AppHeader {...base} activeRoute="practice" desktopActive={false} />);
     expect(screen.getByText("Web Preview")).toBeTruthy();
