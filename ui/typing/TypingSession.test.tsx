@@ -295,6 +295,21 @@ describe("completion", () => {
     expect(onComplete).toHaveBeenCalledTimes(2);
   });
 
+  it("keeps a keyboard user's focus on Resume after Pause, and gives the box the focus after Resume", async () => {
+    renderSession({ targetText: "abcdef" });
+    typeEnglish("a");
+    const frame = () => act(() => new Promise((done) => setTimeout(done, 50)));
+    const pause = screen.getByRole("button", { name: "Pause" });
+    pause.focus();
+    fireEvent.click(pause);
+    await frame();
+    // The paused box takes no keys: the button that resumes keeps the focus.
+    expect(document.activeElement).toBe(screen.getByRole("button", { name: "Resume" }));
+    fireEvent.click(screen.getByRole("button", { name: "Resume" }));
+    await frame();
+    expect(document.activeElement).toBe(box());
+  });
+
   it.each([false, true])("reports a run that ends at time-up once, also after a pause (strict %s)", (strict) => {
     vi.useFakeTimers({ now: Date.parse("2026-03-01T09:00:00.000Z") });
     const onComplete = vi.fn();

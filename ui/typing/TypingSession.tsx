@@ -344,8 +344,11 @@ export function TypingSession({
     },
     onToggleFullScreen: () => applyFullScreen(!fullScreen),
     onRestart: startNewRun,
-    // After any toolbar action the keys go to the typing box again, without a click into it.
-    onAfterAction: focusBoxNextFrame,
+    // After any toolbar action the keys go to the typing box again, without a click into it; but a paused
+    // box takes no keys, so after Pause the button (now Resume) keeps a keyboard user's focus.
+    onAfterAction: () => {
+      if (!run.engine.isPaused()) focusBoxNextFrame();
+    },
   });
 
   // The clock: only while a run is running and no pause is open. While keys come faster than the clock,
