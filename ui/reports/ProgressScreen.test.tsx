@@ -125,7 +125,10 @@ describe("ProgressScreen", () => {
     );
     render(<ProgressScreen summary={EMPTY_PROGRESS_SUMMARY} onResetProgress={onResetProgress} />);
     await userEvent.click(screen.getByRole("button", { name: "Reset Student Progress" }));
+    // The safe answer has the focus, and the question's button gets it back.
+    expect(document.activeElement).toBe(screen.getByRole("button", { name: "Cancel" }));
     await userEvent.click(screen.getByRole("button", { name: "Cancel" }));
+    expect(document.activeElement).toBe(screen.getByRole("button", { name: "Reset Student Progress" }));
     expect(onResetProgress).not.toHaveBeenCalled();
     await userEvent.click(screen.getByRole("button", { name: "Reset Student Progress" }));
     await userEvent.click(screen.getByRole("button", { name: "Confirm Reset All Progress" }));

@@ -1,4 +1,4 @@
-import { useState, type ReactNode } from "react";
+import { useEffect, useRef, useState, type ReactNode } from "react";
 import { Award, CircleCheck, Clock, Flame, Gauge, RotateCcw, Sparkles, Target, TrendingUp } from "lucide-react";
 import { nearest } from "../app/format";
 import { Badge, Button, Card, CardBody, CardHeader, StatCard } from "../app/kit";
@@ -207,15 +207,24 @@ interface ResetRowProps {
 }
 
 function ResetRow({ confirming, resetting, onAsk, onCancel, onConfirm }: ResetRowProps) {
+  // Each answer replaces the button that had the focus. The question's safe answer, Cancel, takes it (not
+  // the reset, which Tab would reach first); afterwards the first button takes it back.
+  const rowRef = useRef<HTMLDivElement>(null);
+  const shownConfirming = useRef(confirming);
+  useEffect(() => {
+    if (shownConfirming.current === confirming) return;
+    shownConfirming.current = confirming;
+    rowRef.current?.querySelector<HTMLButtonElement>(confirming ? "[data-reset-cancel]" : "[data-reset-ask]")?.focus();
+  }, [confirming]);
   return (
-    <div className="px-5 py-3 border-t border-surface-200 flex flex-wrap items-center justify-between gap-3">
+    <div ref={rowRef} className="px-5 py-3 border-t border-surface-200 flex flex-wrap items-center justify-between gap-3">
       <p className="text-sm text-gray-600">Want to start all lessons and tests fresh?</p>
       {confirming ? (
         <div className="flex items-center gap-2">
           <Button size="sm" disabled={resetting} onClick={onConfirm}>
             {resetting ? "Resetting..." : "Confirm Reset All Progress"}
           </Button>
-          <Button size="sm" variant="outline" disabled={resetting} onClick={onCancel}>
+          <Button size="sm" variant="outline" disabled={resetting} onClick={onCancel} data-reset-cancel>
             Cancel
           </Button>
         </div>
@@ -225,6 +234,7 @@ function ResetRow({ confirming, resetting, onAsk, onCancel, onConfirm }: ResetRo
           variant="outline"
           icon={<RotateCcw size={14} aria-hidden="true" />}
           onClick={onAsk}
+          data-reset-ask
         >
           Reset Student Progress
         </Button>
