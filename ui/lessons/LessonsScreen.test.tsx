@@ -115,6 +115,7 @@ describe("LessonsScreen in Web Preview", () => {
 
     await user.click(screen.getByRole("button", { name: "Back to Lessons" }));
     expect(row("lesson-en-01").getByText("Not Started")).toBeTruthy();
+    expect(document.activeElement).toBe(row("lesson-en-01").getByRole("button"));
     expect(progress()).toBe("0 / 1 (0%)");
     expect(core.recordLessonAttempt).not.toHaveBeenCalled();
   });

@@ -67,6 +67,17 @@ export function LessonsScreen({ studentId, desktopActive }: LessonsScreenProps) 
     topRef.current?.scrollIntoView?.({ block: "start" });
   }, [openId]);
 
+  // Back on the list, the closed lesson's button takes the focus: the button that closed the lesson is
+  // gone, and a keyboard user goes on from the lesson they left.
+  const returnTo = useRef<string | null>(null);
+  useEffect(() => {
+    const id = returnTo.current;
+    returnTo.current = null;
+    if (openId !== null || id === null) return;
+    const rows = topRef.current?.querySelectorAll<HTMLElement>("li[data-lesson-id]") ?? [];
+    [...rows].find((row) => row.dataset.lessonId === id)?.querySelector("button")?.focus();
+  }, [openId]);
+
   const visible = useMemo(() => visibleLessons(lessons, language), [lessons, language]);
   const openLesson = openId === null ? undefined : lessons.find((lesson) => lesson.id === openId);
 
@@ -75,6 +86,7 @@ export function LessonsScreen({ studentId, desktopActive }: LessonsScreenProps) 
     setOpenId(id);
   };
   const closeLesson = () => {
+    returnTo.current = openId;
     setResult(null);
     setOpenId(null);
   };
