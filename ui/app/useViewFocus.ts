@@ -1,0 +1,19 @@
+// A screen that swaps one view for another (a test's run for its set-up, say) removes the button that was
+// pressed, and the web view drops the focus to the page: a keyboard user would start again from the top.
+// When the view changes and the focus was lost, the new view's first control takes it, without scrolling
+// (the screens open each view at its top themselves).
+import { useEffect, useRef, type RefObject } from "react";
+
+const FOCUSABLE =
+  "button:not(:disabled), input:not(:disabled), select:not(:disabled), textarea:not(:disabled), [tabindex='0']";
+
+export function useViewFocus(view: string, container: RefObject<HTMLElement | null>) {
+  const shown = useRef(view);
+  useEffect(() => {
+    if (shown.current === view) return;
+    shown.current = view;
+    const active = document.activeElement;
+    if (active !== null && active !== document.body) return;
+    container.current?.querySelector<HTMLElement>(FOCUSABLE)?.focus({ preventScroll: true });
+  }, [view, container]);
+}
