@@ -282,6 +282,7 @@ describe("exam run", () => {
 
     await user.click(button("Exit Exam"));
     expect(screen.getByText("1. Session Length & Exam Rules")).toBeTruthy();
+    expect(document.activeElement).not.toBe(document.body);
     await user.click(button("Start Exam Simulation (15 min)"));
     expect(screen.queryByTestId("exam-result")).toBeNull();
     expect(session.mounts).toBe(2);

@@ -5,6 +5,7 @@ import { saveTypingTestResult } from "../app/commandApi";
 import { GUEST_NOT_SAVED_MESSAGE, isGuestProfileId } from "../app/guest";
 import { Badge, Button } from "../app/kit";
 import { useReplyTickets } from "../app/replyTickets";
+import { useViewFocus } from "../app/useViewFocus";
 import type { TypingSnapshot } from "../typing/engine";
 import { LAYOUT_LABELS } from "../typing/layoutIds";
 import { testResultInput } from "../tests/typingTest";
@@ -66,6 +67,8 @@ export function ExamSimulatorScreen({ studentId, desktopActive }: ExamSimulatorS
     const main = screenRef.current?.closest("main");
     if (main) main.scrollTop = 0;
   };
+
+  useViewFocus(running ? "run" : setupOpen ? "setup" : "list", screenRef);
 
   // Bring the verdict into view when a run ends; it sits below the session's own completion card.
   const resultRef = useRef<HTMLDivElement>(null);

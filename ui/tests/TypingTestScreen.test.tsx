@@ -245,6 +245,8 @@ describe("running a test", () => {
     expect(screen.getByTestId("test-result-line").textContent).toBe("Net WPM: 25 • Accuracy: 90%");
 
     await userEvent.click(screen.getByRole("button", { name: "Exit Test" }));
+    // The pressed button went with the test: the set-up's first control has the focus, not the page.
+    expect(document.activeElement).toBe(screen.getAllByRole("button")[0]);
     const rows = screen.getAllByRole("listitem");
     expect(rows).toHaveLength(8);
     expect(rows[0].textContent).toContain("VLR-2026-3F9A0C2B");

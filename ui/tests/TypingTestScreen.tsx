@@ -5,6 +5,7 @@ import { GUEST_NOT_SAVED_MESSAGE, isGuestProfileId } from "../app/guest";
 import { errorText } from "../app/ipc";
 import { Badge, Button, Card, CardBody, CardHeader } from "../app/kit";
 import { useReplyTickets } from "../app/replyTickets";
+import { useViewFocus } from "../app/useViewFocus";
 import type { Passage, TypingTestResult } from "../app/types";
 import type { BackspaceMode, TypingSnapshot } from "../typing/engine";
 import { LAYOUT_LABELS, type LayoutId } from "../typing/layoutIds";
@@ -131,6 +132,7 @@ export function TypingTestScreen({ studentId, targetWpm, desktopActive, layoutId
     const scroller = rootRef.current?.closest("main");
     if (scroller) scroller.scrollTop = 0;
   }, [testShown]);
+  useViewFocus(testShown ? "test" : "configuration", rootRef);
 
   const language = testLanguage(layoutId);
   const storedPassages = desktopActive ? corePassages : PREVIEW_PASSAGES;
