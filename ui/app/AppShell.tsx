@@ -1,6 +1,7 @@
 import { useLayoutEffect, useRef, type ReactNode } from "react";
 import { CodeXml } from "lucide-react";
 import { AppHeader } from "./AppHeader";
+import { useViewFocus } from "./useViewFocus";
 import { openExternalUrl } from "./commandApi";
 import { MAKER_WEBSITE_URL } from "./config";
 import type { RouteId } from "./routes";
@@ -40,6 +41,8 @@ export function AppShell({
   useLayoutEffect(() => {
     if (mainRef.current) mainRef.current.scrollTop = 0;
   }, [activeRoute]);
+  // A screen opened from a button of the last one (a dashboard tile) takes the focus that went with it.
+  useViewFocus(activeRoute, mainRef);
   return (
     <div className="h-screen w-screen overflow-hidden flex bg-surface-50 text-gray-900">
       <Sidebar
