@@ -105,6 +105,7 @@ describe("a timed game", () => {
     expect(screen.queryByRole("textbox")).toBeNull();
     // The result, with Play Again, is brought into sight in the field's place.
     expect(scrolled.slice(1)).toEqual([screen.getByTestId("arcade-result")]);
+    expect(document.activeElement).toBe(screen.getByTestId("arcade-result"));
     // Nothing ticks after the end.
     advance(100);
     expect(vi.getTimerCount()).toBe(0);

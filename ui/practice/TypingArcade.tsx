@@ -129,9 +129,13 @@ function Arcade({ layoutId, random }: TypingArcadeProps) {
 
   // The clock and the board tick: made once when a game starts, gone when it ends.
   // The result replaces the board and is taller than the field it follows: on a small window Play Again
-  // would sit below the edge.
+  // would sit below the edge. It also takes the focus the field had, so that the next Tab reaches Play
+  // Again; not Play Again itself, which a key still typed at the end would press.
   useEffect(() => {
-    if (state.over) resultRef.current?.scrollIntoView?.({ block: "nearest" });
+    if (!state.over) return;
+    const active = document.activeElement;
+    if (active === null || active === document.body) resultRef.current?.focus({ preventScroll: true });
+    resultRef.current?.scrollIntoView?.({ block: "nearest" });
   }, [state.over]);
 
   const onClock = useEffectEvent(() => step(() => game.clockTick()));
@@ -305,7 +309,12 @@ function Arcade({ layoutId, random }: TypingArcadeProps) {
     );
   } else if (state.over) {
     body = (
-      <div ref={resultRef} className="flex flex-col items-center gap-3 py-6 text-center" data-testid="arcade-result">
+      <div
+        ref={resultRef}
+        tabIndex={-1}
+        className="flex flex-col items-center gap-3 py-6 text-center outline-none"
+        data-testid="arcade-result"
+      >
         <Trophy className="h-10 w-10 text-amber-500" aria-hidden />
         <h4 className="text-xl font-bold text-gray-900">Game Over! Final Score: {state.score}</h4>
         <p className="text-sm text-gray-700">
