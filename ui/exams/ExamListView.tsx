@@ -64,7 +64,7 @@ export function ExamListView({
                 onChange={(e) => onFilters({ ...filters, search: e.target.value })}
                 placeholder="Search SSC, RRB, Beltron, CPCT..."
                 aria-label="Search exams"
-                className="w-72 rounded-lg border border-surface-200 py-1.5 pr-3 pl-8 text-sm focus:border-forest-500 focus:outline-none"
+                className="w-72 rounded-lg border border-surface-200 py-1.5 pr-3 pl-8 text-sm focus:border-forest-700 focus:outline-none focus:ring-2 focus:ring-forest-700/30"
               />
             </label>
             <div className="flex rounded-lg border border-surface-200 p-0.5" role="group" aria-label="Language">

@@ -52,7 +52,7 @@ function PassageGrid({
         onChange={(e) => onFilter(e.target.value)}
         placeholder="Filter passages by title, topic, or words..."
         aria-label="Filter passages"
-        className="rounded-lg border border-surface-200 px-3 py-1.5 text-sm focus:border-forest-500 focus:outline-none"
+        className="rounded-lg border border-surface-200 px-3 py-1.5 text-sm focus:border-forest-700 focus:outline-none focus:ring-2 focus:ring-forest-700/30"
       />
       <div className="grid max-h-72 grid-cols-1 gap-2 overflow-y-auto pr-1 sm:grid-cols-2 xl:grid-cols-3">
         {passages.map((passage, position) =>
@@ -91,7 +91,7 @@ function PresetSource(props: ExamPassageCardProps) {
           aria-label="Select exam passage"
           value={passages[index] ? index : 0}
           onChange={(e) => onIndex(Number(e.target.value))}
-          className={`min-w-0 flex-1 rounded-lg border border-surface-200 bg-white px-2 py-1.5 text-sm focus:border-forest-500 focus:outline-none ${font}`}
+          className={`min-w-0 flex-1 rounded-lg border border-surface-200 bg-white px-2 py-1.5 text-sm focus:border-forest-700 focus:outline-none focus:ring-2 focus:ring-forest-700/30 ${font}`}
         >
           {passages.map((passage, position) => (
             <option key={passage.id} value={position}>
@@ -167,7 +167,7 @@ function CustomSource({ hindi, customTitle, onCustomTitle, customText, onCustomT
           onChange={(e) => onCustomTitle(e.target.value)}
           placeholder="Custom passage title"
           aria-label="Custom passage title"
-          className={`min-w-0 flex-1 rounded-lg border border-surface-200 px-3 py-1.5 text-sm focus:border-forest-500 focus:outline-none ${font}`}
+          className={`min-w-0 flex-1 rounded-lg border border-surface-200 px-3 py-1.5 text-sm focus:border-forest-700 focus:outline-none focus:ring-2 focus:ring-forest-700/30 ${font}`}
         />
         <Button
           variant="outline"
@@ -197,7 +197,7 @@ function CustomSource({ hindi, customTitle, onCustomTitle, customText, onCustomT
         onChange={(e) => onCustomText(e.target.value)}
         placeholder="Paste your English or Hindi exam passage here, or upload a .txt file above..."
         aria-label="Custom passage text"
-        className={`w-full rounded-lg border border-surface-200 px-3 py-2 text-sm leading-relaxed focus:border-forest-500 focus:outline-none ${font}`}
+        className={`w-full rounded-lg border border-surface-200 px-3 py-2 text-sm leading-relaxed focus:border-forest-700 focus:outline-none focus:ring-2 focus:ring-forest-700/30 ${font}`}
       />
       <div className="flex flex-wrap items-center justify-between gap-2">
         <span className="text-xs text-gray-500 tabular-nums">

@@ -83,7 +83,7 @@ function NumberField({
         setDraft(e.target.value);
         onChange(fieldNumber(e.target.value));
       }}
-      className="w-28 rounded-lg border border-surface-200 px-2 py-1 text-sm tabular-nums focus:border-forest-500 focus:outline-none disabled:bg-surface-100 disabled:text-gray-400"
+      className="w-28 rounded-lg border border-surface-200 px-2 py-1 text-sm tabular-nums focus:border-forest-700 focus:outline-none focus:ring-2 focus:ring-forest-700/30 disabled:bg-surface-100 disabled:text-gray-400"
     />
   );
 }
