@@ -127,7 +127,6 @@ function Arcade({ layoutId, random }: TypingArcadeProps) {
     });
   };
 
-  // The clock and the board tick: made once when a game starts, gone when it ends.
   // The result replaces the board and is taller than the field it follows: on a small window Play Again
   // would sit below the edge. It also takes the focus the field had, so that the next Tab reaches Play
   // Again; not Play Again itself, which a key still typed at the end would press.
@@ -138,6 +137,7 @@ function Arcade({ layoutId, random }: TypingArcadeProps) {
     resultRef.current?.scrollIntoView?.({ block: "nearest" });
   }, [state.over]);
 
+  // The clock and the board tick: made once when a game starts, gone when it ends.
   const onClock = useEffectEvent(() => step(() => game.clockTick()));
   const onBoardTick = useEffectEvent(() => step(() => game.boardTick()));
   const { running } = state;

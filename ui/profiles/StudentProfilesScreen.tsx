@@ -1,7 +1,7 @@
 // The students who share this installation: the active one, a form that adds or edits a profile, and
 // the list with switching, editing and deleting. The root owns the list; every change goes through its
 // callbacks, which finish after the list has been read again.
-import { useEffect, useRef, useState, type FormEvent, type RefObject } from "react";
+import { useRef, useState, type FormEvent, type RefObject } from "react";
 import { Check, PenLine, Plus, Trash, UserCheck } from "lucide-react";
 import { errorText } from "../app/ipc";
 import { Badge, Button, Card, CardBody, CardHeader } from "../app/kit";
@@ -60,12 +60,6 @@ export function StudentProfilesScreen({
   const nameFieldRef = useRef<HTMLInputElement>(null);
   const listRef = useRef<HTMLUListElement>(null);
   const focus = useFocusReturn();
-  // Bumped by Edit: the form may be out of view (under the list on a small window), so its name field
-  // takes the focus, which also scrolls it into view.
-  const [editRequest, setEditRequest] = useState(0);
-  useEffect(() => {
-    if (editRequest > 0) nameFieldRef.current?.focus();
-  }, [editRequest]);
 
   const applyForm = (next: FormState) => {
     formRef.current = next;
@@ -83,7 +77,9 @@ export function StudentProfilesScreen({
   const startEditProfile = (profile: StudentProfile) => {
     applyForm({ values: formValuesOf(profile), editingId: profile.id });
     setError(null);
-    setEditRequest((n) => n + 1);
+    // The form may be out of sight (above the list on a small window): its name field takes the focus,
+    // which also brings it into view.
+    nameFieldRef.current?.focus();
   };
 
   const resetProfileForm = () => {
