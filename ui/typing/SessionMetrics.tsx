@@ -1,6 +1,7 @@
 // The five metric cards above the typing card.
 import { Activity, CircleExclamationPoint, Clock, Target, Zap } from "lucide-react";
 import { memo, type ReactNode } from "react";
+import { nearest, oneDecimal } from "../app/format";
 import type { TypingSnapshot } from "./engine";
 
 const ICON = { size: 14, "aria-hidden": true } as const;
@@ -52,7 +53,7 @@ export const SessionMetrics = memo(function SessionMetrics({ snapshot }: { snaps
         className="bg-gradient-to-br from-forest-900 to-forest-800 border-forest-800 text-white"
         labelClass="text-white/80"
       >
-        {Math.round(m.netWpm)} <span className="text-xs font-medium">WPM</span>
+        {nearest(m.netWpm)} <span className="text-xs font-medium">WPM</span>
       </MetricCard>
       <MetricCard
         label="Gross Speed"
@@ -60,7 +61,7 @@ export const SessionMetrics = memo(function SessionMetrics({ snapshot }: { snaps
         className="bg-gradient-to-br from-sky-50 to-white border-sky-200 text-sky-950"
         labelClass="text-sky-800"
       >
-        {Math.round(m.grossWpm)}
+        {nearest(m.grossWpm)}
         <span className="text-xs font-medium">WPM</span>
       </MetricCard>
       <MetricCard
@@ -69,7 +70,7 @@ export const SessionMetrics = memo(function SessionMetrics({ snapshot }: { snaps
         className="bg-gradient-to-br from-orange-50 to-white border-orange-200 text-orange-700"
         labelClass="text-orange-700"
       >
-        {m.accuracy.toFixed(1)}%
+        {oneDecimal(m.accuracy)}%
       </MetricCard>
       <MetricCard
         label="Errors"
