@@ -2,6 +2,7 @@
 // Devanagari in logical order, holding keystrokes whose meaning depends on what follows.
 import {
   AA_SIGN,
+  NUKTA,
   RA,
   RAKAR,
   REPH,
@@ -148,6 +149,8 @@ export class RemingtonComposer {
 
     if (this.pendingRephTail !== "") return this.pushOnRephTail(key, la[3]);
 
+    if (this.pendingShortI && isConsonant(this.pendingCompose)) return this.pushOnNuktaBase(key);
+
     if (this.pendingCompose !== "") {
       const held = this.pendingCompose;
       this.pendingCompose = "";
@@ -285,9 +288,31 @@ export class RemingtonComposer {
       this.pendingHalf = key + VIRAMA;
       return HOLD;
     }
+    // A nukta letter is its consonant and then the nukta: the short i goes after both, so the consonant
+    // waits for the nukta.
+    if (la[0] === key && la[1] === NUKTA && la[2] === SHORT_I) {
+      this.pendingCompose = key;
+      return HOLD;
+    }
     this.pendingShortI = false;
     if (this.lastCommitted.endsWith(VIRAMA) && key === RAKAR) return this.commit(RA + SHORT_I);
     return this.holdUnderRephOrCommit(key + SHORT_I);
+  }
+
+  private pushOnNuktaBase(key: string): ComposerResult {
+    const base = this.pendingCompose;
+    this.pendingCompose = "";
+    this.pendingShortI = false;
+    if (key === NUKTA) return this.holdUnderRephOrCommit(base + NUKTA + SHORT_I);
+    if (key === SHORT_I) {
+      this.pendingShortI = true;
+      return this.commit(base + SHORT_I);
+    }
+    if (isHalfForm(key) && key !== REPH) {
+      this.pendingHalf = key;
+      return this.commit(base + SHORT_I);
+    }
+    return this.commit(base + SHORT_I + key, key);
   }
 
   private takeShortI(): boolean {

@@ -5,6 +5,7 @@ export const RA = "\u0930";
 export const REPH = RA + VIRAMA;
 export const RAKAR = VIRAMA + RA;
 export const SHORT_I = "\u093F";
+export const NUKTA = "\u093C";
 export const AA_SIGN = "\u093E";
 
 /** The vowel signs that may follow a consonant under a reph (U+0949 is deliberately not one). */

@@ -135,5 +135,7 @@ describe("following the hints", () => {
     expect(typeByHints("hi_remington_gail", HI.stri).asked).toEqual([
       SHORT_I, "\u0938" + VIRAMA, "\u0924" + VIRAMA, "\u0930",
     ]);
+    // The short i of a nukta letter comes first too, once, and the nukta follows its consonant.
+    expect(typeByHints("hi_remington_gail", HI.zila).asked).toEqual([SHORT_I, "\u091C", "\u093C", "\u0932", AA_SIGN]);
   });
 });

@@ -1,7 +1,7 @@
 // Which key to press next on the Hindi layouts: the layout output to produce next in typewriter
 // order, and the key hint that produces it.
 import { altCodeFor } from "./altCodes";
-import { REPH, RAKAR, REPH_TAIL_SIGNS, SHORT_I, VIRAMA, RA, firstCodePoints, isConsonant } from "./devanagari";
+import { NUKTA, REPH, RAKAR, REPH_TAIL_SIGNS, SHORT_I, VIRAMA, RA, firstCodePoints, isConsonant } from "./devanagari";
 import {
   FINGER_NAMES,
   englishKeyHint,
@@ -97,6 +97,9 @@ export function remingtonNextKeyChar(
   if (l.length === 0) return null;
   const rephAhead = l.length >= 3 && l[0] === RA && l[1] === VIRAMA && isConsonant(l[2]);
 
+  // A consonant held for its nukta, with the short i typed before it.
+  if (pendingShortI && pendingCompose !== "" && l[0] === pendingCompose && l[1] === NUKTA) return NUKTA;
+
   if (pendingCompose !== "") {
     const target = pendingRephTail !== "" && rephAhead ? l[3] : l[0];
     const next = target === undefined ? undefined : COMPOSE_NEXT[pendingCompose]?.[target];
@@ -124,6 +127,7 @@ export function remingtonNextKeyChar(
     if (
       isConsonant(l[0]) &&
       (l[1] === SHORT_I ||
+        (l[1] === NUKTA && l[2] === SHORT_I) ||
         (l[1] === VIRAMA && isConsonant(l[2]) && l[3] === SHORT_I) ||
         (l[1] === VIRAMA && isConsonant(l[2]) && l[3] === VIRAMA && isConsonant(l[4]) && l[5] === SHORT_I))
     ) {

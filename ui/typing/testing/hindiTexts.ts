@@ -30,9 +30,12 @@ export const HI = {
   stri: "स्त्रि",
   khaa: "खा",
   karyalay: "कार्यालय",
+  // Nukta letters as the engine holds them: the consonant, then the nukta sign.
+  zila: "\u091C\u093C\u093F\u0932\u093E",
+  film: "\u092B\u093C\u093F\u0932\u094D\u092E",
 } as const;
 
-export const WALK_WORDS: readonly string[] = [HI.ki, HI.rma, HI.o, HI.priya, HI.stri, HI.khaa, HI.karyalay];
+export const WALK_WORDS: readonly string[] = [HI.ki, HI.rma, HI.o, HI.priya, HI.stri, HI.khaa, HI.karyalay, HI.zila, HI.film];
 
 export interface WorkedExample {
   expected: string;
@@ -54,5 +57,11 @@ export const COMPOSER_EXAMPLES: readonly WorkedExample[] = [
   { expected: "आर्थिक", keys: ["अ", "ा", "ि", "थ्", "ा", "र्", "क"], results: [null, "आ", null, null, null, "र्थि", "क"], entered: "आर्थिक" },
   { expected: "प्रिय", keys: ["ि", "प", "्र", "य"], results: [null, null, "प्रि", "य"], entered: "प्रिय" },
   { expected: "क्रि", keys: ["क्", "ि", "्र"], results: [null, "क्", "रि"], entered: "क्रि" },
+  {
+    expected: "\u091C\u093C\u093F",
+    keys: ["\u093F", "\u091C", "\u093C"],
+    results: [null, null, "\u091C\u093C\u093F"],
+    entered: "\u091C\u093C\u093F",
+  },
   { expected: "स्त्रि", keys: ["ि", "स्", "त्", "र"], results: [null, null, "स्", "त्रि"], entered: "स्त्रि" },
 ];
