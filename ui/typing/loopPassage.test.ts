@@ -24,6 +24,15 @@ describe("loopPassage", () => {
     expect(looped.split(" one  two\nthree").length).toBe(Math.ceil(250 / 3));
   });
 
+  // Text pasted without its spaces is one "word": looping it per word gave millions of characters.
+  it.each([
+    ["a 600-character word for a 15-minute run", "x".repeat(600), 900, 54],
+    ["a 3,000-character word for 3 minutes", "y".repeat(3000), 180, 3],
+    ["a word longer than the whole bound", "z".repeat(40000), 900, 1],
+  ])("%s is repeated only to a bound of characters", (_name, text, seconds, copies) => {
+    expect(loopPassage(text, seconds)).toBe(Array.from({ length: copies }, () => text).join(" "));
+  });
+
   it.each(["", "   \n\t "])("gives the empty text for %j", (text) => {
     expect(loopPassage(text, 60)).toBe("");
   });
