@@ -103,7 +103,14 @@ function savedRecord(input: SaveTypingTestResultInput, id = "3f9a0c2b-0000"): Ty
   };
 }
 
+// jsdom does not scroll; the elements asked to come into view are kept.
+let scrolledTo: Element[] = [];
+
 beforeEach(() => {
+  scrolledTo = [];
+  Element.prototype.scrollIntoView = function (this: Element) {
+    scrolledTo.push(this);
+  };
   session.props = null;
   session.mounts = 0;
   api.listPassages.mockReset().mockResolvedValue(PASSAGES);
@@ -243,6 +250,8 @@ describe("running a test", () => {
     expect(card.textContent).toContain("Passed");
     expect(card.textContent).toContain("Certificate Code: VLR-2026-3F9A0C2B");
     expect(screen.getByTestId("test-result-line").textContent).toBe("Net WPM: 25 • Accuracy: 90%");
+    // The card comes under the session, below a small window's edge: it is brought into sight.
+    expect(scrolledTo.some((el) => el.contains(card))).toBe(true);
 
     await userEvent.click(screen.getByRole("button", { name: "Exit Test" }));
     // The pressed button went with the test: the set-up's first control has the focus, not the page.
@@ -301,7 +310,8 @@ describe("running a test", () => {
     await waitFor(() => expect(heading()).toContain("(3)"));
     await userEvent.click(startButton());
     await complete();
-    screen.getByText("The result could not be saved: Failed to insert typing_test_result: FOREIGN KEY constraint failed");
+    const message = screen.getByText("The result could not be saved: Failed to insert typing_test_result: FOREIGN KEY constraint failed");
+    expect(scrolledTo).toContain(message);
     expect(screen.queryByTestId("test-result-card")).toBeNull();
     await userEvent.click(screen.getByRole("button", { name: "Exit Test" }));
     expect(screen.queryAllByRole("listitem")).toHaveLength(0);

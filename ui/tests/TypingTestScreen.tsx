@@ -102,6 +102,12 @@ export function TypingTestScreen({ studentId, targetWpm, desktopActive, layoutId
   const saveCounter = useRef(0);
   const serialRef = useRef(0);
   const rootRef = useRef<HTMLDivElement>(null);
+  // The outcome comes under the session, below the window's edge on a small window; bring it into sight.
+  const resultRef = useRef<HTMLDivElement>(null);
+  const messageRef = useRef<HTMLParagraphElement>(null);
+  useEffect(() => {
+    (resultRef.current ?? messageRef.current)?.scrollIntoView?.({ block: "nearest" });
+  }, [savedResult, saveMessage]);
 
   useEffect(() => {
     if (!desktopActive) return;
@@ -253,11 +259,19 @@ export function TypingTestScreen({ studentId, targetWpm, desktopActive, layoutId
           nextLabel="Finish & View Summary"
         />
         {saveMessage && (
-          <p className="rounded-lg border border-amber-200 bg-amber-50 px-3 py-2 text-sm text-amber-900" role="alert">
+          <p
+            ref={messageRef}
+            className="rounded-lg border border-amber-200 bg-amber-50 px-3 py-2 text-sm text-amber-900"
+            role="alert"
+          >
             {saveMessage}
           </p>
         )}
-        {savedResult && <TestResultCard result={savedResult} />}
+        {savedResult && (
+          <div ref={resultRef}>
+            <TestResultCard result={savedResult} />
+          </div>
+        )}
         {lastSnapshot && <WordComparisonCard snapshot={lastSnapshot} isHindi={plan.language === "hi"} />}
       </div>
     );
