@@ -317,21 +317,34 @@ describe("running a test", () => {
     expect(screen.queryAllByRole("listitem")).toHaveLength(0);
   });
 
-  it("keeps the run through a profile switch and stores it for the student who started it", async () => {
+  it("keeps the run through a profile switch and stores it for the student active at its end", async () => {
     const save = deferred<TypingTestResult>();
     api.saveTypingTestResult.mockReturnValue(save.promise);
-    const { rerender } = renderScreen();
+    const { rerender } = renderScreen({ targetWpm: 40 });
     await waitFor(() => expect(heading()).toContain("(3)"));
     await userEvent.click(startButton());
     const { title, targetText } = session.props ?? {};
     // The switch reloads the passage list, which no longer holds the passage of the run.
     api.listPassages.mockResolvedValue(PASSAGES.slice(1));
-    rerender({ studentId: "s-2" });
+    rerender({ studentId: "s-2", targetWpm: 20 });
     await waitFor(() => expect(api.listPassages).toHaveBeenCalledTimes(2));
     expect(session.props).toMatchObject({ title, targetText });
     expect(session.mounts).toBe(1);
+    // 22 WPM passes the new student's bar of 20, not the first one's of 25.
+    await complete({ netWpm: 22 });
+    expect(api.saveTypingTestResult.mock.calls[0][0]).toMatchObject({ studentId: "s-2", passed: true });
+    await act(async () => save.resolve(result("switched", true)));
+    expect(screen.getByTestId("test-result-card").textContent).toContain("Passed");
+  });
+
+  it("drops a save's reply that arrives after the next profile switch", async () => {
+    const save = deferred<TypingTestResult>();
+    api.saveTypingTestResult.mockReturnValue(save.promise);
+    const { rerender } = renderScreen();
+    await waitFor(() => expect(heading()).toContain("(3)"));
+    await userEvent.click(startButton());
     await complete();
-    expect(api.saveTypingTestResult.mock.calls[0][0]).toMatchObject({ studentId: "s-1" });
+    rerender({ studentId: "s-2" });
     await act(async () => save.resolve(result("late", true)));
     expect(screen.queryByTestId("test-result-card")).toBeNull();
   });

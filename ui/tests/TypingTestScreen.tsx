@@ -95,10 +95,10 @@ export function TypingTestScreen({ studentId, targetWpm, desktopActive, layoutId
   const [recentResults, setRecentResults] = useState<TypingTestResult[]>([]);
 
   const issue = useReplyTickets([studentId, desktopActive]);
-  const studentRef = useRef(studentId);
+  const profileRef = useRef({ studentId, targetWpm });
   useEffect(() => {
-    studentRef.current = studentId;
-  }, [studentId]);
+    profileRef.current = { studentId, targetWpm };
+  }, [studentId, targetWpm]);
   const saveCounter = useRef(0);
   const serialRef = useRef(0);
   const rootRef = useRef<HTMLDivElement>(null);
@@ -201,20 +201,20 @@ export function TypingTestScreen({ studentId, targetWpm, desktopActive, layoutId
   const handleTestComplete = (plan: TestRunPlan, snapshot: TypingSnapshot, startedAt: string) => {
     setLastSnapshot(snapshot);
     setSaveMessage(null);
-    const input = buildResultInput(plan, snapshot, startedAt);
+    // A run finished after a profile switch is stored for the active student, as the other screens do.
+    const owner = profileRef.current;
+    const input = buildResultInput({ ...plan, ...owner }, snapshot, startedAt);
     if (!desktopActive) {
       const record = previewResult(input, recentResults.length);
       setSavedResult(record);
       setRecentResults((list) => [record, ...list]);
       return;
     }
-    if (isGuestProfileId(plan.studentId)) {
+    if (isGuestProfileId(owner.studentId)) {
       setSaveMessage(GUEST_NOT_SAVED_MESSAGE);
       return;
     }
-    // The run is stored for the student it was started by; what is shown belongs to the active one.
-    const isLive = issue(`save-${++saveCounter.current}`);
-    const belongsHere = () => isLive() && studentRef.current === plan.studentId;
+    const belongsHere = issue(`save-${++saveCounter.current}`);
     saveTypingTestResult(input).then(
       (record) => {
         if (!belongsHere()) return;
