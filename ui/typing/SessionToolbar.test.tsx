@@ -1,5 +1,5 @@
 // The toolbar's stored preferences and display controls, through the whole session view.
-import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { DARK_TYPING_KEY, HINDI_FONT_KEY, SOUND_KEY, SOUND_VOLUME_KEY } from "./sessionPrefs";
@@ -156,9 +156,20 @@ describe("display controls", () => {
     expect(size()).toBe("14px");
   });
 
-  it("starts Hindi at 24 pixels", () => {
+  it("starts Hindi at 24 pixels, also when the layout turns Hindi during the session", () => {
     renderSession({ layoutId: "hi_remington_gail" });
     expect(screen.getByTestId("font-size").textContent).toBe("24px");
+    cleanup();
+    const { rerender } = renderSession();
+    fireEvent.click(screen.getByTitle("Increase font size"));
+    rerender(<TypingSession title="Drill" targetText="abc def" layoutId="hi_inscript" />);
+    expect(screen.getByTestId("font-size").textContent).toBe("24px");
+    // Another Hindi layout keeps the size the student chose.
+    fireEvent.click(screen.getByTitle("Decrease font size"));
+    rerender(<TypingSession title="Drill" targetText="abc def" layoutId="hi_krutidev_010" />);
+    expect(screen.getByTestId("font-size").textContent).toBe("22px");
+    rerender(<TypingSession title="Drill" targetText="abc def" layoutId="en_qwerty" />);
+    expect(screen.getByTestId("font-size").textContent).toBe("20px");
   });
 
   it.each([

@@ -208,6 +208,12 @@ export function TypingSession({
   const [keyboardShown, setKeyboardShown] = useState(showKeyboardDefault);
   const [focused, setFocused] = useState(false);
   const [fontSize, setFontSize] = useState(hindi ? 24 : 20);
+  // Devanagari wants the larger size: a change between English and Hindi starts at that script's size.
+  const [fontScriptHindi, setFontScriptHindi] = useState(hindi);
+  if (fontScriptHindi !== hindi) {
+    setFontScriptHindi(hindi);
+    setFontSize(hindi ? 24 : 20);
+  }
   const [autoScroll, setAutoScroll] = useState(autoScrollDefault);
   const [soundOn, setSoundOn] = useState(readSoundOn);
   const [volume, setVolume] = useState(readVolume);
