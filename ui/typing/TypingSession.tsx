@@ -603,7 +603,7 @@ export function TypingSession({
   return (
     <>
       {fullScreen ? (
-        <div className="fixed inset-0 z-50 overflow-y-auto bg-surface-50 p-2.5 sm:p-4" data-testid="typing-full-screen">
+        <div className="fixed inset-0 z-50 m-0 overflow-y-auto bg-surface-50 p-2.5 sm:p-4" data-testid="typing-full-screen">
           <div className="mx-auto max-w-6xl">{workspace}</div>
         </div>
       ) : (

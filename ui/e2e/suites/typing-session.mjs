@@ -115,6 +115,12 @@ export default async function typingSessionSuite({ context, baseUrl, check, arti
 
     await page.getByRole("button", { name: "Full Screen" }).click();
     await page.getByTestId("typing-full-screen").waitFor();
+    // The layer covers the whole window, whatever spacing the screen gives the session.
+    const layer = await page.getByTestId("typing-full-screen").evaluate((el) => {
+      const r = el.getBoundingClientRect();
+      return [r.top, r.bottom, window.innerHeight];
+    });
+    expectEqual([layer[0], layer[1]], [0, layer[2]], "full screen layer from top to bottom");
     await page.keyboard.press("Escape");
     await page.getByRole("button", { name: "Full Screen" }).waitFor();
     expectEqual(await page.getByTestId("typing-full-screen").count(), 0, "full screen left");
