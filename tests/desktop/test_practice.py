@@ -168,13 +168,22 @@ def practice_screen_fits_smaller_windows(app):
     try:
         for layout in ("English (QWERTY)", "Hindi (Remington Gail)"):
             open_practice_run(s, layout, "3 min")
-            for width, height in ((1200, 800), (960, 640)):
+            # The jump from the widest size straight to the smallest stacks the title above the toolbar in
+            # one step, which once left a blank row's height between the toolbar's rows.
+            for width, height in ((1200, 800), (960, 640), (1400, 1000), (960, 640)):
                 resize_window(width, height)
                 time.sleep(0.3)
                 overflow = s.execute(
                     "return document.documentElement.scrollWidth - document.documentElement.clientWidth"
                 )
                 check(overflow == 0, f"{layout} at {width}x{height}: {overflow} px wider than the window")
+                toolbar, rows = s.execute(
+                    """const toolbar = document.querySelector('[role="toolbar"]');
+                    const rects = [...toolbar.children].map((c) => c.getBoundingClientRect()).filter((r) => r.height);
+                    const rows = Math.max(...rects.map((r) => r.bottom)) - Math.min(...rects.map((r) => r.top));
+                    return [toolbar.getBoundingClientRect().height, rows];"""
+                )
+                check(abs(toolbar - rows) < 1, f"{layout} at {width}x{height}: toolbar {toolbar} px high, its rows {rows} px")
                 name = f"practice-{'en' if layout.startswith('English') else 'hi'}-{width}.png"
                 screenshot(s, name)
     finally:

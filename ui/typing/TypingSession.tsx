@@ -493,8 +493,11 @@ export function TypingSession({
       <Card>
         <CardBody className="typing-card-body @container flex flex-col gap-3">
           {/* The title beside the toolbar where the card is wide enough, above it otherwise. The title's
-              column has a fixed width, so badges that come and go never change where the toolbar wraps. */}
-          <div className="flex flex-col gap-2 @4xl:flex-row @4xl:items-start @4xl:gap-3">
+              column has a fixed width, so badges that come and go never change where the toolbar wraps.
+              Stacked, they sit in a grid rather than a column flex box: after a resize that stacks them,
+              WebKit's column flex box kept the toolbar's height from its narrower side-by-side layout
+              (a third row's worth of blank between its two rows). */}
+          <div className="grid gap-2 @4xl:flex @4xl:items-start @4xl:gap-3">
             <div className="flex min-w-0 flex-wrap items-center gap-2 @4xl:w-64 @4xl:shrink-0">
               <h2 className={`text-sm font-semibold text-gray-900 ${hindi ? "font-hindi" : ""}`}>{activeTitle}</h2>
               <Badge tone={status.tone}>{status.text}</Badge>
