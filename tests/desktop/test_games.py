@@ -148,6 +148,12 @@ def arcade_full_screen_button_sends_the_window_command(app):
         click_button(s, "Full Screen")
         s.wait_for("return !!document.querySelector('[data-testid=\"arcade-full-screen\"]')")
         check(fullscreen_commands(s) == [(True, {"ok": True, "value": None})], f"sent {fullscreen_commands(s)}")
+        # The layer covers the whole window, though the practice screen spaces its children with margins.
+        top, bottom, height = s.execute(
+            """const r = document.querySelector('[data-testid="arcade-full-screen"]').getBoundingClientRect();
+            return [r.top, r.bottom, window.innerHeight];"""
+        )
+        check((top, bottom) == (0, height), f"full screen layer from {top} to {bottom} in a window {height} high")
         screenshot(s, "games-full-screen.png")
         # Escape leaves full screen through the same command; F11 toggles it.
         press(s, "Escape")

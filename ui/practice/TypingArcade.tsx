@@ -352,7 +352,7 @@ function Arcade({ layoutId, random }: TypingArcadeProps) {
 
   if (!fullScreen) return card;
   return (
-    <div className="fixed inset-0 z-50 overflow-y-auto bg-surface-50 p-2.5 sm:p-4" data-testid="arcade-full-screen">
+    <div className="fixed inset-0 z-50 m-0 overflow-y-auto bg-surface-50 p-2.5 sm:p-4" data-testid="arcade-full-screen">
       <div className="mx-auto max-w-[72rem]">{card}</div>
     </div>
   );
