@@ -229,6 +229,21 @@ describe("full screen", () => {
     expect(document.activeElement).toBe(field());
   });
 
+  it("in the ready view and on the result the focus stays inside the layer, not on the page behind", () => {
+    desktop();
+    renderArcade();
+    click("Full Screen");
+    act(() => vi.advanceTimersToNextFrame());
+    expect(document.activeElement).toBe(button("Exit Full Screen"));
+    fireEvent.keyDown(window, { key: "F11" });
+    start(30);
+    advance(31_000);
+    fireEvent.keyDown(window, { key: "F11" });
+    act(() => vi.advanceTimersToNextFrame());
+    expect(document.activeElement).toBe(screen.getByTestId("arcade-result"));
+    expect(screen.getByTestId("arcade-full-screen").contains(document.activeElement)).toBe(true);
+  });
+
   it("in a browser, asks the document and follows the browser leaving full screen", () => {
     const request = vi.fn(() => Promise.resolve());
     document.documentElement.requestFullscreen = request;

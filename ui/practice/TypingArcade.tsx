@@ -121,9 +121,13 @@ function Arcade({ layoutId, random }: TypingArcadeProps) {
     setFullScreen(on);
     setWindowFullScreen(on);
     if (focusFrame.current !== null) cancelAnimationFrame(focusFrame.current);
+    // The card is built anew inside or outside the layer, and the focused control goes with the old one:
+    // the field takes the focus, else the result, else the full screen button, never the page behind.
     focusFrame.current = requestAnimationFrame(() => {
       focusFrame.current = null;
-      focusInput();
+      if (inputRef.current) focusInput();
+      else if (resultRef.current) resultRef.current.focus({ preventScroll: true });
+      else document.querySelector<HTMLElement>("[data-arcade-full-screen-toggle]")?.focus({ preventScroll: true });
     });
   };
 
@@ -220,6 +224,7 @@ function Arcade({ layoutId, random }: TypingArcadeProps) {
             icon={fullScreen ? <Minimize2 {...ICON} /> : <Maximize2 {...ICON} />}
             title={FULL_SCREEN_TOOLTIP}
             onClick={() => setArcadeFullscreen(!fullScreenRef.current)}
+            data-arcade-full-screen-toggle=""
           >
             {fullScreen ? "Exit Full Screen" : "Full Screen"}
           </Button>
