@@ -201,6 +201,14 @@ describe("matching and scoring", () => {
     expect([arcade.state.wordsCleared, levelOf(arcade.state.wordsCleared)]).toEqual([12, 2]);
   });
 
+  it("Sentence Sprint: a nukta letter typed with its own key matches the letter and nukta sign", () => {
+    const sentence = HI_GAME_SENTENCES.find((x) => x.includes("\u0922\u093C"));
+    if (sentence === undefined) throw new Error("no Hindi sentence with a nukta letter");
+    const arcade = started("sentence_sprint", scripted(0, pick(HI_GAME_SENTENCES, sentence), 0), "hi_inscript");
+    arcade.handleGameInput(sentence.replace("\u0922\u093C", "\u095D"));
+    expect(arcade.state.wordsCleared).toBe(countWords(sentence));
+  });
+
   it.each([
     [0, 1],
     [7, 1],

@@ -258,7 +258,9 @@ export class ArcadeGame {
   handleGameInput(text: string): void {
     this.update({ input: text });
     if (!this.state.running) return;
-    const candidate = text.trim();
+    // The layouts' own keys give some nukta letters as one code point, which the lists (kept in NFC)
+    // spell as the letter and the nukta sign.
+    const candidate = text.trim().normalize("NFC");
     const s = this.state;
     const c = s.combo + 1;
     let changes: Partial<ArcadeState> | null = null;
