@@ -106,7 +106,7 @@ export function ShortcutsModal({ open, layoutId, onClose }: ShortcutsModalProps)
   const title = `${LAYOUT_LABELS[layoutId]}${SHORTCUTS_TITLE_SUFFIX}`;
   return (
     <div
-      className="fixed inset-0 z-[60] bg-black/50 backdrop-blur-[1px] flex items-center justify-center p-4"
+      className="fixed inset-0 z-[60] m-0 bg-black/50 backdrop-blur-[1px] flex items-center justify-center p-4"
       data-testid="shortcuts-backdrop"
       onClick={onClose}
     >

@@ -105,6 +105,8 @@ export default async function typingSessionSuite({ context, baseUrl, check, arti
     await page.keyboard.press(await hintedKey(page));
     await page.getByRole("button", { name: "Shortcuts" }).click();
     await page.getByRole("dialog").waitFor();
+    const backdrop = await page.getByTestId("shortcuts-backdrop").evaluate((el) => [el.getBoundingClientRect().bottom, window.innerHeight]);
+    expectEqual(backdrop[0], backdrop[1], "the chart's backdrop reaches the bottom edge");
     expect(await page.getByText("Paused", { exact: true }).isVisible(), "opening the chart pauses");
     await page.keyboard.press("KeyK");
     await page.getByRole("button", { name: "Close" }).click();
