@@ -213,6 +213,27 @@ describe("key pipeline", () => {
   });
 });
 
+describe("window size", () => {
+  it("a resize brings the focused box back into sight, and leaves the page alone otherwise", () => {
+    // jsdom does not scroll; the elements asked to come into view are kept.
+    const scrolled: Element[] = [];
+    Element.prototype.scrollIntoView = function (this: Element) {
+      scrolled.push(this);
+    };
+    try {
+      renderSession();
+      expect(document.activeElement).toBe(box());
+      fireEvent(window, new Event("resize"));
+      expect(scrolled).toEqual([box()]);
+      box().blur();
+      fireEvent(window, new Event("resize"));
+      expect(scrolled).toHaveLength(1);
+    } finally {
+      Reflect.deleteProperty(Element.prototype, "scrollIntoView");
+    }
+  });
+});
+
 describe("Stop on Error", () => {
   const stopOnError = () => fireEvent.click(screen.getByRole("checkbox", { name: "Stop on Error" }));
 

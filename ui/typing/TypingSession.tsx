@@ -419,6 +419,16 @@ export function TypingSession({
     if (layoutEpoch > 0) boxRef.current?.focus();
   }, [layoutEpoch]);
 
+  // Focusing the box scrolled it into sight; a smaller window can leave it under the footer again.
+  useEffect(() => {
+    const keepInSight = () => {
+      const box = boxRef.current;
+      if (box && document.activeElement === box) box.scrollIntoView?.({ block: "nearest" });
+    };
+    window.addEventListener("resize", keepInSight);
+    return () => window.removeEventListener("resize", keepInSight);
+  }, []);
+
   const displayUnits = useMemo(() => buildDisplayUnits(activeTarget, hindi), [activeTarget, hindi]);
   const wordIndex = useMemo(() => buildWordIndex(displayUnits), [displayUnits]);
   const totalWords = useMemo(() => countWords(activeTarget), [activeTarget]);
