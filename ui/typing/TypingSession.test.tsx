@@ -214,20 +214,24 @@ describe("key pipeline", () => {
 });
 
 describe("window size", () => {
-  it("a resize brings the focused box back into sight, and leaves the page alone otherwise", () => {
+  it("a resize or a layout change brings the focused box into sight, and a resize leaves the page alone otherwise", () => {
     // jsdom does not scroll; the elements asked to come into view are kept.
     const scrolled: Element[] = [];
     Element.prototype.scrollIntoView = function (this: Element) {
       scrolled.push(this);
     };
     try {
-      renderSession();
+      const { rerender } = renderSession();
       expect(document.activeElement).toBe(box());
       fireEvent(window, new Event("resize"));
       expect(scrolled).toEqual([box()]);
       box().blur();
       fireEvent(window, new Event("resize"));
       expect(scrolled).toHaveLength(1);
+      // So does a layout chosen on a button outside the view.
+      rerender(<TypingSession title="Drill" targetText="ab" examHallMode layoutId="hi_inscript" />);
+      expect(document.activeElement).toBe(box());
+      expect(scrolled).toEqual([box(), box()]);
     } finally {
       Reflect.deleteProperty(Element.prototype, "scrollIntoView");
     }

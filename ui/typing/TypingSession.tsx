@@ -415,8 +415,12 @@ export function TypingSession({
 
   // A layout chosen during a run keeps the run; the button it was chosen on took the focus, and the
   // student's next keys belong in the box.
+  // A Hindi layout makes the box and the toolbar taller, and the focus alone leaves a box that is still
+  // partly in sight where it was: it is brought fully into sight.
   useEffect(() => {
-    if (layoutEpoch > 0) boxRef.current?.focus();
+    if (layoutEpoch === 0) return;
+    boxRef.current?.focus({ preventScroll: true });
+    boxRef.current?.scrollIntoView?.({ block: "nearest" });
   }, [layoutEpoch]);
 
   // Focusing the box scrolled it into sight; a smaller window can leave it under the footer again.
