@@ -22,6 +22,8 @@ DEBIAN_PACKAGES=(
   # tests and benchmarks
   libgtest-dev googletest libbenchmark-dev libicu-dev
   xvfb xauth xdotool libxtst-dev webkit2gtk-driver dbus gnome-keyring
+  # the settings test reads the stored sign-in back from the keyring
+  libsecret-tools
   chromium python3 openssl
   # fuzz targets: clang with libFuzzer and the sanitizer runtimes, llvm-symbolizer for their reports
   clang-14 libclang-rt-14-dev llvm-14
