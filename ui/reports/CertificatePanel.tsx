@@ -40,7 +40,7 @@ export function CertificatePanel({
         Certificate of Typing Proficiency
       </h2>
       <p className="mt-5 text-sm text-gray-600">This is to certify that</p>
-      <p className="mt-3 mx-auto max-w-md border-b border-gray-400 pb-1 text-2xl font-bold">
+      <p className="mt-3 mx-auto max-w-md border-b border-gray-400 pb-1 text-2xl font-bold [overflow-wrap:anywhere]">
         {studentName}
       </p>
       <p className="mt-4 mx-auto max-w-xl text-sm leading-relaxed text-gray-700">

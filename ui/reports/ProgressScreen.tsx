@@ -160,18 +160,23 @@ function TrendChart({ points, bestNetWpm }: { points: readonly TrendPoint[]; bes
             <div key={index} className="h-full" aria-hidden="true" />
           ) : (
             <div key={index} role="listitem" className="h-full flex flex-col items-center gap-1 min-w-0">
-              <div className="flex-1 min-h-0 w-full flex flex-col items-center justify-end gap-1">
-                <span className="text-[10px] font-semibold text-gray-600 tabular-nums">{nearest(point.netWpm)}</span>
+              {/* The figure sits above its bar in room kept free for it, so that a bar's percentage is of
+                  the bar area alone and tall bars are not squeezed to one height. */}
+              <div className="flex-1 min-h-0 w-full pt-[19px] flex flex-col items-center justify-end">
                 <div
                   data-testid="trend-bar"
                   title={barTitle(point)}
                   className={
                     point.source === "test"
-                      ? "w-full max-w-8 rounded-t-md bg-[#174934]"
-                      : "w-full max-w-8 rounded-t-md bg-[#2f966c]/80"
+                      ? "relative w-full max-w-8 rounded-t-md bg-[#174934]"
+                      : "relative w-full max-w-8 rounded-t-md bg-[#2f966c]/80"
                   }
                   style={{ height: `${barHeightPercent(point.netWpm, scale)}%` }}
-                />
+                >
+                  <span className="absolute bottom-full mb-1 left-1/2 -translate-x-1/2 text-[10px] leading-[15px] font-semibold text-gray-600 tabular-nums whitespace-nowrap">
+                    {nearest(point.netWpm)}
+                  </span>
+                </div>
               </div>
               <span className="text-[10px] text-gray-500 tabular-nums">{point.label}</span>
             </div>

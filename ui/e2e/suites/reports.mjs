@@ -8,7 +8,7 @@ import { expect, expectEqual, navButton, openPreview } from "../harness.mjs";
 const VERIFY_LINK = "https://verify.velmoran.example/verify/?code=";
 
 // A stand-in for the desktop shell's bridge: one student with two stored results, one of them passed.
-function installFakeShell() {
+function installFakeShell(studentName = "Asha Verma") {
   const result = (id, passed, code, netWpm, accuracy) => ({
     id, studentId: "p-1", passageId: null, layoutId: "layout-en-qwerty", startedAt: "2026-03-02T09:00:00Z",
     completedAt: "2026-03-02T09:05:00.123+00:00", durationSec: 300, grossWpm: netWpm + 2, netWpm,
@@ -21,7 +21,7 @@ function installFakeShell() {
       offlineReady: true, dataDir: "/tmp/x", status: "ok",
     }),
     list_student_profiles: () => [{
-      id: "p-1", userId: null, displayName: "Asha Verma", email: "", mobileNo: "", country: "", state: "",
+      id: "p-1", userId: null, displayName: studentName, email: "", mobileNo: "", country: "", state: "",
       district: "", city: "", pinCode: "", avatarKey: "default", preferredLanguage: "en", targetWpm: 35,
       isActive: true, createdAt: "", updatedAt: "",
     }],
@@ -35,7 +35,10 @@ function installFakeShell() {
     }),
     get_student_progress_summary: () => ({
       avgNetWpm: 40.5, bestNetWpm: 42.5, avgAccuracy: 96.25, totalPracticeSeconds: 600, lessonsCompleted: 3,
-      totalLessons: 64, testsPassed: 1, totalTests: 2, recentTrend: [],
+      totalLessons: 64, testsPassed: 1, totalTests: 2,
+      recentTrend: [10, 20, 30, 36, 40].map((netWpm, i) => ({
+        label: `#${i + 1}`, netWpm, accuracy: 96, recordedAt: "2026-03-02T09:00:00Z", source: "test",
+      })),
     }),
     list_typing_test_results: () => [
       result("a1b2c3d4-0000-4000-8000-000000000001", true, "VLR-2026-A1B2C3D4", 42.5, 97.25),
@@ -169,6 +172,34 @@ export default async function reportsSuite({ context, baseUrl, check, artifacts 
     writeFileSync(join(artifacts, "reports-preview.pdf"), pdf);
     const pages = /Pages:\s+(\d+)/.exec(execFileSync("pdfinfo", [join(artifacts, "reports-preview.pdf")]).toString());
     expectEqual(pages?.[1], "1", "printed pages");
+    await page.close();
+  });
+
+  await check("inside the shell: trend bars in proportion, a long unbroken name inside the certificate", async () => {
+    const page = await context.newPage();
+    await page.addInitScript(installFakeShell, "Venkatanarasimharajuvaripetasubrahmanyamchandrasekharaniyer");
+    await page.goto(baseUrl);
+    await page.locator("header").getByText("Desktop", { exact: true }).waitFor();
+    await navButton(page, "Progress Tracking").click();
+    const bars = page.getByTestId("trend-bar");
+    await bars.first().waitFor();
+    // Each bar's figure sits above it: the bars alone are 25, 50, 75, 90 and 100% of one height.
+    const heights = await bars.evaluateAll((els) => els.map((el) => el.getBoundingClientRect().height));
+    const tallest = heights[4];
+    expectEqual(heights.map((h) => Math.round((h / tallest) * 100)), [25, 50, 75, 90, 100], "bar heights");
+    for (const [width, height] of [[1200, 800], [960, 640]]) {
+      await page.setViewportSize({ width, height });
+      await navButton(page, "Reports & Certificates").click();
+      const certificate = page.getByTestId("certificate");
+      await certificate.waitFor();
+      expectEqual(
+        await certificate.evaluate((el) => el.scrollWidth <= el.clientWidth),
+        true,
+        `the name runs out of the certificate at ${width}x${height}`,
+      );
+      await noHorizontalOverflow(page, "the reports screen with a long name");
+      await navButton(page, "Progress Tracking").click();
+    }
     await page.close();
   });
 }
