@@ -345,6 +345,29 @@ describe("Sync Now", () => {
     expect(button("Sync Now").disabled).toBe(false);
   });
 
+  it("forgets the last pass at sign-out, so the next account does not show it", async () => {
+    installShell({
+      db_status: DB,
+      cloud_auth_status: SIGNED_IN,
+      trigger_sync_now: () => {
+        throw "Sync failed with HTTP 500 Internal Server Error";
+      },
+      cloud_logout: SIGNED_OUT,
+      cloud_login: SIGNED_IN,
+    });
+    const { user } = renderSettings();
+    await user.click(await screen.findByRole("button", { name: "Sync Now" }));
+    await screen.findByTestId("sync-result");
+    await user.click(button("Sign Out"));
+    await screen.findByRole("button", { name: "Sign In & Register Device" });
+    await user.clear(field("Username"));
+    await user.type(field("Username"), "ALICE");
+    await user.type(field("Password"), "secret1");
+    await user.click(button("Sign In & Register Device"));
+    await screen.findByRole("button", { name: "Sync Now" });
+    expect(screen.queryByTestId("sync-result")).toBeNull();
+  });
+
   it("keeps a successful pass shown as such when only the database read after it fails", async () => {
     let dbReads = 0;
     installShell({

@@ -188,7 +188,11 @@ export function SettingsScreen({ desktopActive, health, healthError, onAuthChang
     const isLive = issue("account");
     try {
       const status = await cloudLogout();
-      if (isLive()) setAccount(status);
+      if (isLive()) {
+        setAccount(status);
+        // The last pass belonged to this account; shown under the next sign-in it would read as that one's.
+        setSyncResult(null);
+      }
       onAuthChanged(SIGNED_OUT);
     } catch {
       // A failed sign-out leaves the account signed in, as shown.
