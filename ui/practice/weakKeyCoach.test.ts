@@ -26,6 +26,7 @@ const A = "\u0905"; // अ
 const DANDA = "\u0964"; // ।
 const SA = "\u0938"; // स
 const RA = "\u0930"; // र
+const NUKTA = "\u093C"; // ़
 
 const store = (stats: KeyStatsMap) => localStorage.setItem(KEY_STATS_KEY, JSON.stringify(stats));
 const keys = (...names: string[]) => names.map((key) => ({ key }));
@@ -142,6 +143,13 @@ describe("buildWeakKeyDrill", () => {
       `${KA}${VIRAMA} ${SA}${VIRAMA} ${RA}${VIRAMA} ${A.repeat(3)} ${A.repeat(3)} ` +
         `${[...virama.words, ...hi(A).words].join(" ")} ${virama.sentence} ${hi(A).sentence} ${[...virama.words, ...hi(A).words].join(" ")}`,
     );
+  });
+
+  it("puts the nukta on letters that keep it apart, so each layout can type the group", () => {
+    const drill = buildWeakKeyDrill(keys(NUKTA, AA_SIGN), "hi");
+    expect(drill.startsWith(`${KA}${NUKTA} ${SA}${NUKTA} ${DDA}${NUKTA} `)).toBe(true);
+    // The typing view composes its text; र with a nukta would become ऱ (U+0931) there.
+    expect(drill.normalize("NFC")).not.toContain("\u0931");
   });
 
   it("uses only the first six keys of the script and closes with the words of the first two rows", () => {

@@ -78,12 +78,20 @@ function joinParts(groups: string[], words: string[], sentences: string[]): stri
     .join(" ");
 }
 
+const NUKTA = "\u093C";
+
+// र with a nukta composes to ऱ, which the typewriter layouts have no key for; ड keeps its nukta apart.
+function signGroup(sign: string): string {
+  const third = sign === NUKTA ? "ड" : "र";
+  return `क${sign} स${sign} ${third}${sign}`;
+}
+
 function hindiDrill(keys: readonly string[]): string {
   const groups: string[] = [];
   const words: string[] = [];
   const sentences: string[] = [];
   for (const key of keys.filter(isDevanagari).slice(0, DRILL_KEYS)) {
-    groups.push(isHindiRepeatKey(key) ? `${key.repeat(3)} ${key.repeat(3)}` : `क${key} स${key} र${key}`);
+    groups.push(isHindiRepeatKey(key) ? `${key.repeat(3)} ${key.repeat(3)}` : signGroup(key));
     if (Object.hasOwn(HI_KEY_DRILL_TEXTS, key)) {
       words.push(...HI_KEY_DRILL_TEXTS[key].words);
       sentences.push(HI_KEY_DRILL_TEXTS[key].sentence);
