@@ -49,16 +49,32 @@ export function ExamResultCard({
         {` (Required: ${shortNumber(verdict.requiredAccuracy)}%)`}
       </p>
       <p className="text-sm text-gray-800" data-testid="exam-strokes-line">
-        {"SSC / Court Metrics — Gross Strokes: "}
-        <strong>{strokes.grossStrokes}</strong>
-        {" • Net Strokes: "}
-        <strong>{strokes.netStrokes}</strong>
-        {" • Full Mistakes: "}
-        <strong className="text-red-700">{strokes.fullMistakes}</strong>
-        {" • Half Mistakes: "}
-        <strong>{strokes.halfMistakes}</strong>
-        {" • Error %: "}
-        <strong>{shortNumber(strokes.errorPct)}</strong>%
+        {/* Each figure stays on one line with its label; a narrow card wraps between them. */}
+        {"SSC / Court Metrics — "}
+        <span className="whitespace-nowrap">
+          {"Gross Strokes: "}
+          <strong>{strokes.grossStrokes}</strong>
+        </span>
+        {" • "}
+        <span className="whitespace-nowrap">
+          {"Net Strokes: "}
+          <strong>{strokes.netStrokes}</strong>
+        </span>
+        {" • "}
+        <span className="whitespace-nowrap">
+          {"Full Mistakes: "}
+          <strong className="text-red-700">{strokes.fullMistakes}</strong>
+        </span>
+        {" • "}
+        <span className="whitespace-nowrap">
+          {"Half Mistakes: "}
+          <strong>{strokes.halfMistakes}</strong>
+        </span>
+        {" • "}
+        <span className="whitespace-nowrap">
+          {"Error %: "}
+          <strong>{shortNumber(strokes.errorPct)}</strong>%
+        </span>
       </p>
       {certificateCode !== null && (
         <p className="text-sm text-gray-800" data-testid="exam-certificate">
