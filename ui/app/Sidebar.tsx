@@ -76,7 +76,8 @@ export function Sidebar({ activeRoute, onNavigate, studentName, cloudUsername = 
             {firstCharacter(studentName).toUpperCase()}
           </div>
           <div className="min-w-0">
-            <p className="text-sm font-semibold truncate">{studentName}</p>
+            {/* Two lines before the ellipsis: an account's name with its student code fits whole. */}
+            <p className="text-sm font-semibold line-clamp-2 [overflow-wrap:anywhere]">{studentName}</p>
             <p className="text-[11px] text-forest-100/60">{cloudUsername ? "Cloud Profile" : "Local Profile"}</p>
           </div>
         </div>
@@ -84,7 +85,8 @@ export function Sidebar({ activeRoute, onNavigate, studentName, cloudUsername = 
           {cloudUsername ? (
             <span className="inline-flex items-center gap-1.5 text-emerald-300 min-w-0">
               <Wifi size={12} aria-hidden="true" className="shrink-0" />
-              <span className="truncate">Cloud Online ({cloudUsername})</span>
+              {/* Wraps rather than cuts: the user name is how the student knows which account is linked. */}
+              <span className="[overflow-wrap:anywhere]">Cloud Online ({cloudUsername})</span>
             </span>
           ) : (
             <span className="inline-flex items-center gap-1.5 text-amber-300">

@@ -185,6 +185,13 @@ export default async function settingsSuite({ context, baseUrl, check, artifacts
     ]) {
       await page.setViewportSize({ width, height });
       await expectNoSidewaysOverflow(page, `signed in at ${width}x${height}`);
+      const cut = await page.locator("aside").evaluate((aside) =>
+        [...aside.querySelectorAll("p, span")]
+          .filter((el) => /ASHA|Guest/.test(el.textContent) && el.children.length === 0)
+          .filter((el) => el.scrollWidth > el.clientWidth || el.scrollHeight > el.clientHeight + 1)
+          .map((el) => el.textContent),
+      );
+      expectEqual(cut, [], `sidebar texts cut at ${width}x${height}`);
       await page.screenshot({ path: join(artifacts, `settings-shell-${width}x${height}.png`), fullPage: true });
     }
 
