@@ -1,6 +1,7 @@
 // The chart of Hindi typing shortcuts for the active layout. Static text: nothing here is computed from
 // the key tables.
 import { X } from "lucide-react";
+import { useEffect, useRef, type Ref } from "react";
 import { Button } from "../app/kit";
 import { LAYOUT_LABELS, type LayoutId } from "./layoutIds";
 import {
@@ -19,6 +20,8 @@ export interface ShortcutsModalProps {
   open: boolean;
   layoutId: LayoutId;
   onClose: () => void;
+  /** The backdrop, for the caller to keep the page behind it out of reach. */
+  ref?: Ref<HTMLDivElement>;
 }
 
 // The chart shows its texts as written: headings keep their case (a key named "k" is not the key "K")
@@ -101,11 +104,17 @@ function TypewriterSections() {
   );
 }
 
-export function ShortcutsModal({ open, layoutId, onClose }: ShortcutsModalProps) {
+export function ShortcutsModal({ open, layoutId, onClose, ref }: ShortcutsModalProps) {
+  const bodyRef = useRef<HTMLDivElement>(null);
+  // The chart takes the focus on its body, so that the arrow and page keys scroll it.
+  useEffect(() => {
+    if (open) bodyRef.current?.focus({ preventScroll: true });
+  }, [open]);
   if (!open) return null;
   const title = `${LAYOUT_LABELS[layoutId]}${SHORTCUTS_TITLE_SUFFIX}`;
   return (
     <div
+      ref={ref}
       className="fixed inset-0 z-[60] m-0 bg-black/50 backdrop-blur-[1px] flex items-center justify-center p-4"
       data-testid="shortcuts-backdrop"
       onClick={onClose}
@@ -126,7 +135,7 @@ export function ShortcutsModal({ open, layoutId, onClose }: ShortcutsModalProps)
             Close
           </Button>
         </div>
-        <div className="p-5 overflow-y-auto space-y-5 text-sm">
+        <div ref={bodyRef} tabIndex={0} className="p-5 overflow-y-auto space-y-5 text-sm focus-visible:outline-2 focus-visible:-outline-offset-2 focus-visible:outline-forest-700">
           {layoutId === "hi_inscript" ? <InscriptSections /> : <TypewriterSections />}
         </div>
       </div>

@@ -12,6 +12,7 @@ import {
   type KeyboardEvent as ReactKeyboardEvent,
 } from "react";
 import { Badge, Card, CardBody } from "../app/kit";
+import { useInertOutside } from "../app/useInertOutside";
 import { CompletionCard } from "./CompletionCard";
 import { buildDisplayUnits, buildRenderSegments } from "./display";
 import type { BackspaceMode, TypingSnapshot } from "./engine";
@@ -249,7 +250,11 @@ export function TypingSession({
   };
 
   const focusBox = () => boxRef.current?.focus();
-  const focusBoxNextFrame = () => requestAnimationFrame(() => boxRef.current?.focus());
+  // Not while the shortcuts chart is up: the page behind it is inert and the chart keeps the focus.
+  const focusBoxNextFrame = () =>
+    requestAnimationFrame(() => {
+      if (!boxRef.current?.closest("[inert]")) boxRef.current?.focus();
+    });
 
   const effects: RunEffects = {
     recordKeyStat,
@@ -372,6 +377,10 @@ export function TypingSession({
     const id = window.setInterval(onTick, TICK_MS);
     return () => window.clearInterval(id);
   }, [running, paused, run]);
+
+  const fullScreenLayerRef = useRef<HTMLDivElement>(null);
+  const shortcutsRef = useRef<HTMLDivElement>(null);
+  useInertOutside(shortcutsOpen ? shortcutsRef : fullScreen ? fullScreenLayerRef : null);
 
   // F11 and Escape are heard on the whole window. Escape closes the shortcuts chart before it leaves
   // full screen: the chart is the nearer of the two.
@@ -620,13 +629,18 @@ export function TypingSession({
   return (
     <>
       {fullScreen ? (
-        <div className="fixed inset-0 z-50 m-0 overflow-y-auto bg-surface-50 p-2.5 sm:p-4" data-testid="typing-full-screen">
+        <div
+          ref={fullScreenLayerRef}
+          className="fixed inset-0 z-50 m-0 overflow-y-auto bg-surface-50 p-2.5 sm:p-4"
+          data-testid="typing-full-screen"
+        >
           <div className="mx-auto max-w-6xl">{workspace}</div>
         </div>
       ) : (
         workspace
       )}
       <ShortcutsModal
+        ref={shortcutsRef}
         open={shortcutsOpen}
         layoutId={layoutId}
         onClose={closeShortcuts}

@@ -115,6 +115,7 @@ export default async function typingSessionSuite({ context, baseUrl, check, arti
     await page.getByText("In Progress").waitFor();
     expectEqual(await page.evaluate(() => document.activeElement?.getAttribute("aria-label")), "Typing practice input area", "focus after resume");
 
+    const inertBefore = await page.locator("[inert]").count();
     await page.getByRole("button", { name: "Full Screen" }).click();
     await page.getByTestId("typing-full-screen").waitFor();
     // The layer covers the whole window, whatever spacing the screen gives the session.
@@ -123,9 +124,52 @@ export default async function typingSessionSuite({ context, baseUrl, check, arti
       return [r.top, r.bottom, window.innerHeight];
     });
     expectEqual([layer[0], layer[1]], [0, layer[2]], "full screen layer from top to bottom");
+    // The page under the layer is out of the keyboard's reach: Tab and Shift+Tab stay in the layer.
+    for (const key of [...Array(12).fill("Tab"), ...Array(12).fill("Shift+Tab")]) {
+      await page.keyboard.press(key);
+      const where = await page.evaluate(() => {
+        const active = document.activeElement;
+        return active === document.body || !!active?.closest('[data-testid="typing-full-screen"]');
+      });
+      expect(where, `${key} reached the page under the full screen layer`);
+    }
     await page.keyboard.press("Escape");
     await page.getByRole("button", { name: "Full Screen" }).waitFor();
     expectEqual(await page.getByTestId("typing-full-screen").count(), 0, "full screen left");
+    expectEqual(await page.locator("[inert]").count(), inertBefore, "inert left behind after full screen");
+    expectEqual(problems, [], "problems");
+    await page.close();
+  });
+
+  await check("typing session: the shortcuts chart takes the focus and scrolls from the keyboard", async () => {
+    const { page, problems } = await openPracticeRun(context, baseUrl, { layout: "Hindi (Remington Gail)" });
+    // The toolbar keeps inert stand-ins of its own.
+    const inertBefore = await page.locator("[inert]").count();
+    await page.getByRole("button", { name: "Shortcuts" }).click();
+    const body = page.getByRole("dialog").locator(".overflow-y-auto");
+    await body.waitFor();
+    const inDialog = () => page.evaluate(() => !!document.activeElement?.closest('[role="dialog"]'));
+    expect(await inDialog(), "the chart did not take the focus");
+    expect(await body.evaluate((el) => el.scrollHeight > el.clientHeight), "the chart needs no scrolling");
+    expectEqual(await page.evaluate(() => document.activeElement?.className.includes("overflow-y-auto")), true, "focus on the chart's body");
+    await page.keyboard.press("PageDown");
+    // Key scrolling may be animated.
+    await page.waitForFunction(() => document.querySelector('[role="dialog"] .overflow-y-auto').scrollTop > 0, null, { timeout: 3000 });
+    // Past its last control the focus may leave the page (the browser's own controls), never for the page.
+    for (const key of ["Tab", "Tab", "Tab", "Shift+Tab", "Shift+Tab", "Shift+Tab", "Shift+Tab"]) {
+      await page.keyboard.press(key);
+      const where = await page.evaluate(() => document.activeElement === document.body || !!document.activeElement?.closest('[role="dialog"]'));
+      expect(where, `${key} reached the page under the chart`);
+    }
+    await page.keyboard.press("Escape");
+    await page.getByRole("dialog").waitFor({ state: "detached" });
+    expectEqual(await page.locator("[inert]").count(), inertBefore, "inert left behind after the chart");
+    // The box takes the focus back in the next frame.
+    await page.waitForFunction(
+      () => document.activeElement?.getAttribute("aria-label") === "Typing practice input area",
+      null,
+      { timeout: 3000 },
+    );
     expectEqual(problems, [], "problems");
     await page.close();
   });
