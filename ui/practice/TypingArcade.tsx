@@ -21,6 +21,7 @@ import {
 } from "react";
 import { isDesktop } from "../app/ipc";
 import { Badge, Button, Card, CardBody, CardHeader } from "../app/kit";
+import { useInertOutside } from "../app/useInertOutside";
 import { setWindowFullScreen } from "../typing/fullScreen";
 import { LAYOUT_LABELS, type LayoutId } from "../typing/layoutIds";
 import { PlayArea } from "./ArcadeBoards";
@@ -74,6 +75,8 @@ function Arcade({ layoutId, random }: TypingArcadeProps) {
   const [state, setState] = useState(game.state);
   const [scores, setScores] = useState(loadHighScores);
   const [fullScreen, setFullScreen] = useState(false);
+  const fullScreenLayerRef = useRef<HTMLDivElement>(null);
+  useInertOutside(fullScreen ? fullScreenLayerRef : null);
   // Bumped by every start, so each game gets its own timers, made once.
   const [runId, setRunId] = useState(0);
   const fullScreenRef = useRef(false);
@@ -357,7 +360,11 @@ function Arcade({ layoutId, random }: TypingArcadeProps) {
 
   if (!fullScreen) return card;
   return (
-    <div className="fixed inset-0 z-50 m-0 overflow-y-auto bg-surface-50 p-2.5 sm:p-4" data-testid="arcade-full-screen">
+    <div
+      ref={fullScreenLayerRef}
+      className="fixed inset-0 z-50 m-0 overflow-y-auto bg-surface-50 p-2.5 sm:p-4"
+      data-testid="arcade-full-screen"
+    >
       <div className="mx-auto max-w-[72rem]">{card}</div>
     </div>
   );
