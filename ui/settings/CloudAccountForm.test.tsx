@@ -5,8 +5,9 @@ import { describe, expect, it, vi } from "vitest";
 import { CloudAccountForm, EMPTY_CLOUD_FIELDS, type CloudFormFields, type CloudFormMode } from "./CloudAccountForm";
 
 /** The form with its fields held as the settings screen holds them. */
-function Harness({ onSubmit, busy = false, error = null }: { onSubmit: () => void; busy?: boolean; error?: string | null }) {
+function Harness({ onSubmit, busy = false, error: firstError = null }: { onSubmit: () => void; busy?: boolean; error?: string | null }) {
   const [mode, setMode] = useState<CloudFormMode>("login");
+  const [error, setError] = useState(firstError);
   const [fields, setFields] = useState<CloudFormFields>({ apiBaseUrl: "https://cloud.test", ...EMPTY_CLOUD_FIELDS });
   return (
     <CloudAccountForm
@@ -16,6 +17,7 @@ function Harness({ onSubmit, busy = false, error = null }: { onSubmit: () => voi
       onFieldsChange={(changes) => setFields((current) => ({ ...current, ...changes }))}
       busy={busy}
       error={error}
+      onBlocked={setError}
       onSubmit={onSubmit}
     />
   );
@@ -109,6 +111,28 @@ describe("the cloud account form", () => {
     await user.type(input("Cloud Server URL"), "http://127.0.0.1:8080");
     await user.click(submitButton());
     expect(onSubmit).toHaveBeenCalledTimes(1);
+  });
+
+  it("shows the first blocked field's own message in the error line, in place of an older error", async () => {
+    const { user, onSubmit } = setup({ error: "Cloud server URL must use HTTPS (HTTP is only allowed for localhost/127.0.0.1)." });
+    // Custom messages tell the fields apart: the test DOM gives every failing check the same text.
+    input("Username").setCustomValidity("Username refused.");
+    input("Password").setCustomValidity("Password refused.");
+    await user.click(submitButton());
+    expect(screen.getByRole("alert").textContent).toBe("Username refused.");
+
+    input("Username").setCustomValidity("");
+    await user.type(input("Username"), "asha");
+    await user.type(input("Password"), "secret1{Enter}");
+    expect(screen.getByRole("alert").textContent).toBe("Password refused.");
+
+    input("Password").setCustomValidity("");
+    await user.clear(input("Cloud Server URL"));
+    await user.type(input("Cloud Server URL"), "cloud.test");
+    await user.click(submitButton());
+    expect(input("Cloud Server URL").validity.typeMismatch).toBe(true);
+    expect(screen.getByRole("alert").textContent).toBe(input("Cloud Server URL").validationMessage);
+    expect(onSubmit).not.toHaveBeenCalled();
   });
 
   it("shows the error as text and disables the button while busy", () => {

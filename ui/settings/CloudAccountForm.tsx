@@ -29,6 +29,8 @@ export interface CloudAccountFormProps {
   onFieldsChange: (changes: Partial<CloudFormFields>) => void;
   busy: boolean;
   error: string | null;
+  /** The web view's checks blocked a submission: the failing field's own message, for the error line. */
+  onBlocked: (message: string | null) => void;
   onSubmit: () => void;
 }
 
@@ -56,9 +58,18 @@ function Field({ id, label, children }: { id: string; label: string; children: R
 
 /**
  * Sign-in or account creation on a cloud server. The web view's own form checks block a submission with an
- * empty required field, a malformed address or e-mail, or a short password.
+ * empty required field, a malformed address or e-mail, or a short password, and their message is shown.
  */
-export function CloudAccountForm({ mode, onModeChange, fields, onFieldsChange, busy, error, onSubmit }: CloudAccountFormProps) {
+export function CloudAccountForm({
+  mode,
+  onModeChange,
+  fields,
+  onFieldsChange,
+  busy,
+  error,
+  onBlocked,
+  onSubmit,
+}: CloudAccountFormProps) {
   const id = useId();
   const register = mode === "register";
   // The username field is read-only while creating an account, which exempts it from the web view's
@@ -70,8 +81,16 @@ export function CloudAccountForm({ mode, onModeChange, fields, onFieldsChange, b
     if (!blocked) onSubmit();
   };
 
+  // Some web views block the submission without showing their message, so it goes to the error line too,
+  // replacing an older error. Every failing field gets the event; the web view reports the first.
+  const showBlocked = (event: FormEvent<HTMLFormElement>) => {
+    const controls = [...event.currentTarget.elements] as HTMLInputElement[];
+    const field = controls.find((control) => control.willValidate && !control.validity.valid);
+    if (field === event.target) onBlocked(field.validationMessage || null);
+  };
+
   return (
-    <form className="max-w-md space-y-3" onSubmit={submit} aria-label="Cloud account">
+    <form className="max-w-md space-y-3" onSubmit={submit} onInvalidCapture={showBlocked} aria-label="Cloud account">
       <div className="flex flex-wrap gap-2" role="group" aria-label="Account mode">
         {MODES.map((choice) => {
           const chosen = choice.mode === mode;

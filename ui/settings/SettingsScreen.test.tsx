@@ -274,6 +274,31 @@ describe("the cloud account card", () => {
     expect(onAuthChanged).not.toHaveBeenCalled();
   });
 
+  it("replaces the core's failure with the web view's message when its checks block the next sign-in", async () => {
+    const invoke = installShell({
+      db_status: DB,
+      cloud_auth_status: SIGNED_OUT,
+      cloud_login: vi.fn().mockRejectedValueOnce("Login failed (HTTP 401 Unauthorized)").mockResolvedValueOnce(SIGNED_IN),
+    });
+    const { user } = renderSettings();
+    await screen.findByText(SIGNED_OUT.deviceId);
+    await user.type(field("Username"), "asha");
+    await user.type(field("Password"), "wrong-pass");
+    await user.click(button("Sign In & Register Device"));
+    expect((await screen.findByRole("alert")).textContent).toBe("Login failed (HTTP 401 Unauthorized)");
+
+    await user.clear(field("Username"));
+    await user.click(button("Sign In & Register Device"));
+    expect(screen.getByRole("alert").textContent).toBe(field("Username").validationMessage);
+    expect(field("Username").validationMessage).not.toBe("");
+    expect(commands(invoke).filter((cmd) => cmd === "cloud_login")).toHaveLength(1);
+
+    await user.type(field("Username"), "asha");
+    await user.click(button("Sign In & Register Device"));
+    expect(await signedInLine()).toBe("Signed in as ASHA (STU-1001)");
+    expect(screen.queryByRole("alert")).toBeNull();
+  });
+
   it("tells the root three nulls when the core answers a sign-in with no account", async () => {
     installShell({ db_status: DB, cloud_auth_status: SIGNED_OUT, cloud_login: SIGNED_OUT });
     const { user, onAuthChanged } = renderSettings();

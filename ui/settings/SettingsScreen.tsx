@@ -377,6 +377,7 @@ export function SettingsScreen({ desktopActive, health, healthError, onAuthChang
                 onFieldsChange={changeFields}
                 busy={formBusy}
                 error={formError}
+                onBlocked={setFormError}
                 onSubmit={() => void handleCloudSubmit()}
               />
             </div>

@@ -134,25 +134,38 @@ export default async function settingsSuite({ context, baseUrl, check, artifacts
     const form = main(page).getByRole("form", { name: "Cloud account" });
     const calls = () => page.evaluate(() => window.__shellCalls.map((c) => c.cmd));
 
-    // The browser refuses a malformed address and a short password itself; nothing is sent.
+    // The browser refuses a malformed address and a short password itself; nothing is sent. Its message also
+    // stands in the error line, where some web views show nothing else, and the field it blames keeps the focus.
     const server = form.getByLabel("Cloud Server URL");
+    const password = form.getByLabel("Password");
+    const expectBlockedBy = async (field, what) => {
+      const [message, focused] = await field.evaluate((el) => [el.validationMessage, el === document.activeElement]);
+      expect(message !== "", `${what}: no message`);
+      expectEqual(await form.getByRole("alert").textContent(), message, `${what}: error line`);
+      expect(focused, `${what}: the field lost the focus`);
+    };
     expectEqual(await server.inputValue(), "http://127.0.0.1:8765", "server address from the account status");
     await form.getByLabel("Username").fill("ASHA3210");
-    await form.getByLabel("Password").fill("abc");
+    await password.fill("abc");
     await form.getByRole("button", { name: "Sign In & Register Device" }).click();
-    expect(await form.getByLabel("Password").evaluate((el) => el.validity.tooShort), "short password accepted");
+    expect(await password.evaluate((el) => el.validity.tooShort), "short password accepted");
+    await expectBlockedBy(password, "short password");
     await server.fill("cloud.example");
-    await form.getByLabel("Password").fill("secret1");
+    await password.fill("secret1");
     await form.getByRole("button", { name: "Sign In & Register Device" }).click();
     expect(await server.evaluate((el) => el.validity.typeMismatch), "malformed address accepted");
+    await expectBlockedBy(server, "malformed address");
     expect(!(await calls()).includes("cloud_login"), "the form was sent despite the browser's checks");
 
     await server.fill("http://127.0.0.1:8765");
-    await form.getByLabel("Password").fill("wrong-pass");
-    await form.getByLabel("Password").press("Enter");
+    await password.fill("wrong-pass");
+    await password.press("Enter");
     expectEqual(await form.getByRole("alert").textContent(), "Login failed (HTTP 401 Unauthorized)", "form error");
-    await form.getByLabel("Password").fill("secret1");
-    await form.getByLabel("Password").press("Enter");
+    await password.fill("abcde");
+    await password.press("Enter");
+    await expectBlockedBy(password, "short password after a failed sign-in");
+    await password.fill("secret1");
+    await password.press("Enter");
     await main(page).getByText("ASHA (STU-1001)", { exact: true }).waitFor();
     await page.locator("aside").getByText(/ASHA3210/).first().waitFor();
 
