@@ -149,6 +149,28 @@ describe("StudentProfilesScreen form", () => {
     expect(screen.queryByRole("alert")).toBeNull();
   });
 
+  it("shows the web view's message for a blocked submission in place of an older failure", async () => {
+    const user = userEvent.setup({ delay: null });
+    const onCreateProfile = vi.fn().mockRejectedValueOnce("Display name must be between 1 and 60 characters.");
+    const { props } = renderScreen({ onCreateProfile });
+    await user.type(field("Student Name"), "   ");
+    await user.click(screen.getByRole("button", { name: "Create Profile" }));
+    expect((await screen.findByRole("alert")).textContent).toBe("Display name must be between 1 and 60 characters.");
+    await waitForIdle();
+
+    await user.clear(field("Student Name"));
+    await user.click(screen.getByRole("button", { name: "Create Profile" }));
+    expect(screen.getByRole("alert").textContent).toBe(field("Student Name").validationMessage);
+    expect(field("Student Name").validationMessage).not.toBe("");
+
+    // The first failing field's message: a custom one tells the e-mail field apart here.
+    await user.type(field("Student Name"), "Meera");
+    field("Email Address").setCustomValidity("E-mail refused.");
+    await user.type(field("Phone Number"), "12{Enter}");
+    expect(screen.getByRole("alert").textContent).toBe("E-mail refused.");
+    expect(props.onCreateProfile).toHaveBeenCalledTimes(1);
+  });
+
   it("edits a profile and sends back what the form does not show", async () => {
     const user = userEvent.setup({ delay: null });
     const { props } = renderScreen();

@@ -127,6 +127,14 @@ export function StudentProfilesScreen({
     });
   };
 
+  // Some web views block the submission without showing their message, so it goes to the error line too,
+  // replacing an older error. Every failing field gets the event; the web view reports the first.
+  const showBlocked = (event: FormEvent<HTMLFormElement>) => {
+    const controls = [...event.currentTarget.elements] as HTMLInputElement[];
+    const field = controls.find((control) => control.willValidate && !control.validity.valid);
+    if (field === event.target) setError(field.validationMessage || null);
+  };
+
   const handleSwitchProfile = (profileId: string) => {
     void runOperation(() => onSwitchProfile(profileId), rowOrList(profileId));
   };
@@ -189,7 +197,12 @@ export function StudentProfilesScreen({
             subtitle="Stored locally in SQLite (works offline)"
           />
           <CardBody>
-            <form className="space-y-3.5" onSubmit={handleProfileSubmit} aria-label="Student profile form">
+            <form
+              className="space-y-3.5"
+              onSubmit={handleProfileSubmit}
+              onInvalidCapture={showBlocked}
+              aria-label="Student profile form"
+            >
               <TextField
                 id="profile-name"
                 inputRef={nameFieldRef}

@@ -60,6 +60,13 @@ export default async function profilesSuite({ context, baseUrl, check, artifacts
   await check("profiles: create, edit, switch and delete in memory", async () => {
     const { page, problems } = await openProfiles(context, baseUrl);
     const main = page.locator("main");
+    // An empty name is refused by the browser, whose message also stands in the form's error line.
+    await main.getByRole("button", { name: "Create Profile" }).click();
+    const [message, focused] = await page
+      .getByLabel("Student Name")
+      .evaluate((el) => [el.validationMessage, el === document.activeElement]);
+    expect(message !== "" && focused, "the empty name neither has a message nor the focus");
+    expectEqual(await main.getByRole("alert").textContent(), message, "error line for the empty name");
     await page.getByLabel("Student Name").fill("Meera Nair");
     await page.getByLabel("Phone Number").fill("+91 98765-43210");
     await page.getByLabel("State").selectOption("Kerala");
