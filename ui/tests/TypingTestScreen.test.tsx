@@ -349,6 +349,18 @@ describe("running a test", () => {
     expect(screen.queryByTestId("test-result-card")).toBeNull();
   });
 
+  it("after a switch, the next student starts from the configuration, not at the last student's result", async () => {
+    const { rerender } = renderScreen();
+    await waitFor(() => expect(heading()).toContain("(3)"));
+    await userEvent.click(startButton());
+    await complete();
+    await screen.findByTestId("test-result-card");
+    rerender({ studentId: "s-2" });
+    expect(screen.queryByTestId("test-result-card")).toBeNull();
+    expect(screen.queryByRole("button", { name: "Exit Test" })).toBeNull();
+    expect(startButton()).toBeTruthy();
+  });
+
   it("types a custom text with line breaks with Enter allowed", async () => {
     renderScreen();
     await waitFor(() => expect(heading()).toContain("(3)"));

@@ -5,6 +5,7 @@ import { GUEST_NOT_SAVED_MESSAGE, isGuestProfileId } from "../app/guest";
 import { errorText } from "../app/ipc";
 import { Badge, Button, Card, CardBody, CardHeader } from "../app/kit";
 import { useReplyTickets } from "../app/replyTickets";
+import { useStudentSwitch } from "../app/useStudentSwitch";
 import { useViewFocus } from "../app/useViewFocus";
 import type { Passage, TypingTestResult } from "../app/types";
 import type { BackspaceMode, TypingSnapshot } from "../typing/engine";
@@ -197,6 +198,15 @@ export function TypingTestScreen({ studentId, targetWpm, desktopActive, layoutId
     setSavedResult(null);
     setActive(null);
   };
+
+  // A finished test's result belongs to the student who typed it: after a switch the next student starts
+  // from the configuration instead of reading it as their own. A test still running is left alone.
+  useStudentSwitch(studentId, () => {
+    if (active === null || lastSnapshot === null) return;
+    setSaveMessage(null);
+    setLastSnapshot(null);
+    backToConfiguration();
+  });
 
   const handleTestComplete = (plan: TestRunPlan, snapshot: TypingSnapshot, startedAt: string) => {
     setLastSnapshot(snapshot);
