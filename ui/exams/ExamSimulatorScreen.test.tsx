@@ -337,6 +337,21 @@ describe("exam run", () => {
     expect(api.saveTypingTestResult).toHaveBeenCalledTimes(3);
   });
 
+  it("after a switch, the next student is back at the setup, not at the last student's verdict", async () => {
+    const { user, rerender } = renderScreen(true);
+    await openPreset(user, "cpct-hi-inscript");
+    await user.click(button("Start Exam Simulation (15 min)"));
+    // A run still going when the student switches is left alone.
+    rerender(<ExamSimulatorScreen studentId="s-2" desktopActive />);
+    expect(session.props).not.toBeNull();
+    api.saveTypingTestResult.mockReturnValueOnce(deferred<TypingTestResult>().promise);
+    finishRun();
+    expect(screen.getByText("Exam Qualified!")).toBeTruthy();
+    rerender(<ExamSimulatorScreen studentId="s-3" desktopActive />);
+    expect(screen.queryByText("Exam Qualified!")).toBeNull();
+    expect(button("Start Exam Simulation (15 min)")).toBeTruthy();
+  });
+
   it("saves a custom run without a passage id, and a numeric run with its sheet", async () => {
     const { user } = renderScreen(true);
     api.saveTypingTestResult.mockImplementation(async (input: SaveTypingTestResultInput) => stored(input, null));

@@ -5,6 +5,7 @@ import { saveTypingTestResult } from "../app/commandApi";
 import { GUEST_NOT_SAVED_MESSAGE, isGuestProfileId } from "../app/guest";
 import { Badge, Button } from "../app/kit";
 import { useReplyTickets } from "../app/replyTickets";
+import { useStudentSwitch } from "../app/useStudentSwitch";
 import { useViewFocus } from "../app/useViewFocus";
 import type { TypingSnapshot } from "../typing/engine";
 import { LAYOUT_LABELS } from "../typing/layoutIds";
@@ -129,6 +130,12 @@ export function ExamSimulatorScreen({ studentId, desktopActive }: ExamSimulatorS
     setRunning(false);
     scrollToTop();
   };
+
+  // A finished run's verdict belongs to the student who typed it: after a switch the next student is back
+  // at the setup instead of reading it as their own. A run still going is left alone.
+  useStudentSwitch(studentId, () => {
+    if (running && outcome !== null) exitRun();
+  });
 
   const handleExamComplete = (snapshot: TypingSnapshot, startedAt: string) => {
     const m = snapshot.metrics;
