@@ -421,7 +421,8 @@ TEST_F(Account, StatusRefreshIsBoundedByItsTwoSecondTimeOut) {
                                .token_refresh = std::chrono::seconds(30)});
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(result->studentCode, "STU-1042");
-    EXPECT_GE(std::chrono::steady_clock::now() - started, kShortTimeout);
+    // The transfer library times out on a clock of its own, in whole milliseconds: it may end a hair early.
+    EXPECT_GE(std::chrono::steady_clock::now() - started, kShortTimeout - std::chrono::milliseconds(20));
 }
 
 TEST_F(Account, TokenRefresh) {
