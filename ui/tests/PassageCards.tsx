@@ -1,7 +1,7 @@
 // The passage picker's cards. A custom passage's card also offers deletion, after a second click so
 // that a slip of the mouse loses nothing.
 import { Trash } from "lucide-react";
-import { useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { Badge, Button, pastelCardStyle } from "../app/kit";
 import type { Passage } from "../app/types";
 
@@ -15,13 +15,30 @@ export interface PassageCardsProps {
 
 export function PassageCards({ passages, selectedId, isCustom, onSelect, onDelete }: PassageCardsProps) {
   const [confirmingId, setConfirmingId] = useState<string | null>(null);
+  // The buttons of the delete question replace each other and a deleted card goes away with its focus:
+  // after each render the focus moves to where the student's next step is.
+  const gridRef = useRef<HTMLDivElement>(null);
+  const focusAfterRender = useRef<((grid: HTMLElement) => HTMLElement | null) | null>(null);
+  useEffect(() => {
+    const pick = focusAfterRender.current;
+    focusAfterRender.current = null;
+    if (pick && gridRef.current) pick(gridRef.current)?.focus();
+  });
+  const inCard = (id: string, action: string) => (grid: HTMLElement) =>
+    [...grid.querySelectorAll("[data-passage-id]")]
+      .find((card) => card.getAttribute("data-passage-id") === id)
+      ?.querySelector<HTMLElement>(`[data-action="${action}"]`) ?? null;
 
   if (passages.length === 0) {
     return <p className="text-sm text-gray-500 py-2">No passages of this kind for the chosen layout.</p>;
   }
 
   return (
-    <div className="grid grid-cols-1 lg:grid-cols-3 gap-2.5 max-h-[22rem] overflow-y-auto p-0.5" data-testid="passage-cards">
+    <div
+      ref={gridRef}
+      className="grid grid-cols-1 lg:grid-cols-3 gap-2.5 max-h-[22rem] overflow-y-auto p-0.5"
+      data-testid="passage-cards"
+    >
       {passages.map((passage, index) => {
         const selected = passage.id === selectedId;
         const custom = isCustom(passage);
@@ -29,6 +46,7 @@ export function PassageCards({ passages, selectedId, isCustom, onSelect, onDelet
         return (
           <div
             key={passage.id}
+            data-passage-id={passage.id}
             className={`rounded-xl border transition-colors ${
               selected ? "border-forest-600 bg-forest-50 ring-2 ring-forest-600/25" : pastelCardStyle(index)
             }`}
@@ -56,7 +74,15 @@ export function PassageCards({ passages, selectedId, isCustom, onSelect, onDelet
                 {confirming ? (
                   <>
                     <span className="mr-auto pl-1 text-xs text-gray-700">Delete this passage?</span>
-                    <Button size="sm" variant="outline" onClick={() => setConfirmingId(null)}>
+                    <Button
+                      size="sm"
+                      variant="outline"
+                      data-action="keep"
+                      onClick={() => {
+                        focusAfterRender.current = inCard(passage.id, "delete");
+                        setConfirmingId(null);
+                      }}
+                    >
                       Keep
                     </Button>
                     <Button
@@ -64,6 +90,11 @@ export function PassageCards({ passages, selectedId, isCustom, onSelect, onDelet
                       variant="primary"
                       className="bg-red-700 border-red-700 hover:bg-red-600"
                       onClick={() => {
+                        // The card that takes this one's place, else the one before it.
+                        focusAfterRender.current = (grid) => {
+                          const cards = grid.querySelectorAll<HTMLElement>("button[aria-pressed]");
+                          return cards[Math.min(index, cards.length - 1)] ?? null;
+                        };
                         setConfirmingId(null);
                         onDelete(passage);
                       }}
@@ -78,7 +109,11 @@ export function PassageCards({ passages, selectedId, isCustom, onSelect, onDelet
                     aria-label={`Delete ${passage.title}`}
                     title="Delete passage"
                     icon={<Trash size={14} aria-hidden="true" />}
-                    onClick={() => setConfirmingId(passage.id)}
+                    data-action="delete"
+                    onClick={() => {
+                      focusAfterRender.current = inCard(passage.id, "keep");
+                      setConfirmingId(passage.id);
+                    }}
                   />
                 )}
               </div>

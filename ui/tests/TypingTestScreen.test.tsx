@@ -450,15 +450,22 @@ describe("the custom passage library", () => {
     renderScreen();
     await waitFor(() => expect(heading()).toContain("(4)"));
     expect(screen.queryByRole("button", { name: /^Edit/ })).toBeNull();
+    // The focus follows each step, never falling to the page: question, answer, the card that moves up.
     await userEvent.click(screen.getByRole("button", { name: "Delete Old Title" }));
+    expect(document.activeElement).toBe(screen.getByRole("button", { name: "Keep" }));
     await userEvent.click(screen.getByRole("button", { name: "Keep" }));
+    expect(document.activeElement).toBe(screen.getByRole("button", { name: "Delete Old Title" }));
     expect(heading()).toContain("(4)");
     expect(stored()).toEqual([OLD, null]);
+    const position = [...document.querySelectorAll("[data-testid=passage-cards] button[aria-pressed]")].findIndex((b) =>
+      b.textContent?.includes("Old Title"),
+    );
     await userEvent.click(screen.getByRole("button", { name: "Delete Old Title" }));
     await userEvent.click(screen.getByRole("button", { name: "Delete" }));
     expect(heading()).toContain("(3)");
     expect(stored()).toEqual([null]);
     expect(screen.queryByText("Old Title")).toBeNull();
+    expect(document.activeElement).toBe(document.querySelectorAll("[data-testid=passage-cards] button[aria-pressed]")[position]);
   });
 
   it("says when the library cannot be stored and keeps the passage for now", async () => {
