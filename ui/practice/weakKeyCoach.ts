@@ -1,5 +1,6 @@
 // The weak-key coach: ranks the keys of the shared key statistics from least to most accurate and writes
 // a short drill for the weakest of them. Reads nothing but the statistics and its tables; changes nothing.
+import { NUKTA, RA } from "../typing/devanagari";
 import { loadKeyStats, type KeyStatsMap } from "../typing/keyStats";
 import {
   EN_LETTER_SENTENCES,
@@ -78,11 +79,9 @@ function joinParts(groups: string[], words: string[], sentences: string[]): stri
     .join(" ");
 }
 
-const NUKTA = "\u093C";
-
 // र with a nukta composes to ऱ, which the typewriter layouts have no key for; ड keeps its nukta apart.
 function signGroup(sign: string): string {
-  const third = sign === NUKTA ? "ड" : "र";
+  const third = sign === NUKTA ? "ड" : RA;
   return `क${sign} स${sign} ${third}${sign}`;
 }
 
