@@ -3,6 +3,7 @@
 // callbacks, which finish after the list has been read again.
 import { useRef, useState, type FormEvent, type RefObject } from "react";
 import { Check, PenLine, Plus, Trash, UserCheck } from "lucide-react";
+import { onBlockedSubmit } from "../app/blockedSubmit";
 import { errorText } from "../app/ipc";
 import { Badge, Button, Card, CardBody, CardHeader } from "../app/kit";
 import type { CreateProfileInput, StudentProfile, UpdateProfileInput } from "../app/types";
@@ -127,14 +128,6 @@ export function StudentProfilesScreen({
     });
   };
 
-  // Some web views block the submission without showing their message, so it goes to the error line too,
-  // replacing an older error. Every failing field gets the event; the web view reports the first.
-  const showBlocked = (event: FormEvent<HTMLFormElement>) => {
-    const controls = [...event.currentTarget.elements] as HTMLInputElement[];
-    const field = controls.find((control) => control.willValidate && !control.validity.valid);
-    if (field === event.target) setError(field.validationMessage || null);
-  };
-
   const handleSwitchProfile = (profileId: string) => {
     void runOperation(() => onSwitchProfile(profileId), rowOrList(profileId));
   };
@@ -200,7 +193,7 @@ export function StudentProfilesScreen({
             <form
               className="space-y-3.5"
               onSubmit={handleProfileSubmit}
-              onInvalidCapture={showBlocked}
+              onInvalidCapture={onBlockedSubmit(setError)}
               aria-label="Student profile form"
             >
               <TextField

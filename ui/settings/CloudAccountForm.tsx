@@ -1,4 +1,5 @@
 import { useId, type FormEvent, type ReactNode } from "react";
+import { onBlockedSubmit } from "../app/blockedSubmit";
 import { Button } from "../app/kit";
 import { suggestCloudUsername } from "./suggestCloudUsername";
 
@@ -81,16 +82,8 @@ export function CloudAccountForm({
     if (!blocked) onSubmit();
   };
 
-  // Some web views block the submission without showing their message, so it goes to the error line too,
-  // replacing an older error. Every failing field gets the event; the web view reports the first.
-  const showBlocked = (event: FormEvent<HTMLFormElement>) => {
-    const controls = [...event.currentTarget.elements] as HTMLInputElement[];
-    const field = controls.find((control) => control.willValidate && !control.validity.valid);
-    if (field === event.target) onBlocked(field.validationMessage || null);
-  };
-
   return (
-    <form className="max-w-md space-y-3" onSubmit={submit} onInvalidCapture={showBlocked} aria-label="Cloud account">
+    <form className="max-w-md space-y-3" onSubmit={submit} onInvalidCapture={onBlockedSubmit(onBlocked)} aria-label="Cloud account">
       <div className="flex flex-wrap gap-2" role="group" aria-label="Account mode">
         {MODES.map((choice) => {
           const chosen = choice.mode === mode;
