@@ -1,4 +1,5 @@
 import { CircleCheck, Printer, ShieldAlert } from "lucide-react";
+import type { ReactNode } from "react";
 import { Button } from "../app/kit";
 import { shortNumber } from "../typing/sessionFigures";
 import type { StrokeMetrics } from "./examRun";
@@ -10,6 +11,27 @@ function printScorecard() {
   } catch {
     // A web view without a print dialog: nothing to do.
   }
+}
+
+// Each figure stays on one line with its label; a narrow card wraps between them.
+function StrokeFigure({
+  label,
+  unit = "",
+  className,
+  children,
+}: {
+  label: string;
+  unit?: string;
+  className?: string;
+  children: ReactNode;
+}) {
+  return (
+    <span className="whitespace-nowrap">
+      {`${label}: `}
+      <strong className={className}>{children}</strong>
+      {unit}
+    </span>
+  );
 }
 
 export function ExamResultCard({
@@ -49,32 +71,20 @@ export function ExamResultCard({
         {` (Required: ${shortNumber(verdict.requiredAccuracy)}%)`}
       </p>
       <p className="text-sm text-gray-800" data-testid="exam-strokes-line">
-        {/* Each figure stays on one line with its label; a narrow card wraps between them. */}
         {"SSC / Court Metrics — "}
-        <span className="whitespace-nowrap">
-          {"Gross Strokes: "}
-          <strong>{strokes.grossStrokes}</strong>
-        </span>
+        <StrokeFigure label="Gross Strokes">{strokes.grossStrokes}</StrokeFigure>
         {" • "}
-        <span className="whitespace-nowrap">
-          {"Net Strokes: "}
-          <strong>{strokes.netStrokes}</strong>
-        </span>
+        <StrokeFigure label="Net Strokes">{strokes.netStrokes}</StrokeFigure>
         {" • "}
-        <span className="whitespace-nowrap">
-          {"Full Mistakes: "}
-          <strong className="text-red-700">{strokes.fullMistakes}</strong>
-        </span>
+        <StrokeFigure label="Full Mistakes" className="text-red-700">
+          {strokes.fullMistakes}
+        </StrokeFigure>
         {" • "}
-        <span className="whitespace-nowrap">
-          {"Half Mistakes: "}
-          <strong>{strokes.halfMistakes}</strong>
-        </span>
+        <StrokeFigure label="Half Mistakes">{strokes.halfMistakes}</StrokeFigure>
         {" • "}
-        <span className="whitespace-nowrap">
-          {"Error %: "}
-          <strong>{shortNumber(strokes.errorPct)}</strong>%
-        </span>
+        <StrokeFigure label="Error %" unit="%">
+          {shortNumber(strokes.errorPct)}
+        </StrokeFigure>
       </p>
       {certificateCode !== null && (
         <p className="text-sm text-gray-800" data-testid="exam-certificate">
