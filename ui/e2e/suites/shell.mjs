@@ -287,7 +287,8 @@ export default async function shellSuite({ context, baseUrl, check, artifacts })
 
   await check("inside the shell: core data, profile switch and the update banner", async () => {
     const page = await context.newPage();
-    const notes = '<img src=x onerror="window.__injected=1">Faster lessons';
+    // A long link in the notes is one word the banner must still wrap.
+    const notes = `<img src=x onerror="window.__injected=1">Faster lessons ${"https://cloud.test/notes/".repeat(8)}`;
     await page.addInitScript(installFakeShell, { updateNotes: notes, version: VERSION });
     await page.goto(baseUrl);
     const header = page.locator("header");
@@ -305,6 +306,11 @@ export default async function shellSuite({ context, baseUrl, check, artifacts })
     await banner.waitFor();
     expect(await banner.getByText(notes, { exact: true }).isVisible(), "release notes not shown as text");
     expectEqual(await page.evaluate(() => window.__injected ?? null), null, "release notes ran as HTML");
+    const overflow = await page.evaluate(() => {
+      const main = document.querySelector("main");
+      return main.scrollWidth - main.clientWidth;
+    });
+    expectEqual(overflow, 0, "the banner's notes widen the page");
     expect(await banner.getByRole("button", { name: "Download Update" }).isVisible(), "download button");
     await banner.getByRole("button", { name: "Later" }).click();
     expectEqual(await banner.count(), 0, "banner after Later");
