@@ -157,6 +157,9 @@ void run(int argc, char** argv) {
     }
     app->context = build_context();
 
+    // GTK names the window's X11 class after the program; docks match it with the menu entry's
+    // StartupWMClass, which is the application id.
+    g_set_prgname(velmoran::build::kIdentifier);
     if (!gtk_init_check()) stop("error while building the application: cannot open the display");
     GtkApplication* application = gtk_application_new(velmoran::build::kIdentifier, G_APPLICATION_NON_UNIQUE);
     GError* error = nullptr;

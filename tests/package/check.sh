@@ -31,6 +31,7 @@ starts() {
   local window
   window="$(timeout 60 xdotool search --sync --onlyvisible --pid "$pid" --name "$TITLE" 2>/dev/null | head -1)"
   sleep 1
+  window_class="$(xprop -id "$window" WM_CLASS 2>/dev/null)"
   if [ -z "$window" ] || ! kill -0 "$pid" 2>/dev/null; then
     kill "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
@@ -83,6 +84,13 @@ if starts "$work/deb-root/usr/bin/velmoran-typing-tutor" deb; then
   ok "the app from the Debian package starts"
 else
   bad "the app from the Debian package starts" "no window"
+fi
+# Docks tie a window to its menu entry on X11 by the window's class.
+wm_class="$(sed -n 's/^StartupWMClass=//p' "$work/deb-root/usr/share/applications/com.velmoran.typingtutor.desktop")"
+if [ -n "$wm_class" ] && [ "$window_class" = "WM_CLASS(STRING) = \"$wm_class\", \"$wm_class\"" ]; then
+  ok "the window's class is the menu entry's StartupWMClass"
+else
+  bad "the window's class is the menu entry's StartupWMClass" "entry: $wm_class; window: $window_class"
 fi
 
 # The per-user package: signed, installed by its own installer, started from the per-user layout.
