@@ -54,9 +54,15 @@ Result<std::string> Database::create_backup() {
     auto stmt = guard->prepare("VACUUM INTO ?1;");
     if (!stmt) return fail("Failed to create SQLite backup: " + stmt.error());
     stmt->bind(1, target_text);
-    if (auto s = stmt->run(); !s) return fail("Failed to create SQLite backup: " + s.error());
-
     std::error_code ec;
+    const bool existed = fs::exists(target, ec) || ec;
+    if (auto s = stmt->run(); !s) {
+        // A failed copy can leave an empty or partial file behind; counted as a backup, it would push a
+        // good one out at the next pruning. A file that was there before is not ours to remove.
+        if (!existed) fs::remove(target, ec);
+        return fail("Failed to create SQLite backup: " + s.error());
+    }
+
     fs::directory_iterator listing(backup_dir_, ec);
     if (ec) return fail("Failed to read backup dir: " + ec.message());
     prune_backups(backup_dir_, target, kKeep);

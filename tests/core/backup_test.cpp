@@ -89,6 +89,44 @@ TEST(Backup, MissingFolderFailsAndIsNotCreatedAgain) {
     EXPECT_FALSE(fs::exists(tmp.path() / "backups"));
 }
 
+TEST(Backup, FailedCopyLeavesNoFileToCountAsABackup) {
+    TempDir tmp;
+    fs::path db_file;
+    int64_t page_size = 0;
+    int64_t root_page = 0;
+    {
+        auto db = std::move(*Database::open(tmp.path()));
+        db_file = db->db_path();
+    }
+    {
+        auto conn = Connection::open(db_file.string(), 5000);
+        ASSERT_TRUE(conn.ok());
+        page_size = *conn->query_integer("PRAGMA page_size");
+        root_page = *conn->query_integer("SELECT rootpage FROM sqlite_master WHERE name = 'typing_test_results'");
+        ASSERT_TRUE(conn->execute_batch("PRAGMA wal_checkpoint(TRUNCATE);").ok());
+    }
+    // Damage a table that opening the database does not read, so that only the copy trips over it.
+    {
+        std::fstream file(db_file, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp((root_page - 1) * page_size);
+        const std::string garbage(static_cast<size_t>(page_size), '\xA5');
+        file.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
+    }
+    auto db = Database::open(tmp.path());
+    ASSERT_TRUE(db.ok()) << db.error();
+    const fs::path dir = tmp.path() / "backups";
+    for (int i = 0; i < 5; ++i) touch(dir / ("velmoran-backup-20200101-000000-00" + std::to_string(i) + ".db"));
+
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        auto path = (*db)->create_backup();
+        ASSERT_FALSE(path.ok());
+        EXPECT_EQ(path.error().rfind("Failed to create SQLite backup: ", 0), 0u) << path.error();
+    }
+    const auto names = names_in(dir);
+    EXPECT_EQ(names.size(), 5u);
+    EXPECT_EQ(names.count("velmoran-backup-20200101-000000-000.db"), 1u);
+}
+
 TEST(Backup, PruneNeverDeletesTheFileJustWritten) {
     TempDir tmp;
     for (int i = 0; i < 8; ++i) touch(tmp.path() / ("velmoran-backup-2020010" + std::to_string(i) + ".db"));
