@@ -29,6 +29,7 @@ const passage = (id: string, language: string, category: string, contentText = `
 });
 
 const CUSTOM = [passage("custom-2", "en", "custom"), passage("custom-1", "hi", "custom")];
+const BLANK = [passage("en-blank", "en", "general", " \n\t "), passage("en-empty", "en", "general", "")];
 const STORED = [
   passage("en-general", "en", "general"),
   passage("en-letter", "en", "letter"),
@@ -77,6 +78,16 @@ describe("the passages offered", () => {
 
   it("selects nothing when nothing is listed", () => {
     expect(selectedPassage([], "en-story")).toBeNull();
+  });
+
+  // A pulled passage may hold a blank text; it is listed but never selected.
+  it.each([
+    ["the first typable one by default", ["en-blank", "en-general"], "", "en-general"],
+    ["the first typable one when the blank one is picked", ["en-blank", "en-general"], "en-blank", "en-general"],
+    ["nothing when every listed one is blank", ["en-blank", "en-empty"], "", undefined],
+  ])("skips blank passages: %s", (_name, ids, picked, expected) => {
+    const listed = [...BLANK, ...STORED].filter((p) => ids.includes(p.id));
+    expect(selectedPassage(listed, picked)?.id).toBe(expected);
   });
 });
 
@@ -195,8 +206,12 @@ describe("planning a run", () => {
     expect(planTestRun(CHOICES, stored, isCustom)?.wordLimit).toBeNull();
   });
 
-  it("plans nothing without a selected passage", () => {
+  it("plans nothing without a selected passage or on a blank one", () => {
     expect(planTestRun({ ...CHOICES, customMode: true, customText: "some text" }, null, isCustom)).toBeNull();
+    for (const blank of BLANK) {
+      expect(planTestRun(CHOICES, blank, isCustom)).toBeNull();
+      expect(planTestRun({ ...CHOICES, customMode: true, customText: "some text" }, blank, isCustom)).toBeNull();
+    }
   });
 });
 

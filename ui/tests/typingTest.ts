@@ -87,9 +87,15 @@ export function listedPassages(
   );
 }
 
-/** The passage last picked when it is listed, else the first listed one. */
+/** A passage whose text is blank could never be typed, so no run starts on it. */
+export function canStartPassage(passage: Pick<Passage, "contentText">): boolean {
+  return passage.contentText.trim() !== "";
+}
+
+/** The passage last picked when it is listed, else the first listed one; never one that cannot be typed. */
 export function selectedPassage(listed: readonly Passage[], selectedId: string): Passage | null {
-  return listed.find((p) => p.id === selectedId) ?? listed[0] ?? null;
+  const usable = listed.filter(canStartPassage);
+  return usable.find((p) => p.id === selectedId) ?? usable[0] ?? null;
 }
 
 export const WORD_LIMIT_MIN = 50;
@@ -155,14 +161,14 @@ export interface TestChoices {
 
 /**
  * Plans the run: on the open form's text when it has any, else on the selected passage. Null when no
- * passage is selected.
+ * passage is selected or the selected one is blank.
  */
 export function planTestRun(
   choices: TestChoices,
   selected: Passage | null,
   isCustom: (passage: Passage) => boolean,
 ): TestRunPlan | null {
-  if (!selected) return null;
+  if (!selected || !canStartPassage(selected)) return null;
   const formText = choices.customText.trim();
   const onForm = choices.customMode && formText !== "";
   const source = onForm ? formText : selected.contentText;
