@@ -238,6 +238,67 @@ describe("window size", () => {
   });
 });
 
+describe("box size", () => {
+  // jsdom lays nothing out and has no ResizeObserver: the observers are kept and called by hand, and the
+  // cursor's segment sits 200 pixels down and the response is 500 pixels tall.
+  let observers: { callback: () => void; observed: Set<Element> }[] = [];
+  beforeEach(() => {
+    observers = [];
+    vi.stubGlobal(
+      "ResizeObserver",
+      class {
+        observed = new Set<Element>();
+        constructor(readonly callback: () => void) {
+          observers.push(this);
+        }
+        observe(element: Element) {
+          this.observed.add(element);
+        }
+        disconnect() {
+          this.observed.clear();
+        }
+      },
+    );
+    vi.spyOn(HTMLElement.prototype, "offsetTop", "get").mockImplementation(function (this: HTMLElement) {
+      return this.hasAttribute("data-cursor") ? 200 : 0;
+    });
+    vi.spyOn(Element.prototype, "scrollHeight", "get").mockReturnValue(500);
+  });
+  afterEach(() => {
+    vi.unstubAllGlobals();
+    vi.restoreAllMocks();
+  });
+
+  const resized = (element: Element) =>
+    act(() => observers.filter((o) => o.observed.has(element)).forEach((o) => o.callback()));
+  const response = () => screen.getByTestId("exam-response-box");
+
+  it("a box that changes size scrolls the cursor back into view, in and out of full screen", () => {
+    renderSession({ targetText: "abc" });
+    typeEnglish("a");
+    for (const toggle of [null, "Full Screen", "Exit Full Screen"]) {
+      if (toggle) fireEvent.click(screen.getByRole("button", { name: toggle }));
+      box().scrollTop = 0;
+      response().scrollTop = 0;
+      resized(box());
+      expect([box().scrollTop, response().scrollTop]).toEqual([164, 500]);
+      response().scrollTop = 0;
+      resized(response());
+      expect(response().scrollTop).toBe(500);
+    }
+  });
+
+  it("leaves the boxes where the student scrolled them while auto scroll is off", () => {
+    renderSession({ targetText: "abc", autoScrollDefault: false });
+    typeEnglish("a");
+    box().scrollTop = 10;
+    response().scrollTop = 20;
+    resized(box());
+    resized(response());
+    expect([box().scrollTop, response().scrollTop]).toEqual([10, 20]);
+  });
+});
+
 describe("Stop on Error", () => {
   const stopOnError = () => fireEvent.click(screen.getByRole("checkbox", { name: "Stop on Error" }));
 

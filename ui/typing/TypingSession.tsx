@@ -135,6 +135,13 @@ function responseHeightClass(keyboardShown: boolean, fullScreen: boolean): strin
   return fullScreen ? "h-[205px]" : "h-[165px]";
 }
 
+/** Keeps the cursor in view: its segment's top 36 pixels below the top of the box; the response at its end. */
+function scrollToCursor(box: HTMLElement | null, response: HTMLElement | null): void {
+  const cursorSegment = box?.querySelector<HTMLElement>("[data-cursor]");
+  if (box && cursorSegment) box.scrollTop = Math.max(0, cursorSegment.offsetTop - CURSOR_TOP_OFFSET_PX);
+  if (response) response.scrollTop = response.scrollHeight;
+}
+
 function reportCompletion(
   onComplete: TypingSessionProps["onComplete"],
   snapshot: TypingSnapshot,
@@ -485,20 +492,24 @@ export function TypingSession({
   const keyMarks = useMemo(() => ({ hint, pressedCode }), [hint, pressedCode]);
   const shownKeyMarks = useFollowingFrame(keyMarks);
 
-  // Keep the cursor in view: its segment's top 36 pixels below the top of the box.
   useLayoutEffect(() => {
     if (!autoScroll) return;
     // Read the layout in the next frame rather than right after React's DOM writes: the frame lays the
     // page out anyway, and reading here would force a layout of its own for every key.
-    const frame = requestAnimationFrame(() => {
-      const box = boxRef.current;
-      const cursorSegment = box?.querySelector<HTMLElement>("[data-cursor]");
-      if (box && cursorSegment) box.scrollTop = Math.max(0, cursorSegment.offsetTop - CURSOR_TOP_OFFSET_PX);
-      const response = responseRef.current;
-      if (response) response.scrollTop = response.scrollHeight;
-    });
+    const frame = requestAnimationFrame(() => scrollToCursor(boxRef.current, responseRef.current));
     return () => cancelAnimationFrame(frame);
   }, [snapshot.cursor, autoScroll, run]);
+
+  // A box of another width wraps the text anew and moves the cursor without a key; a resized window left
+  // it out of sight until the next one. Full screen builds the boxes anew, so they are observed again.
+  useEffect(() => {
+    const box = boxRef.current;
+    if (!autoScroll || !box || typeof ResizeObserver === "undefined") return;
+    const observer = new ResizeObserver(() => scrollToCursor(boxRef.current, responseRef.current));
+    observer.observe(box);
+    if (responseRef.current) observer.observe(responseRef.current);
+    return () => observer.disconnect();
+  }, [autoScroll, fullScreen, examHallMode]);
 
   const status = paused
     ? { text: "Paused", tone: "amber" as const }
