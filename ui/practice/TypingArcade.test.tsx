@@ -160,6 +160,31 @@ describe("a timed game", () => {
   });
 });
 
+describe("window size", () => {
+  it("a resize brings the focused field back into sight, and leaves the page alone otherwise", () => {
+    // jsdom does not scroll; the elements asked to come into view are kept, with their options.
+    const scrolled: [Element, unknown][] = [];
+    Element.prototype.scrollIntoView = function (this: Element, options?: unknown) {
+      scrolled.push([this, options]);
+    };
+    try {
+      renderArcade();
+      const resize = () => fireEvent(window, new Event("resize"));
+      resize();
+      expect(scrolled).toEqual([]);
+      start();
+      type("a");
+      resize();
+      expect(scrolled.slice(1)).toEqual([[field(), { block: "nearest" }]]);
+      field().blur();
+      resize();
+      expect(scrolled).toHaveLength(2);
+    } finally {
+      Reflect.deleteProperty(Element.prototype, "scrollIntoView");
+    }
+  });
+});
+
 describe("Hindi input", () => {
   const press = (layoutId: LayoutId, output: string) => {
     const hint = keyHint(layoutId, output)!;

@@ -105,6 +105,16 @@ function Arcade({ layoutId, random }: TypingArcadeProps) {
     input.scrollIntoView?.({ block: "nearest" });
   };
 
+  // A smaller window can leave the field under the footer again, and the student would type blind.
+  useEffect(() => {
+    const keepInSight = () => {
+      const input = inputRef.current;
+      if (input && document.activeElement === input) input.scrollIntoView?.({ block: "nearest" });
+    };
+    window.addEventListener("resize", keepInSight);
+    return () => window.removeEventListener("resize", keepInSight);
+  }, []);
+
   const focusInputSoon = () => {
     if (focusTimer.current !== null) window.clearTimeout(focusTimer.current);
     focusTimer.current = window.setTimeout(() => {
