@@ -4,6 +4,7 @@ import { Trash } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
 import { Badge, Button, pastelCardStyle } from "../app/kit";
 import type { Passage } from "../app/types";
+import { canStartPassage } from "./typingTest";
 
 export interface PassageCardsProps {
   passages: readonly Passage[];
@@ -54,8 +55,9 @@ export function PassageCards({ passages, selectedId, isCustom, onSelect, onDelet
             <button
               type="button"
               aria-pressed={selected}
+              disabled={!canStartPassage(passage)}
               onClick={() => onSelect(passage)}
-              className="w-full text-left px-3 pt-2.5 pb-2 cursor-pointer rounded-xl focus-visible:outline-2 focus-visible:outline-forest-700"
+              className="w-full text-left px-3 pt-2.5 pb-2 cursor-pointer rounded-xl focus-visible:outline-2 focus-visible:outline-forest-700 disabled:cursor-not-allowed disabled:opacity-50"
             >
               <span className="flex items-center justify-between gap-2">
                 <Badge tone="neutral">{passage.difficulty}</Badge>

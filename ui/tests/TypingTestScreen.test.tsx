@@ -173,6 +173,29 @@ describe("choosing a test", () => {
     expect(selectedCard()).toContain("Governance");
   });
 
+  it("never selects or starts a pulled passage whose text is blank", async () => {
+    // Listed first, as the core's order by difficulty then title can put it.
+    const blank: Passage = { id: "pulled-blank", title: "Blank Story", language: "en", category: "story", difficulty: "easy", contentText: " \n ", wordCount: 0 };
+    api.listPassages.mockResolvedValue([blank, ...PASSAGES]);
+    renderScreen();
+    await waitFor(() => expect(heading()).toContain("(4)"));
+    expect(selectedCard()).toContain("Bank Letter");
+    const card = screen.getByRole("button", { name: /Blank Story/ }) as HTMLButtonElement;
+    expect(card.disabled).toBe(true);
+    await userEvent.click(card);
+    expect(selectedCard()).toContain("Bank Letter");
+    // Where it is the only one listed, nothing is selected and no run can start, not even on the form's text.
+    await userEvent.click(screen.getByRole("button", { name: "Stories" }));
+    expect(heading()).toBe("3. Select Passage / Letter / Story (1)");
+    expect(within(screen.getByTestId("passage-cards")).queryByRole("button", { pressed: true })).toBeNull();
+    expect(startButton().disabled).toBe(true);
+    await userEvent.click(screen.getByRole("button", { name: "+ Paste / Import Custom" }));
+    await fill("Custom passage text", "typed here");
+    expect(startButton().disabled).toBe(true);
+    expect(session.props).toBeNull();
+    expect(api.saveTypingTestResult).not.toHaveBeenCalled();
+  });
+
   it("keeps what is typed in the word limit field while it has the focus and clamps it on leaving", async () => {
     renderScreen();
     await waitFor(() => expect(heading()).toContain("(3)"));
