@@ -616,8 +616,12 @@ describe("the runtime and database cards", () => {
     expect((await screen.findByTestId("backup-message")).textContent).toBe(
       "Backup saved: /data/backups/velmoran-20260101-000000.db",
     );
+    expect(screen.queryByRole("alert")).toBeNull();
     await user.click(button("Create Backup Now"));
     await waitFor(() => expect(screen.getByTestId("backup-message").textContent).toBe("Failed to create backup: disk full"));
+    // The failure reads as one, not in the saved backup's colours.
+    expect(screen.getByRole("alert")).toBe(screen.getByTestId("backup-message"));
+    expect(screen.getByTestId("backup-message").className).toContain("text-red-700");
     expect(button("Create Backup Now").disabled).toBe(false);
     expect(commands(invoke).filter((c) => c === "db_status")).toHaveLength(1);
   });

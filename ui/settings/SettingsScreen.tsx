@@ -96,7 +96,7 @@ const HOME_ROW_OPTIONS: {
 export function SettingsScreen({ desktopActive, health, healthError, onAuthChanged }: SettingsScreenProps) {
   const [database, setDatabase] = useState<DbStatus | null>(null);
   const [databaseError, setDatabaseError] = useState<string | null>(null);
-  const [backupMessage, setBackupMessage] = useState<string | null>(null);
+  const [backupMessage, setBackupMessage] = useState<{ text: string; failed: boolean } | null>(null);
   const [backupRunning, setBackupRunning] = useState(false);
   const [homeRowMode, setHomeRowModeShown] = useState<HomeRowMode>(getHomeRowMode);
   const [account, setAccount] = useState<CloudAuthStatus | null>(null);
@@ -282,9 +282,9 @@ export function SettingsScreen({ desktopActive, health, healthError, onAuthChang
     const isLive = issue("backup");
     try {
       const path = await createDbBackup();
-      if (isLive()) setBackupMessage(`Backup saved: ${path}`);
+      if (isLive()) setBackupMessage({ text: `Backup saved: ${path}`, failed: false });
     } catch (error) {
-      if (isLive()) setBackupMessage(errorText(error));
+      if (isLive()) setBackupMessage({ text: errorText(error), failed: true });
     } finally {
       setBackupRunning(false);
       focus.release(held);
@@ -558,12 +558,18 @@ export function SettingsScreen({ desktopActive, health, healthError, onAuthChang
                 </span>
               </p>
               {backupMessage !== null && (
+                // A failure is not shown in the colours of a saved backup.
                 <p
-                  className="rounded-lg border border-emerald-200 bg-emerald-50 px-3 py-2 font-mono text-xs text-emerald-800 break-all"
+                  className={`rounded-lg border px-3 py-2 font-mono text-xs break-all ${
+                    backupMessage.failed
+                      ? "border-red-200 bg-red-50 text-red-700"
+                      : "border-emerald-200 bg-emerald-50 text-emerald-800"
+                  }`}
                   data-selectable="true"
                   data-testid="backup-message"
+                  role={backupMessage.failed ? "alert" : undefined}
                 >
-                  {backupMessage}
+                  {backupMessage.text}
                 </p>
               )}
             </>
