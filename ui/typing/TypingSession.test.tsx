@@ -499,6 +499,27 @@ describe("a new target", () => {
     expect(screen.queryByText(`T${MISTYPED_TITLE_SUFFIX}`)).toBeNull();
     expect(screen.getByTestId("status-strip").textContent).toContain("Characters: 0 / 2");
   });
+
+  it("tells the screen when the student starts the text over, never for the drill", () => {
+    const onRestart = vi.fn();
+    renderSession({ targetText: "ab", onRestart });
+    typeEnglish("a");
+    fireEvent.click(screen.getByRole("button", { name: "Restart" }));
+    expect(onRestart).toHaveBeenCalledTimes(1);
+    typeEnglish("xb");
+    fireEvent.click(screen.getByRole("button", { name: "Practice Again" }));
+    expect(onRestart).toHaveBeenCalledTimes(2);
+
+    typeEnglish("xb");
+    fireEvent.click(screen.getByRole("button", { name: "Practice Mistyped Words" }));
+    fireEvent.click(screen.getByRole("button", { name: "Restart" }));
+    typeEnglish(Array(12).fill("ab").join(" "));
+    fireEvent.click(screen.getByRole("button", { name: "Practice Again" }));
+    expect(onRestart).toHaveBeenCalledTimes(2);
+    typeEnglish(Array(12).fill("ab").join(" "));
+    fireEvent.click(screen.getByRole("button", { name: "Back to Original" }));
+    expect(onRestart).toHaveBeenCalledTimes(3);
+  });
 });
 
 describe("status strip", () => {

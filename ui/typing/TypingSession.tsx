@@ -81,6 +81,8 @@ export interface TypingSessionProps {
   onComplete?: (snapshot: TypingSnapshot, startedAt: string) => void;
   onNext?: () => void;
   nextLabel?: string;
+  /** The student started the given text over (Restart, Practice Again, or back from the drill). */
+  onRestart?: () => void;
 }
 
 // The guide only changes with the hint.
@@ -176,6 +178,7 @@ export function TypingSession({
   onComplete,
   onNext,
   nextLabel = "Next Drill",
+  onRestart,
 }: TypingSessionProps) {
   const hindi = layoutId !== "en_qwerty";
   const typewriter = isTypewriterLayout(layoutId);
@@ -254,6 +257,8 @@ export function TypingSession({
     setPaused(false);
     setPending({ layoutEpoch, buffered: false, view: EMPTY_COMPOSER_VIEW });
     setPressedCode(null);
+    // A screen may hold a newer text back while a run is on screen; this is when it can hand it over.
+    if (!drillOn) onRestart?.();
   };
 
   const focusBox = () => boxRef.current?.focus();
@@ -628,7 +633,10 @@ export function TypingSession({
           drillText={drillText}
           drillOn={drillOn}
           onStartDrill={() => setDrill(drillText)}
-          onBackToOriginal={() => setDrill(null)}
+          onBackToOriginal={() => {
+            setDrill(null);
+            onRestart?.();
+          }}
           onPracticeAgain={startNewRun}
           onNext={onNext}
           nextLabel={nextLabel}
