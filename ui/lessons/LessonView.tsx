@@ -1,6 +1,6 @@
 // The lesson view of the lessons screen: navigation between the visible lessons, the layout and time
 // choices, the typing session on the looped lesson text and the result of the last run.
-import { useEffect, useMemo, useRef } from "react";
+import { useEffect, useMemo, useRef, useState } from "react";
 import { ArrowLeft } from "lucide-react";
 import { Button } from "../app/kit";
 import { ChoiceButtons, type Choice } from "./ChoiceButtons";
@@ -59,9 +59,16 @@ export function LessonView({
   const index = visible.findIndex((entry) => entry.id === lesson.id);
   const previous = index > 0 ? visible[index - 1] : undefined;
   const next = index >= 0 && index < visible.length - 1 ? visible[index + 1] : undefined;
+  // The session keeps the lesson text its run started with. An attempt's reply can bring the lesson as a
+  // sync has changed it meanwhile, and a new text would replace the finished run, its card and figures,
+  // with a fresh run; the new text waits for the next run.
+  const [started, setStarted] = useState({ lesson, timeLimitSec });
+  const startedNow = started.lesson.id === lesson.id && started.timeLimitSec === timeLimitSec;
+  if (!startedNow) setStarted({ lesson, timeLimitSec });
+  const runLesson = startedNow ? started.lesson : lesson;
   const targetText = useMemo(
-    () => loopPassage(lesson.contentText, timeLimitSec ?? DEFAULT_LESSON_SECONDS),
-    [lesson.contentText, timeLimitSec],
+    () => loopPassage(runLesson.contentText, timeLimitSec ?? DEFAULT_LESSON_SECONDS),
+    [runLesson.contentText, timeLimitSec],
   );
   // The result comes under the session; bring it into sight when it arrives.
   const resultRef = useRef<HTMLParagraphElement>(null);
@@ -134,14 +141,15 @@ export function LessonView({
       </div>
 
       <TypingSession
-        title={lesson.title}
+        title={runLesson.title}
         targetText={targetText}
-        layoutId={runLayout(lesson, hindiLayout)}
+        layoutId={runLayout(runLesson, hindiLayout)}
         allowBackspace
         timeLimitSec={timeLimitSec}
         onComplete={onComplete}
         onNext={onNext}
         nextLabel="Next Lesson"
+        onRestart={() => setStarted({ lesson, timeLimitSec })}
       />
 
       {result && (

@@ -28,6 +28,9 @@ vi.mock("../typing/TypingSession", () => ({
       <button type="button" onClick={props.onNext}>
         {props.nextLabel}
       </button>
+      <button type="button" onClick={props.onRestart}>
+        Practice Again
+      </button>
     </div>
   ),
 }));
@@ -179,6 +182,43 @@ describe("LessonsScreen in the desktop shell", () => {
     expect(row("lesson-en-03").getByText("Completed")).toBeTruthy();
     expect(row("lesson-en-03").getByTestId("lesson-target").textContent).toBe("Target: 14 WPM • 88% accuracy • Best: 30 WPM (95.0%)");
     expect(progress()).toBe("2 / 3 (67%)");
+  });
+
+  it("keeps a finished run on the text it was typed on when the reply brings a changed lesson", async () => {
+    const user = userEvent.setup({ delay: null });
+    core.listLessonsWithProgress.mockResolvedValue(CORE_LESSONS);
+    // A sync changed the lesson while it was typed: the attempt's reply carries the new title and text.
+    const synced = { ...CORE_LESSONS[0], title: "1. Home Row Revised", contentText: "fjfj dkdk", attemptsCount: 3 };
+    core.recordLessonAttempt.mockResolvedValue({ lesson: synced, passedThisAttempt: false });
+    render(<LessonsScreen studentId="stu-1" desktopActive />);
+    await listed();
+    await user.click(row("lesson-en-01").getByRole("button", { name: "Practice Again" }));
+    await user.click(screen.getByRole("button", { name: "1 min" }));
+    const before = { title: CORE_LESSONS[0].title, target: loopPassage(EN.contentText, 60) };
+    expect(session().dataset).toMatchObject(before);
+
+    run.metrics = metrics(11.5, 96.25);
+    await user.click(screen.getByRole("button", { name: "Finish run" }));
+    await screen.findByText("Recorded attempt (12 WPM, 96.3%). Reach 12 WPM & 88% to complete.");
+    expect(session().dataset).toMatchObject(before);
+    expect(screen.getByRole("combobox", { name: "Select lesson exercise" }).textContent).toContain("Home Row Revised");
+
+    // The next run of the lesson, however it is started, is on the new text.
+    await user.click(within(session()).getByRole("button", { name: "Practice Again" }));
+    expect(session().dataset).toMatchObject({ title: synced.title, target: loopPassage(synced.contentText, 60) });
+    expect(screen.getByRole("status")).toBeTruthy();
+    await user.click(screen.getByRole("button", { name: "Finish run" }));
+    await user.click(screen.getByRole("button", { name: "Next Exercise" }));
+    await user.click(screen.getByRole("button", { name: "Previous Exercise" }));
+    expect(session().dataset).toMatchObject({ title: synced.title, target: loopPassage(synced.contentText, 60) });
+    core.recordLessonAttempt.mockResolvedValue({ lesson: CORE_LESSONS[0], passedThisAttempt: false });
+    await user.click(screen.getByRole("button", { name: "Finish run" }));
+    await screen.findByRole("status");
+    await user.click(screen.getByRole("button", { name: "2 min" }));
+    expect(session().dataset).toMatchObject({ title: CORE_LESSONS[0].title, target: loopPassage(EN.contentText, 120) });
+
+    await user.click(screen.getByRole("button", { name: "Back to Lessons" }));
+    expect(row("lesson-en-01").getByTestId("lesson-target").textContent).toBe("Target: 12 WPM • 88% accuracy • Best: 16 WPM (91.3%)");
   });
 
   it("moves between the visible lessons and back to the list", async () => {
