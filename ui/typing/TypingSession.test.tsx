@@ -1,4 +1,4 @@
-import { act, fireEvent, render, screen } from "@testing-library/react";
+import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { StrictMode } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { AA_SIGN, REPH, SHORT_I } from "./devanagari";
@@ -286,6 +286,15 @@ describe("box size", () => {
       resized(response());
       expect(response().scrollTop).toBe(500);
     }
+  });
+
+  it("a new font size, which wraps the text anew, scrolls the cursor back into view", async () => {
+    renderSession({ targetText: "abc" });
+    typeEnglish("a");
+    await waitFor(() => expect(box().scrollTop).toBe(164));
+    box().scrollTop = 0;
+    fireEvent.click(screen.getByTitle("Increase font size"));
+    await waitFor(() => expect(box().scrollTop).toBe(164));
   });
 
   it("leaves the boxes where the student scrolled them while auto scroll is off", () => {

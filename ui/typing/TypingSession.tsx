@@ -497,13 +497,14 @@ export function TypingSession({
   const keyMarks = useMemo(() => ({ hint, pressedCode }), [hint, pressedCode]);
   const shownKeyMarks = useFollowingFrame(keyMarks);
 
+  // After each key, and after a new font size, which wraps the text anew and moves the cursor as a key would.
   useLayoutEffect(() => {
     if (!autoScroll) return;
     // Read the layout in the next frame rather than right after React's DOM writes: the frame lays the
     // page out anyway, and reading here would force a layout of its own for every key.
     const frame = requestAnimationFrame(() => scrollToCursor(boxRef.current, responseRef.current));
     return () => cancelAnimationFrame(frame);
-  }, [snapshot.cursor, autoScroll, run]);
+  }, [snapshot.cursor, autoScroll, run, fontSize]);
 
   // A box of another width wraps the text anew and moves the cursor without a key; a resized window left
   // it out of sight until the next one. Full screen builds the boxes anew, so they are observed again.
