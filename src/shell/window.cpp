@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "shell/gtk_compat.h"
 #include "shell/printing.h"
@@ -155,6 +156,7 @@ private:
                                                              WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
         }
         g_signal_connect(view_, "decide-policy", G_CALLBACK(&MainWindow::on_decide_policy), this);
+        g_signal_connect(view_, "context-menu", G_CALLBACK(&MainWindow::on_context_menu), nullptr);
         g_signal_connect(view_, "create", G_CALLBACK(&MainWindow::on_create), nullptr);
         g_signal_connect(view_, "web-process-terminated", G_CALLBACK(&MainWindow::on_web_process_terminated),
                          nullptr);
@@ -166,6 +168,10 @@ private:
         gtk_widget_set_size_request(GTK_WIDGET(window_), config.window.min_width, config.window.min_height);
         gtk_window_set_icon_name(window_, config.package.identifier.c_str());
         gtk_window_set_child(window_, GTK_WIDGET(view_));
+        GtkEventController* keys = gtk_event_controller_key_new();
+        gtk_event_controller_set_propagation_phase(keys, GTK_PHASE_CAPTURE);
+        g_signal_connect(keys, "key-pressed", G_CALLBACK(&MainWindow::on_key_pressed), nullptr);
+        gtk_widget_add_controller(GTK_WIDGET(window_), keys);
         g_signal_connect_swapped(window_, "destroy",
                                  G_CALLBACK(+[](MainWindow* self) { self->window_ = nullptr; }), this);
         // window.close() from the page, or the automation closing its browsing context.
@@ -175,6 +181,64 @@ private:
         webkit_web_view_load_uri(view_, start.c_str());
         gtk_window_present(window_);
         gtk_widget_grab_focus(GTK_WIDGET(view_));
+    }
+
+    // Keys the page has no use for, taken before the web view sees them. The view passes keys the page
+    // leaves alone to a hidden text widget of the toolkit, whose bindings then act on the window: F7
+    // (caret browsing) aborts the process, the Menu key and Shift+F10 open that widget's menu and
+    // Control with . or ; its emoji chooser, both of which keep the keyboard from the page until a
+    // click; Control+Shift with I or D opens the toolkit's inspector.
+    static gboolean on_key_pressed(GtkEventControllerKey*, guint keyval, guint, GdkModifierType state, gpointer) {
+        const bool control = (state & GDK_CONTROL_MASK) != 0;
+        const bool shift = (state & GDK_SHIFT_MASK) != 0;
+        switch (keyval) {
+            case GDK_KEY_F7:
+            case GDK_KEY_Menu:
+                return TRUE;
+            case GDK_KEY_F10:
+                return shift ? TRUE : FALSE;
+            case GDK_KEY_period:
+            case GDK_KEY_semicolon:
+                return control ? TRUE : FALSE;
+            case GDK_KEY_I:
+            case GDK_KEY_i:
+            case GDK_KEY_D:
+            case GDK_KEY_d:
+                return control && shift ? TRUE : FALSE;
+            default:
+                return FALSE;
+        }
+    }
+
+    // Back, Forward, Stop and Reload: a reload starts the interface again and drops a running test or
+    // exam with no question, and the app has no pages to go back to.
+    static gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, WebKitHitTestResult*, gpointer) {
+        std::vector<WebKitContextMenuItem*> drop;
+        bool after_item = false;
+        for (GList* it = webkit_context_menu_get_items(menu); it != nullptr; it = it->next) {
+            auto* item = static_cast<WebKitContextMenuItem*>(it->data);
+            switch (webkit_context_menu_item_get_stock_action(item)) {
+                case WEBKIT_CONTEXT_MENU_ACTION_GO_BACK:
+                case WEBKIT_CONTEXT_MENU_ACTION_GO_FORWARD:
+                case WEBKIT_CONTEXT_MENU_ACTION_STOP:
+                case WEBKIT_CONTEXT_MENU_ACTION_RELOAD:
+                    drop.push_back(item);
+                    break;
+                default:
+                    // A separator with nothing above it would be left at the top.
+                    if (webkit_context_menu_item_is_separator(item) && !after_item) drop.push_back(item);
+                    else after_item = !webkit_context_menu_item_is_separator(item);
+                    break;
+            }
+        }
+        for (WebKitContextMenuItem* item : drop) webkit_context_menu_remove(menu, item);
+        // A separator left at the bottom goes too.
+        const guint count = webkit_context_menu_get_n_items(menu);
+        if (count > 0) {
+            WebKitContextMenuItem* last = webkit_context_menu_get_item_at_position(menu, count - 1);
+            if (webkit_context_menu_item_is_separator(last)) webkit_context_menu_remove(menu, last);
+        }
+        return webkit_context_menu_get_n_items(menu) == 0 ? TRUE : FALSE;
     }
 
     static void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {

@@ -95,6 +95,34 @@ def key_press_reaches_page(app):
 
 
 @test
+def toolkit_keys_and_the_context_menu_leave_the_page_alone(app):
+    # Keys the page leaves alone reach the toolkit's own bindings, and the view's menu offers Reload.
+    s = app.session
+    s.execute(
+        """window.__marker = 1; window.__keys = [];
+        window.addEventListener('keydown', (e) => window.__keys.push(e.key));"""
+    )
+    window = app_window()
+    xdotool("windowfocus", "--sync", window)
+    for keys in ("F7", "Menu", "shift+F10", "ctrl+period", "ctrl+semicolon", "ctrl+shift+i"):
+        s.execute("window.__keys = []")
+        xdotool("key", "--clearmodifiers", keys)
+        time.sleep(0.3)
+        xdotool("key", "--clearmodifiers", "a")
+        got = s.wait_for("return window.__keys.includes('a') && window.__keys", timeout=5)
+        check(got, f"after {keys} the next key did not reach the page")
+    # Right-click on blank space, then the menu's first item, if a menu opened.
+    xdotool("mousemove", "--window", window, "600", "30", "click", "3")
+    time.sleep(0.5)
+    xdotool("key", "Down", "Return")
+    time.sleep(1)
+    check(s.execute("return window.__marker === 1"), "the page was reloaded from its menu")
+    s.execute("window.__keys = []")
+    xdotool("key", "--clearmodifiers", "a")
+    check(s.wait_for("return window.__keys.includes('a')", timeout=5), "keys no longer reach the page after the menu")
+
+
+@test
 def framework_commands_and_refusals(app):
     s = app.session
     for command in ("plugin:window|close", "plugin:window|set_title", "plugin:log|log"):
