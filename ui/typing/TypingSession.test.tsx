@@ -295,6 +295,11 @@ describe("box size", () => {
     box().scrollTop = 0;
     fireEvent.click(screen.getByTitle("Increase font size"));
     await waitFor(() => expect(box().scrollTop).toBe(164));
+    // The box animates its font size: the frame after the click measured the old wrap.
+    box().scrollTop = 0;
+    const ended = Object.assign(new Event("transitionend"), { propertyName: "font-size" });
+    act(() => void box().dispatchEvent(ended));
+    expect(box().scrollTop).toBe(164);
   });
 
   it("leaves the boxes where the student scrolled them while auto scroll is off", () => {

@@ -507,14 +507,24 @@ export function TypingSession({
   }, [snapshot.cursor, autoScroll, run, fontSize]);
 
   // A box of another width wraps the text anew and moves the cursor without a key; a resized window left
-  // it out of sight until the next one. Full screen builds the boxes anew, so they are observed again.
+  // it out of sight until the next one. So does the font size, which the box animates: the frame after a
+  // change still measures the old wrap, and only the transition's end has the new one. Full screen builds
+  // the boxes anew, so they are observed again.
   useEffect(() => {
     const box = boxRef.current;
-    if (!autoScroll || !box || typeof ResizeObserver === "undefined") return;
-    const observer = new ResizeObserver(() => scrollToCursor(boxRef.current, responseRef.current));
-    observer.observe(box);
-    if (responseRef.current) observer.observe(responseRef.current);
-    return () => observer.disconnect();
+    if (!autoScroll || !box) return;
+    const follow = () => scrollToCursor(boxRef.current, responseRef.current);
+    const onTransitionEnd = (event: TransitionEvent) => {
+      if (event.target === box && event.propertyName === "font-size") follow();
+    };
+    box.addEventListener("transitionend", onTransitionEnd);
+    const observer = typeof ResizeObserver === "undefined" ? null : new ResizeObserver(follow);
+    observer?.observe(box);
+    if (responseRef.current) observer?.observe(responseRef.current);
+    return () => {
+      observer?.disconnect();
+      box.removeEventListener("transitionend", onTransitionEnd);
+    };
   }, [autoScroll, fullScreen, examHallMode]);
 
   const status = paused
