@@ -288,6 +288,25 @@ describe("exam run", () => {
     expect(session.mounts).toBe(2);
   });
 
+  it.each([
+    [false, "smooth"],
+    [true, "auto"],
+  ])("brings the verdict into view, without the glide under reduced motion (%s)", async (reduced, behavior) => {
+    vi.stubGlobal("matchMedia", (query: string) => ({ matches: reduced && query.includes("reduce") }));
+    const scroll = vi.fn();
+    Element.prototype.scrollIntoView = scroll;
+    try {
+      const { user } = renderScreen(false);
+      await openPreset(user, "ssc-cgl-en");
+      await user.click(button("Start Exam Simulation (15 min)"));
+      finishRun({ netWpm: 42.5, accuracy: 96.17 });
+      expect(scroll).toHaveBeenCalledWith({ block: "start", behavior });
+    } finally {
+      Reflect.deleteProperty(Element.prototype, "scrollIntoView");
+      vi.unstubAllGlobals();
+    }
+  });
+
   it("stores each run and shows its certificate code, never a late one on another run", async () => {
     const { user } = renderScreen(true);
     await openPreset(user, "cpct-hi-inscript");

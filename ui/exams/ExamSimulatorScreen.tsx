@@ -71,10 +71,13 @@ export function ExamSimulatorScreen({ studentId, desktopActive }: ExamSimulatorS
 
   useViewFocus(running ? "run" : setupOpen ? "setup" : "list", screenRef);
 
-  // Bring the verdict into view when a run ends; it sits below the session's own completion card.
+  // Bring the verdict into view when a run ends; it sits below the session's own completion card. A
+  // system that asks for reduced motion gets the jump without the glide.
   const resultRef = useRef<HTMLDivElement>(null);
   useEffect(() => {
-    if (outcome) resultRef.current?.scrollIntoView?.({ block: "start", behavior: "smooth" });
+    if (!outcome) return;
+    const still = window.matchMedia?.("(prefers-reduced-motion: reduce)").matches === true;
+    resultRef.current?.scrollIntoView?.({ block: "start", behavior: still ? "auto" : "smooth" });
   }, [outcome]);
 
   const passages = useMemo(() => examPassagesFor(preset), [preset]);
