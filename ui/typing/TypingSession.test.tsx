@@ -167,6 +167,19 @@ describe("key pipeline", () => {
     expect(screen.queryByText("Caps Lock is ON")).toBeNull();
   });
 
+  it("while paused, keys in the box do not scroll it; Tab and the Resume button's keys keep their use", () => {
+    renderSession({ targetText: "abc def" });
+    typeEnglish("a");
+    fireEvent.click(screen.getByRole("button", { name: "Pause" }));
+    // fireEvent returns false when the default action was prevented.
+    for (const [key, code] of [[" ", "Space"], ["PageDown", "PageDown"], ["ArrowDown", "ArrowDown"]]) {
+      expect(fireEvent.keyDown(box(), { key, code }), key).toBe(false);
+    }
+    expect(fireEvent.keyDown(box(), { key: "Tab", code: "Tab" })).toBe(true);
+    expect(fireEvent.keyDown(screen.getByRole("button", { name: "Resume" }), { key: " ", code: "Space" })).toBe(true);
+    expect(state().typed).toBe("a");
+  });
+
   it("ignores keys while the shortcuts chart is open and pauses a running run", () => {
     renderSession({ targetText: HI.ki + HI.ki, layoutId: "hi_inscript" });
     pressOutput("hi_inscript", HI.ki.slice(0, 1));
@@ -432,6 +445,18 @@ describe("completion", () => {
     act(() => vi.advanceTimersByTime(5_000));
     expect(onComplete).toHaveBeenCalledTimes(1);
     expect(recordKeyStat).toHaveBeenCalledTimes(1);
+  });
+
+  it("drops the pending badge of a short i still held when the time is up", () => {
+    vi.useFakeTimers({ now: 0 });
+    renderSession({ targetText: HI.ki + HI.ki, layoutId: "hi_remington_gail", timeLimitSec: 30 });
+    pressOutput("hi_remington_gail", SHORT_I);
+    pressOutput("hi_remington_gail", HI.ki.slice(0, 1));
+    pressOutput("hi_remington_gail", SHORT_I);
+    expect(screen.getByText(PENDING_SHORT_I_BADGE)).toBeTruthy();
+    act(() => vi.advanceTimersByTime(31_000));
+    expect(statusBadge("Completed")).toBeTruthy();
+    expect(screen.queryByText(PENDING_SHORT_I_BADGE)).toBeNull();
   });
 
   it("a key after time-up that the clock has not noticed records nothing", () => {

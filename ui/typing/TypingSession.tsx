@@ -293,7 +293,12 @@ export function TypingSession({
 
   const onKeyDown = (event: ReactKeyboardEvent<HTMLDivElement>) => {
     setCapsLock(capsLockOf(event));
-    if (paused || shortcutsOpen) return;
+    if (paused || shortcutsOpen) {
+      // The run ignores the key, and so must the box: Space or an arrow would scroll the passage away
+      // and leave the cursor out of sight after Resume. Tab still leads to Resume, and the button's own keys work.
+      if (paused && event.target === event.currentTarget && event.key !== "Tab") event.preventDefault();
+      return;
+    }
     if (keyboardShown) setPressedCode(event.code);
     const now = Date.now();
     lastKeyAt.current = now;
@@ -554,7 +559,7 @@ export function TypingSession({
               {/* Badges that come and go while typing have a line of their own whose height is kept, so
                   none of them moves the typing box. */}
               <div className="flex min-h-[22px] basis-full flex-wrap items-center gap-2" data-testid="passing-badges">
-                {buffered && composerView.shortI && <Badge tone="amber">{PENDING_SHORT_I_BADGE}</Badge>}
+                {buffered && composerView.shortI && !completed && <Badge tone="amber">{PENDING_SHORT_I_BADGE}</Badge>}
                 {capsLock && <Badge tone="amber">Caps Lock is ON</Badge>}
               </div>
             </div>
