@@ -18,11 +18,13 @@ const char* const kIpcScript = R"JS((() => {
     } catch (error) {
       return Promise.reject(String(error));
     }
-    return handler.postMessage(message).then((text) => {
+    // The host answers every message with its reply envelope as the promise's rejection text.
+    const read = (text) => {
       const envelope = JSON.parse(text);
       if (envelope.ok) return envelope.value;
       throw envelope.error;
-    });
+    };
+    return handler.postMessage(message).then(read, (error) => read(error && error.message));
   };
   // Channels carry the host's messages for a running command (download progress) to the page.
   const channels = new Map();

@@ -327,14 +327,13 @@ private:
             text = raw;
             g_free(raw);
         }
-        JSCContext* js = JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)));
         webkit_script_message_reply_ref(reply);
-        self->bridge_.handle(uri != nullptr ? uri : "", text, [reply, js](const std::string& envelope) {
-            JSCValue* answer = jsc_value_new_string(js, envelope.c_str());
-            webkit_script_message_reply_return_value(reply, answer);
-            g_object_unref(answer);
+        // The envelope goes back as the reply's message text, not as a script value: a value has to be made in
+        // the message's script context, and the view replaces the context it reads replies with after a
+        // while unused, so a reply that came late (a slow server) mixed two engines' heaps and crashed the app.
+        self->bridge_.handle(uri != nullptr ? uri : "", text, [reply](const std::string& envelope) {
+            webkit_script_message_reply_return_error_message(reply, envelope.c_str());
             webkit_script_message_reply_unref(reply);
-            g_object_unref(js);
             if (trace_startup()) {
                 static bool announced = false;
                 if (!announced) std::fputs("velmoran: first IPC reply\n", stderr);

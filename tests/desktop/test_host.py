@@ -66,7 +66,7 @@ def command_round_trip(app):
     check(s.execute("return window.__pwned === undefined"), "a reply ran as script")
     raw = s.execute_async(
         """const done = arguments[0];
-        window.webkit.messageHandlers.velmoranIpc.postMessage("not json").then(done, (e) => done("rejected " + e));"""
+        window.webkit.messageHandlers.velmoranIpc.postMessage("not json").then((v) => done("resolved " + v), (e) => done(e.message));"""
     )
     check(raw.startswith('{"ok":false,"error":"Invalid IPC message'), f"malformed message reply {raw!r}")
     # Replies keep the order the commands were sent in.

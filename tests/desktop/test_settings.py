@@ -33,9 +33,10 @@ USERNAME = "ASHA3210"
 class FakeCloud:
     """The fake cloud server program on an ephemeral port."""
 
-    def __init__(self):
+    def __init__(self, accounts=()):
         check(os.access(FAKE_CLOUD, os.X_OK), f"the fake cloud server is not built: {FAKE_CLOUD}")
-        self.process = subprocess.Popen([FAKE_CLOUD, "--port", "0"], stdout=subprocess.PIPE, text=True)
+        extra = [arg for account in accounts for arg in ("--account", account)]
+        self.process = subprocess.Popen([FAKE_CLOUD, "--port", "0", *extra], stdout=subprocess.PIPE, text=True)
         base_url = self.process.stdout.readline().strip()
         check(base_url.startswith("http://127.0.0.1:"), f"the fake cloud server said {base_url!r}")
         self.port = int(base_url.rsplit(":", 1)[1])
@@ -51,6 +52,8 @@ class RecordingProxy:
 
     def __init__(self, upstream_port):
         self.exchanges = []
+        # Seconds each request waits before it is passed on: a slow server.
+        self.delay = 0
         proxy = self
 
         class Handler(http.server.BaseHTTPRequestHandler):
@@ -61,6 +64,7 @@ class RecordingProxy:
 
             def forward(self):
                 body = self.rfile.read(int(self.headers.get("Content-Length") or 0))
+                time.sleep(proxy.delay)
                 headers = {k: v for k, v in self.headers.items() if k.lower() not in ("host", "connection")}
                 upstream = http.client.HTTPConnection("127.0.0.1", upstream_port, timeout=30)
                 upstream.request(self.command, self.path, body=body or None, headers=headers)
@@ -347,6 +351,39 @@ def cloud_account_is_created_signed_in_synced_and_signed_out(app):
         s.invoke("set_active_student_profile", {"profileId": before["id"]})
         s.invoke("delete_student_profile", {"profileId": created["value"]["id"]})
         reload_page(s)
+
+
+@test
+def late_replies_from_a_slow_server_leave_the_app_running(app):
+    # The view replaces the script context it reads replies with once it has been unused for a while; replies
+    # made in the old one, after a slow server answered, once brought the whole app down.
+    s = app.session
+    cloud = FakeCloud(accounts=["SLOW1234:" + PASSWORD])
+    proxy = RecordingProxy(cloud.port)
+    try:
+        login = s.invoke("cloud_login", {"apiBaseUrl": proxy.url, "username": "SLOW1234", "password": PASSWORD})
+        check(login["ok"], f"cloud_login {login}")
+        proxy.delay = 10
+        # Flapping network: each "online" event starts a sync pass, and so does the start of the page.
+        for _ in range(3):
+            s.execute("window.dispatchEvent(new Event('online'))")
+            time.sleep(0.2)
+        time.sleep(1)
+        reload_page(s)
+        for _ in range(2):
+            s.execute("window.dispatchEvent(new Event('online'))")
+            time.sleep(0.3)
+        deadline = time.monotonic() + 60
+        while time.monotonic() < deadline:
+            time.sleep(5)
+            check(s.execute("return document.readyState") == "complete", "the page went away")
+        proxy.delay = 0
+        check(s.invoke("app_health_check")["ok"], "the app stopped answering commands")
+    finally:
+        proxy.delay = 0
+        s.invoke("cloud_logout")
+        proxy.close()
+        cloud.close()
 
 
 @test
