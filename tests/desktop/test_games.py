@@ -112,7 +112,11 @@ def watch_bridge(s):
           handler.postMessage = function (message) {
             const entry = { message };
             window.__bridge.push(entry);
-            return handler.__post.call(handler, message).then((reply) => { entry.reply = reply; return reply; });
+            // The app's reply comes back as the promise's rejection text.
+            return handler.__post.call(handler, message).then(
+              (reply) => { entry.reply = reply; return reply; },
+              (error) => { entry.reply = error.message; throw error; },
+            );
           };
         }"""
     )
