@@ -21,6 +21,7 @@ import {
 } from "react";
 import { isDesktop } from "../app/ipc";
 import { Badge, Button, Card, CardBody, CardHeader } from "../app/kit";
+import { useFocusedInSight } from "../app/useFocusedInSight";
 import { useInertOutside } from "../app/useInertOutside";
 import { setWindowFullScreen } from "../typing/fullScreen";
 import { LAYOUT_LABELS, type LayoutId } from "../typing/layoutIds";
@@ -105,15 +106,7 @@ function Arcade({ layoutId, random }: TypingArcadeProps) {
     input.scrollIntoView?.({ block: "nearest" });
   };
 
-  // A smaller window can leave the field under the footer again, and the student would type blind.
-  useEffect(() => {
-    const keepInSight = () => {
-      const input = inputRef.current;
-      if (input && document.activeElement === input) input.scrollIntoView?.({ block: "nearest" });
-    };
-    window.addEventListener("resize", keepInSight);
-    return () => window.removeEventListener("resize", keepInSight);
-  }, []);
+  useFocusedInSight(inputRef);
 
   const focusInputSoon = () => {
     if (focusTimer.current !== null) window.clearTimeout(focusTimer.current);

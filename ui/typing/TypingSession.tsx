@@ -12,6 +12,7 @@ import {
   type KeyboardEvent as ReactKeyboardEvent,
 } from "react";
 import { Badge, Card, CardBody } from "../app/kit";
+import { useFocusedInSight } from "../app/useFocusedInSight";
 import { useInertOutside } from "../app/useInertOutside";
 import { CompletionCard } from "./CompletionCard";
 import { buildDisplayUnits, buildRenderSegments } from "./display";
@@ -449,15 +450,7 @@ export function TypingSession({
     boxRef.current?.scrollIntoView?.({ block: "nearest" });
   }, [layoutEpoch]);
 
-  // Focusing the box scrolled it into sight; a smaller window can leave it under the footer again.
-  useEffect(() => {
-    const keepInSight = () => {
-      const box = boxRef.current;
-      if (box && document.activeElement === box) box.scrollIntoView?.({ block: "nearest" });
-    };
-    window.addEventListener("resize", keepInSight);
-    return () => window.removeEventListener("resize", keepInSight);
-  }, []);
+  useFocusedInSight(boxRef);
 
   const displayUnits = useMemo(() => buildDisplayUnits(activeTarget, hindi), [activeTarget, hindi]);
   const wordIndex = useMemo(() => buildWordIndex(displayUnits), [displayUnits]);
