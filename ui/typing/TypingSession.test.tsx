@@ -576,3 +576,23 @@ describe("status strip", () => {
     expect(strip).toContain("BS: 1-Word");
   });
 });
+
+describe("the box's window of single units", () => {
+  it("moves in a frame after the keystroke's and the keyboard's, not in the keystroke's own", () => {
+    vi.useFakeTimers({ now: 0 });
+    const target = "abcd ".repeat(200);
+    renderSession({ targetText: target, examHallMode: false });
+    // The first segment is unit 0 alone while the window starts there, the merged run before it after.
+    const firstSegment = () => box().querySelector("span")?.textContent;
+    // The window's start moves from unit 0 to unit 128 once the cursor reaches unit 348.
+    typeEnglish(target.slice(0, 347));
+    act(() => vi.advanceTimersByTime(100));
+    expect(firstSegment()).toBe("a");
+    typeEnglish(target[347]);
+    act(() => vi.advanceTimersByTime(16));
+    expect(firstSegment()).toBe("a");
+    act(() => vi.advanceTimersByTime(100));
+    expect(firstSegment()).toBe(target.slice(0, 128));
+    expect(box().textContent).toContain(target.slice(100, 900));
+  });
+});

@@ -15,10 +15,10 @@ import { Badge, Card, CardBody } from "../app/kit";
 import { useFocusedInSight } from "../app/useFocusedInSight";
 import { useInertOutside } from "../app/useInertOutside";
 import { CompletionCard } from "./CompletionCard";
-import { buildDisplayUnits, buildRenderSegments } from "./display";
+import { buildDisplayUnits, buildRenderSegments, cursorUnit, renderWindowStart } from "./display";
 import type { BackspaceMode, TypingSnapshot } from "./engine";
 import { FingerGuide } from "./FingerGuide";
-import { useFollowingFrame } from "./followingFrame";
+import { useFollowingFrame, useFramesLater } from "./followingFrame";
 import { setWindowFullScreen } from "./fullScreen";
 import { expectedAhead, keyHint, remingtonNextKeyChar } from "./guidance";
 import { applyHomeRowMode } from "./homeRow";
@@ -457,14 +457,18 @@ export function TypingSession({
   const totalWords = useMemo(() => countWords(activeTarget), [activeTarget]);
   const completed = snapshot.phase === "completed";
   const chunkTexts = useMemo(() => buildChunkTexts(displayUnits), [displayUnits]);
+  // A step of the render window lays the whole box out again: it waits for a frame after the keyboard's
+  // rather than making a keystroke's text late.
+  const windowStart = renderWindowStart(completed ? displayUnits.length : cursorUnit(displayUnits, snapshot.cursor));
+  const shownWindowStart = useFramesLater(windowStart, 2);
   const segments = useMemo(
     () =>
       chunkSegments(
-        buildRenderSegments(displayUnits, snapshot.characters, snapshot.cursor, completed),
+        buildRenderSegments(displayUnits, snapshot.characters, snapshot.cursor, completed, shownWindowStart),
         displayUnits,
         chunkTexts,
       ),
-    [displayUnits, chunkTexts, snapshot.characters, snapshot.cursor, completed],
+    [displayUnits, chunkTexts, snapshot.characters, snapshot.cursor, completed, shownWindowStart],
   );
   const drillText = useMemo(() => (completed ? buildMistypedWordsDrill(snapshot) : ""), [completed, snapshot]);
   const fontFamily = useMemo(() => (hindi ? hindiFontFamily(hindiFont) : null), [hindi, hindiFont]);

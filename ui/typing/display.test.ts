@@ -2,8 +2,10 @@ import { describe, expect, it } from "vitest";
 import {
   buildDisplayUnits,
   buildRenderSegments,
+  cursorUnit,
   displayUnitStatus,
   renderWindow,
+  renderWindowStart,
   type DisplayUnit,
   type RenderSegment,
 } from "./display";
@@ -49,11 +51,11 @@ describe("buildRenderSegments", () => {
     return engine.inputChar(typed.join(""), 0);
   }
 
-  it("keeps single units around the cursor, from a step at least 220 before it to one at least 380 after, and merges the rest", () => {
+  it("keeps single units around the cursor, from a step at least 220 before it to at least 380 after, and merges the rest", () => {
     const s = typedTo(500);
     const segments = buildRenderSegments(units, s.characters, s.cursor, false);
     const singles = segments.filter((g) => typeof g.key === "number");
-    expect(singles.map((g) => g.key)).toEqual(Array.from({ length: 640 }, (_, i) => 256 + i));
+    expect(singles.map((g) => g.key)).toEqual(Array.from({ length: 728 }, (_, i) => 256 + i));
     const pre = segments.filter((g) => String(g.key).startsWith("pre-"));
     expect(pre.map((g) => [g.key, g.status, g.text.length])).toEqual([
       ["pre-0", "correct", 100],
@@ -61,7 +63,7 @@ describe("buildRenderSegments", () => {
       ["pre-110", "correct", 146],
     ]);
     const last = segments[segments.length - 1];
-    expect(last).toEqual({ key: "post-896", text: target.slice(896), status: "pending", isCursor: false });
+    expect(last).toEqual({ key: "post-984", text: target.slice(984), status: "pending", isCursor: false });
     expect(segments.filter((g) => g.isCursor).map((g) => g.key)).toEqual([500]);
   });
 
@@ -70,9 +72,9 @@ describe("buildRenderSegments", () => {
       const s = typedTo(cursor);
       return buildRenderSegments(units, s.characters, s.cursor, false).map((g) => `${g.key}:${g.text}`);
     };
-    // 508 - 220 and 508 + 380 lie in the same steps as for 500; 540 - 220 is past the next step.
-    expect(texts(508)).toEqual(texts(500));
-    expect(texts(540)).not.toEqual(texts(500));
+    // 580 - 220 lies in the same step as 500 - 220; 610 - 220 is past the next one.
+    expect(texts(580)).toEqual(texts(500));
+    expect(texts(610)).not.toEqual(texts(500));
   });
 
   it("marks the word being typed, or the word just typed when the cursor is on a space", () => {
@@ -94,6 +96,17 @@ describe("buildRenderSegments", () => {
     expect(segments.some((g) => g.isCursor || g.isCurrentWord)).toBe(false);
   });
 
+  it.each([
+    ["a window one step behind", 610, 256, 256],
+    ["a window one step ahead, after Backspace", 500, 384, 384],
+    ["a window that has fallen too far behind", 900, 256, 640],
+    ["a window too far ahead", 300, 384, 0],
+    ["a window behind whose end passes the target's", 990, 640, 640],
+    ["a window whose end the cursor nears", 800, 256, 512],
+  ])("keeps %s only while the cursor has half the margins in it", (_name, cursor, shownFrom, from) => {
+    expect(renderWindow(cursor, units.length, shownFrom)[0]).toBe(from);
+  });
+
   it("draws nothing for an empty target", () => {
     expect(buildRenderSegments([], [], 0, false)).toEqual([]);
   });
@@ -105,12 +118,13 @@ function segmentsFromScratch(
   characters: readonly CharacterState[],
   cursor: number,
   completed: boolean,
+  shownFrom?: number,
 ): RenderSegment[] {
   if (units.length === 0) return [];
   let a = units.length;
   if (!completed) a = units.findIndex((u) => u.start <= cursor && cursor < u.end);
   if (a < 0) a = units.length;
-  const [from, to] = renderWindow(a, units.length);
+  const [from, to] = renderWindow(a, units.length, shownFrom);
   const segments: RenderSegment[] = [];
   let run: RenderSegment | null = null;
   for (let i = 0; i < from; i++) {
@@ -163,8 +177,11 @@ describe("buildRenderSegments on a long run", () => {
       history.push(s);
       const shown = random() < 0.03 ? history[Math.floor(random() * history.length)] : s;
       const completed = shown.phase === "completed";
-      const got = buildRenderSegments(units, shown.characters, shown.cursor, completed);
-      const want = segmentsFromScratch(units, shown.characters, shown.cursor, completed);
+      // The session may draw the window of a few keystrokes before.
+      const earlier = history[Math.max(0, history.length - 1 - Math.floor(random() * 6))];
+      const shownFrom = random() < 0.5 ? undefined : renderWindowStart(cursorUnit(units, earlier.cursor));
+      const got = buildRenderSegments(units, shown.characters, shown.cursor, completed, shownFrom);
+      const want = segmentsFromScratch(units, shown.characters, shown.cursor, completed, shownFrom);
       const same =
         got.length === want.length &&
         got.every((g, i) => {

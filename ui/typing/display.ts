@@ -24,16 +24,30 @@ export interface RenderSegment {
 
 export const RENDER_WINDOW_BEFORE = 220;
 export const RENDER_WINDOW_AFTER = 380;
-// The window's ends move in steps: for most keystrokes the text of every segment stays as it was and
-// only the classes of a few single units change, so the box's text need not be laid out again.
-export const RENDER_WINDOW_STEP = 64;
+// The window moves in steps: for most keystrokes the text of every segment stays as it was and only
+// the classes of a few single units change, so the box's text need not be laid out again. A step lays
+// it all out again, a frame that takes far longer than a keystroke's; so both ends move together, and
+// the session may keep a window that lags behind and move it after the keystroke's frames.
+export const RENDER_WINDOW_STEP = 128;
+const RENDER_WINDOW_SPAN = RENDER_WINDOW_BEFORE + RENDER_WINDOW_STEP + RENDER_WINDOW_AFTER;
 
-/** The units drawn one by one around the cursor's unit: at least RENDER_WINDOW_BEFORE before it and
- *  RENDER_WINDOW_AFTER from it on, both ends on multiples of RENDER_WINDOW_STEP. */
-export function renderWindow(cursorUnit: number, length: number): [from: number, to: number] {
-  const from = Math.max(0, Math.floor((cursorUnit - RENDER_WINDOW_BEFORE) / RENDER_WINDOW_STEP) * RENDER_WINDOW_STEP);
-  const to = Math.min(length, Math.ceil((cursorUnit + RENDER_WINDOW_AFTER) / RENDER_WINDOW_STEP) * RENDER_WINDOW_STEP);
-  return [from, to];
+/** Where the render window starts for the cursor's unit: on a multiple of RENDER_WINDOW_STEP, at least
+ *  RENDER_WINDOW_BEFORE units before it. The window then reaches at least RENDER_WINDOW_AFTER past it. */
+export function renderWindowStart(unit: number): number {
+  return Math.max(0, Math.floor((unit - RENDER_WINDOW_BEFORE) / RENDER_WINDOW_STEP) * RENDER_WINDOW_STEP);
+}
+
+/** The units drawn one by one: the window that starts at `shownFrom` while the cursor's unit still has
+ *  half the margins on both sides in it, else the cursor's own window. */
+export function renderWindow(unit: number, length: number, shownFrom?: number): [from: number, to: number] {
+  let from = renderWindowStart(unit);
+  if (shownFrom !== undefined && shownFrom !== from) {
+    const to = shownFrom + RENDER_WINDOW_SPAN;
+    const before = shownFrom === 0 || unit - shownFrom >= RENDER_WINDOW_BEFORE / 2;
+    const after = to >= length || to - unit >= RENDER_WINDOW_AFTER / 2;
+    if (before && after) from = shownFrom;
+  }
+  return [from, Math.min(length, from + RENDER_WINDOW_SPAN)];
 }
 
 /** Built once per target. */
@@ -64,7 +78,7 @@ export function displayUnitStatus(unit: DisplayUnit, characters: readonly Charac
 }
 
 /** Index of the unit that holds the cursor position, or the number of units past the end. */
-function cursorUnit(units: readonly DisplayUnit[], cursor: number): number {
+export function cursorUnit(units: readonly DisplayUnit[], cursor: number): number {
   let lo = 0;
   let hi = units.length;
   while (lo < hi) {
@@ -143,10 +157,11 @@ export function buildRenderSegments(
   characters: readonly CharacterState[],
   cursor: number,
   completed: boolean,
+  shownFrom?: number,
 ): RenderSegment[] {
   if (units.length === 0) return [];
   const a = completed ? units.length : cursorUnit(units, cursor);
-  const [from, to] = renderWindow(a, units.length);
+  const [from, to] = renderWindow(a, units.length, shownFrom);
   const cache = renderCacheOf(units);
   coverRuns(cache, units, characters, from);
   const { text, offsets } = cache;

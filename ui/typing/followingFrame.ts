@@ -33,3 +33,25 @@ export function useFollowingFrame<T>(value: T): T {
 
   return shown;
 }
+
+/** A value shown `frames` frames after the one that shows the keystroke that changed it: for a change
+ *  that would make a keystroke's frame late and can wait for a frame of its own. */
+export function useFramesLater<T>(value: T, frames: number): T {
+  const [shown, setShown] = useState(value);
+
+  useEffect(() => {
+    if (Object.is(shown, value)) return;
+    let pending = 0;
+    // The first callback runs before the keystroke's own frame.
+    const wait = (left: number) => {
+      pending = requestAnimationFrame(() => {
+        if (left > 0) wait(left - 1);
+        else flushSync(() => setShown(value));
+      });
+    };
+    wait(frames);
+    return () => cancelAnimationFrame(pending);
+  }, [value, shown, frames]);
+
+  return shown;
+}
