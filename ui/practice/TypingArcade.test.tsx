@@ -208,6 +208,27 @@ describe("Hindi input", () => {
     expect((field() as HTMLInputElement).value).toBe("क");
   });
 
+  it("Inscript: AltGr held (no altKey, as X11 sends it) gives the Alt output", () => {
+    renderArcade("hi_inscript");
+    start();
+    fireEvent.keyDown(field(), { key: "AltGraph", code: "AltRight" });
+    fireEvent.keyDown(field(), { key: "\u00AC", code: "Digit6" });
+    fireEvent.keyUp(field(), { key: "AltGraph", code: "AltRight" });
+    expect((field() as HTMLInputElement).value).toBe("\u2018");
+  });
+
+  it("AltGr stops counting as Alt at its release and when the field loses the focus", () => {
+    renderArcade("hi_inscript");
+    start();
+    fireEvent.keyDown(field(), { key: "AltGraph", code: "AltRight" });
+    fireEvent.keyUp(field(), { key: "AltGraph", code: "AltRight" });
+    fireEvent.keyDown(field(), { key: "6", code: "Digit6" });
+    fireEvent.keyDown(field(), { key: "AltGraph", code: "AltRight" });
+    fireEvent.blur(field());
+    fireEvent.keyDown(field(), { key: "6", code: "Digit6" });
+    expect((field() as HTMLInputElement).value).toBe("66");
+  });
+
   it("pasting has no effect on a Hindi layout", () => {
     renderArcade("hi_inscript");
     start();

@@ -23,6 +23,7 @@ import { isDesktop } from "../app/ipc";
 import { Badge, Button, Card, CardBody, CardHeader } from "../app/kit";
 import { useFocusedInSight } from "../app/useFocusedInSight";
 import { useInertOutside } from "../app/useInertOutside";
+import { useAltGraphLatch } from "../typing/altGraph";
 import { setWindowFullScreen } from "../typing/fullScreen";
 import { LAYOUT_LABELS, type LayoutId } from "../typing/layoutIds";
 import { PlayArea } from "./ArcadeBoards";
@@ -85,6 +86,7 @@ function Arcade({ layoutId, random }: TypingArcadeProps) {
   const focusTimer = useRef<number | null>(null);
   const focusFrame = useRef<number | null>(null);
   const resultRef = useRef<HTMLDivElement>(null);
+  const altGraph = useAltGraphLatch();
 
   const hindi = game.hindi;
   const best = bestScore(scores, state.game);
@@ -207,8 +209,10 @@ function Arcade({ layoutId, random }: TypingArcadeProps) {
   };
 
   const onInputKeyDown = (event: ReactKeyboardEvent<HTMLInputElement>) => {
+    const { key, code, shiftKey, ctrlKey, metaKey } = event;
+    const altKey = altGraph.follow(event, hindi);
     step(() => {
-      if (game.handleGameKeyDown(event)) event.preventDefault();
+      if (game.handleGameKeyDown({ key, code, shiftKey, altKey, ctrlKey, metaKey })) event.preventDefault();
     });
   };
 
@@ -308,6 +312,8 @@ function Arcade({ layoutId, random }: TypingArcadeProps) {
           placeholder={GAME_PLACEHOLDERS[state.game]}
           onChange={onInputChange}
           onKeyDown={onInputKeyDown}
+          onKeyUp={(event) => altGraph.follow(event, hindi)}
+          onBlur={() => altGraph.release()}
           autoComplete="off"
           autoCorrect="off"
           autoCapitalize="off"

@@ -124,6 +124,29 @@ describe("key pipeline", () => {
     ["Alt+Numpad 0210 on Inscript", { targetText: lookupAltCode("0210")! + "x", layoutId: "hi_inscript" }, () => {
       altCode("0210");
     }, { typed: lookupAltCode("0210")!, chars: 3, errors: 0, backspaces: 0 }],
+    ["AltGr (no altKey, as X11 sends it) gives the Alt output on Inscript", { targetText: "\u2018", layoutId: "hi_inscript" }, () => {
+      down("AltGraph", "AltRight");
+      down("\u00AC", "Digit6");
+      up("AltGraph", "AltRight");
+    }, { typed: "\u2018", chars: 1, errors: 0, backspaces: 0 }],
+    ["AltGr+Numpad 0210 on Inscript, ended by AltGr's release", { targetText: lookupAltCode("0210")! + "x", layoutId: "hi_inscript" }, () => {
+      down("AltGraph", "AltRight");
+      for (const d of "0210") down(d, `Numpad${d}`);
+      up("AltGraph", "AltRight");
+    }, { typed: lookupAltCode("0210")!, chars: 3, errors: 0, backspaces: 0 }],
+    ["AltGr on English types the key value it gives", { targetText: "@b" }, () => {
+      down("AltGraph", "AltRight");
+      down("@", "KeyQ");
+      up("AltGraph", "AltRight");
+    }, { typed: "@", chars: 1, errors: 0, backspaces: 0 }],
+    ["after AltGr's release and after a loss of focus, keys are plain again", { targetText: "66", layoutId: "hi_inscript" }, () => {
+      down("AltGraph", "AltRight");
+      up("AltGraph", "AltRight");
+      down("6", "Digit6");
+      down("AltGraph", "AltRight");
+      fireEvent.blur(box());
+      down("6", "Digit6");
+    }, { typed: "66", chars: 2, errors: 0, backspaces: 0 }],
     ["an Alt+Numpad code that the table lacks", { targetText: "abc", layoutId: "hi_inscript" }, () => {
       altCode("0999");
     }, { typed: "", chars: 0, errors: 0, backspaces: 0 }],

@@ -14,6 +14,7 @@ import {
 import { Badge, Card, CardBody } from "../app/kit";
 import { useFocusedInSight } from "../app/useFocusedInSight";
 import { useInertOutside } from "../app/useInertOutside";
+import { useAltGraphLatch } from "./altGraph";
 import { CompletionCard } from "./CompletionCard";
 import { buildDisplayUnits, buildRenderSegments, cursorUnit, renderWindowStart } from "./display";
 import type { BackspaceMode, TypingSnapshot } from "./engine";
@@ -111,12 +112,12 @@ function sameConfig(a: RunConfig, b: RunConfig): boolean {
   );
 }
 
-function keyInputOf(event: ReactKeyboardEvent): KeyInput {
+function keyInputOf(event: ReactKeyboardEvent, alt: boolean): KeyInput {
   return {
     key: event.key,
     code: event.code,
     shift: event.shiftKey,
-    alt: event.altKey,
+    alt,
     ctrl: event.ctrlKey,
     meta: event.metaKey,
   };
@@ -234,6 +235,7 @@ export function TypingSession({
   const [fullScreen, setFullScreen] = useState(false);
   const [sound] = useState(() => new KeySound());
   const homeRowMode = useHomeRowMode();
+  const altGraph = useAltGraphLatch();
 
   const boxRef = useRef<HTMLDivElement>(null);
   const responseRef = useRef<HTMLDivElement>(null);
@@ -294,6 +296,7 @@ export function TypingSession({
 
   const onKeyDown = (event: ReactKeyboardEvent<HTMLDivElement>) => {
     setCapsLock(capsLockOf(event));
+    const alt = altGraph.follow(event, hindi);
     if (paused || shortcutsOpen) {
       // The run ignores the key, and so must the box: Space or an arrow would scroll the passage away
       // and leave the cursor out of sight after Resume. Tab still leads to Resume, and the button's own keys work.
@@ -303,7 +306,7 @@ export function TypingSession({
     if (keyboardShown) setPressedCode(event.code);
     const now = Date.now();
     lastKeyAt.current = now;
-    const outcome = run.keyDown(keyInputOf(event), keyOptions, effects, now);
+    const outcome = run.keyDown(keyInputOf(event, alt), keyOptions, effects, now);
     if (outcome.handled) event.preventDefault();
     if (outcome.composer) setPending({ layoutEpoch, ...outcome.composer });
     syncFromRun(run);
@@ -311,7 +314,7 @@ export function TypingSession({
 
   const onKeyUp = (event: ReactKeyboardEvent<HTMLDivElement>) => {
     setCapsLock(capsLockOf(event));
-    const outcome = run.keyUp(keyInputOf(event), keyOptions, effects, Date.now());
+    const outcome = run.keyUp(keyInputOf(event, altGraph.follow(event, hindi)), keyOptions, effects, Date.now());
     if (outcome.composer) setPending({ layoutEpoch, ...outcome.composer });
     setPressedCode(null);
     syncFromRun(run);
@@ -595,6 +598,7 @@ export function TypingSession({
             onBlur={() => {
               setFocused(false);
               setPressedCode(null);
+              altGraph.release();
             }}
           />
           {examHallMode && (

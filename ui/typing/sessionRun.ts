@@ -134,7 +134,8 @@ export class TypingRun {
   }
 
   keyUp(k: KeyInput, opts: KeyOptions, fx: RunEffects, now: number): KeyOutcome {
-    if (k.key !== "Alt" || this.altDigits === "") return IGNORED;
+    // AltGr stands for Alt on the Hindi layouts, so its release ends a code too.
+    if ((k.key !== "Alt" && k.key !== "AltGraph") || this.altDigits === "") return IGNORED;
     const digits = this.altDigits;
     this.altDigits = "";
     if (this.isComplete(now, fx)) return IGNORED;
