@@ -190,6 +190,26 @@ describe("key pipeline", () => {
     expect(screen.queryByText("Caps Lock is ON")).toBeNull();
   });
 
+  it("follows Caps Lock's own key, whose events report the state from before it (as X11 sends them)", () => {
+    renderSession({ targetText: "abc" });
+    const badge = () => screen.queryByText("Caps Lock is ON") !== null;
+    const seen: boolean[] = [];
+    // Turning it on: the press says off, the release says on.
+    down("CapsLock", "CapsLock", { modifierCapsLock: false });
+    seen.push(badge());
+    up("CapsLock", "CapsLock", { modifierCapsLock: true });
+    seen.push(badge());
+    // Turning it off: both the press and the release still say on.
+    down("CapsLock", "CapsLock", { modifierCapsLock: true });
+    seen.push(badge());
+    up("CapsLock", "CapsLock", { modifierCapsLock: true });
+    seen.push(badge());
+    // Every other key keeps its own state.
+    down("A", "KeyA", { modifierCapsLock: true });
+    seen.push(badge());
+    expect(seen).toEqual([true, true, false, false, true]);
+  });
+
   it("while paused, keys in the box do not scroll it; Tab and the Resume button's keys keep their use", () => {
     renderSession({ targetText: "abc def" });
     typeEnglish("a");

@@ -295,7 +295,9 @@ export function TypingSession({
   const composerView = composerPending?.view ?? EMPTY_COMPOSER_VIEW;
 
   const onKeyDown = (event: ReactKeyboardEvent<HTMLDivElement>) => {
-    setCapsLock(capsLockOf(event));
+    // X11 gives a key the modifier state from before it: Caps Lock's own press reports what it is
+    // about to change, and its release still reports on after the press that turns it off.
+    setCapsLock(event.key === "CapsLock" ? !capsLockOf(event) : capsLockOf(event));
     const alt = altGraph.follow(event, hindi);
     if (paused || shortcutsOpen) {
       // The run ignores the key, and so must the box: Space or an arrow would scroll the passage away
@@ -313,7 +315,7 @@ export function TypingSession({
   };
 
   const onKeyUp = (event: ReactKeyboardEvent<HTMLDivElement>) => {
-    setCapsLock(capsLockOf(event));
+    if (event.key !== "CapsLock") setCapsLock(capsLockOf(event));
     const outcome = run.keyUp(keyInputOf(event, altGraph.follow(event, hindi)), keyOptions, effects, Date.now());
     if (outcome.composer) setPending({ layoutEpoch, ...outcome.composer });
     setPressedCode(null);
