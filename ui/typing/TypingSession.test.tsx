@@ -639,3 +639,16 @@ describe("the box's window of single units", () => {
     expect(box().textContent).toContain(target.slice(100, 900));
   });
 });
+
+describe("the pressed key on the on-screen keyboard", () => {
+  it("is let go when the window loses the focus, where the key's release never arrives", async () => {
+    renderSession({ targetText: "abc", examHallMode: false, showKeyboardDefault: true });
+    const pressed = () => [...document.querySelectorAll('[data-style="pressed"]')].map((k) => k.getAttribute("data-code"));
+    down("Shift", "ShiftLeft", { shiftKey: true });
+    await waitFor(() => expect(pressed()).toEqual(["ShiftLeft"]));
+    act(() => {
+      window.dispatchEvent(new FocusEvent("blur"));
+    });
+    await waitFor(() => expect(pressed()).toEqual([]));
+  });
+});

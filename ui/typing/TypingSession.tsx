@@ -457,6 +457,14 @@ export function TypingSession({
 
   useFocusedInSight(boxRef);
 
+  // A key held while the student turns to another window is let go there. The box keeps the focus
+  // within the page, and WebKit then fires no focusout, which the box's blur handler listens to.
+  useEffect(() => {
+    const release = () => setPressedCode(null);
+    window.addEventListener("blur", release);
+    return () => window.removeEventListener("blur", release);
+  }, []);
+
   const displayUnits = useMemo(() => buildDisplayUnits(activeTarget, hindi), [activeTarget, hindi]);
   const wordIndex = useMemo(() => buildWordIndex(displayUnits), [displayUnits]);
   const totalWords = useMemo(() => countWords(activeTarget), [activeTarget]);
