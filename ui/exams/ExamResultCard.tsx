@@ -91,7 +91,11 @@ export function ExamResultCard({
           Certificate Code: <span className="font-mono font-semibold">{certificateCode}</span>
         </p>
       )}
-      {note !== null && <p className="text-xs text-amber-800">{note}</p>}
+      {note !== null && (
+        <p className="text-xs text-amber-800" role="alert">
+          {note}
+        </p>
+      )}
       <div className="no-print pt-1">
         <Button variant="outline" size="sm" icon={<Printer size={14} aria-hidden="true" />} onClick={printScorecard}>
           Print / PDF Scorecard

@@ -349,10 +349,13 @@ describe("exam run", () => {
     await act(async () => second.resolve(stored(input, "VLR-LATE")));
     expect(screen.getByText("Did Not Meet Qualifying Cutoff")).toBeTruthy();
     expect(screen.queryByTestId("exam-certificate")).toBeNull();
-    // A refused save shows the verdict without a code, and no message.
-    await act(async () => third.reject("Failed to insert typing_test_result: FOREIGN KEY constraint failed"));
+    // A refused save keeps the verdict, shows no code, and says the run was not stored.
+    await act(async () => third.reject("Failed to begin save_typing_test_result: database is locked"));
+    expect(screen.getByText("Did Not Meet Qualifying Cutoff")).toBeTruthy();
     expect(screen.queryByTestId("exam-certificate")).toBeNull();
-    expect(screen.queryByText(/Failed/)).toBeNull();
+    expect(screen.getByRole("alert").textContent).toBe(
+      "The result could not be saved: Failed to begin save_typing_test_result: database is locked",
+    );
     expect(api.saveTypingTestResult).toHaveBeenCalledTimes(3);
   });
 

@@ -3,6 +3,7 @@
 import { useEffect, useMemo, useRef, useState } from "react";
 import { saveTypingTestResult } from "../app/commandApi";
 import { GUEST_NOT_SAVED_MESSAGE, isGuestProfileId } from "../app/guest";
+import { errorText } from "../app/ipc";
 import { Badge, Button } from "../app/kit";
 import { useReplyTickets } from "../app/replyTickets";
 import { useStudentSwitch } from "../app/useStudentSwitch";
@@ -156,12 +157,15 @@ export function ExamSimulatorScreen({ studentId, desktopActive }: ExamSimulatorS
       return;
     }
     const input = testResultInput(studentId, custom ? null : current.id, preset.layoutId, startedAt, m, verdict.qualified);
-    // A refused save shows the verdict without a certificate code; nothing is retried.
+    // A refused save keeps the verdict, without a certificate code, and says that the run was not stored:
+    // a qualified run that silently never reaches the history reads as a recorded one. Nothing is retried.
     saveTypingTestResult(input).then(
       (stored) => {
         if (isLive()) setCertificateCode(stored.certificateCode ?? null);
       },
-      () => undefined,
+      (error: unknown) => {
+        if (isLive()) setSaveNote(`The result could not be saved: ${errorText(error)}`);
+      },
     );
   };
 
