@@ -274,6 +274,23 @@ describe("the cloud account card", () => {
     expect(onAuthChanged).not.toHaveBeenCalled();
   });
 
+  it("shows the account signed in when the sign-in failed after storing its token", async () => {
+    installShell({
+      db_status: DB,
+      cloud_auth_status: vi.fn().mockResolvedValueOnce(SIGNED_OUT).mockResolvedValueOnce(SIGNED_IN),
+      cloud_login: () => {
+        throw "Failed to clear cached user: database is locked";
+      },
+    });
+    const { user, onAuthChanged } = renderSettings();
+    await screen.findByText(SIGNED_OUT.deviceId);
+    await user.type(field("Username"), "asha");
+    await user.type(field("Password"), "secret1");
+    await user.click(button("Sign In & Register Device"));
+    expect(await signedInLine()).toBe("Signed in as ASHA (STU-1001)");
+    expect(onAuthChanged).toHaveBeenCalledExactlyOnceWith({ username: "ASHA3210", firstName: "Asha", studentCode: "STU-1001" });
+  });
+
   it("replaces the core's failure with the web view's message when its checks block the next sign-in", async () => {
     const invoke = installShell({
       db_status: DB,

@@ -175,6 +175,16 @@ export function SettingsScreen({ desktopActive, health, healthError, onAuthChang
       onAuthChanged(identityOf(status));
     } catch (error) {
       if (isLive()) setFormError(errorText(error));
+      // The core reports a failure to write its local record of the user after the account's token was
+      // stored: the installation is signed in all the same, and this screen and the sidebar must say so.
+      await cloudAuthStatus().then(
+        (status) => {
+          if (!status.isAuthenticated) return;
+          if (isLive()) setAccount(status);
+          onAuthChanged(identityOf(status));
+        },
+        () => undefined,
+      );
     } finally {
       setFormBusy(false);
       focus.release(held, accountPanelRef);
