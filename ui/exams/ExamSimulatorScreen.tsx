@@ -10,7 +10,7 @@ import { useStudentSwitch } from "../app/useStudentSwitch";
 import { useViewFocus } from "../app/useViewFocus";
 import type { TypingSnapshot } from "../typing/engine";
 import { LAYOUT_LABELS } from "../typing/layoutIds";
-import { testResultInput } from "../tests/typingTest";
+import { resultNotSavedMessage, testResultInput } from "../tests/typingTest";
 import { TypingSession } from "../typing/TypingSession";
 import { WordComparisonCard } from "../typing/WordComparisonCard";
 import { ExamListView } from "./ExamListView";
@@ -164,7 +164,7 @@ export function ExamSimulatorScreen({ studentId, desktopActive }: ExamSimulatorS
         if (isLive()) setCertificateCode(stored.certificateCode ?? null);
       },
       (error: unknown) => {
-        if (isLive()) setSaveNote(`The result could not be saved: ${errorText(error)}`);
+        if (isLive()) setSaveNote(resultNotSavedMessage(errorText(error)));
       },
     );
   };

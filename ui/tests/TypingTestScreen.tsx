@@ -38,6 +38,7 @@ import {
   listedPassages,
   planTestRun,
   previewResult,
+  resultNotSavedMessage,
   selectedPassage,
   targetNeeds,
   testLanguage,
@@ -232,7 +233,7 @@ export function TypingTestScreen({ studentId, targetWpm, desktopActive, layoutId
         setRecentResults((list) => [record, ...list].slice(0, RECENT_RESULTS_LIMIT));
       },
       (error: unknown) => {
-        if (belongsHere()) setSaveMessage(`The result could not be saved: ${errorText(error)}`);
+        if (belongsHere()) setSaveMessage(resultNotSavedMessage(errorText(error)));
       },
     );
   };

@@ -202,6 +202,11 @@ export function isTestPassed(netWpm: number, accuracy: number, targetWpm: number
   return netWpm >= Math.min(targetWpm, PASS_WPM_CAP) && accuracy >= PASS_ACCURACY;
 }
 
+/** What the test and exam screens say when the core did not store a run's result. */
+export function resultNotSavedMessage(reason: string): string {
+  return `The result could not be saved: ${reason}`;
+}
+
 /** The stored record of a finished timed run: a typing test's, and an exam's with its own verdict. */
 export function testResultInput(
   studentId: string,
