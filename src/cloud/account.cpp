@@ -5,6 +5,7 @@
 #include "cloud/server_address.h"
 #include "db/database.h"
 #include "json/parse.h"
+#include "profiles/profiles.h"
 #include "util/unicode.h"
 #include "util/uuid.h"
 
@@ -200,11 +201,14 @@ Status save_local_user(db::Database& db, std::string_view base_url, const MeResp
                 "ON CONFLICT(key) DO UPDATE SET value_json = excluded.value_json",
                 "Failed to save cloud_api_base_url: ", [&address](db::Statement& s) { s.bind(1, address.text()); }));
 
-    std::string display_name = me.username;
+    std::string_view account_name = me.username;
     if (me.displayName) {
         const std::string_view trimmed = util::trim(*me.displayName);
-        if (!trimmed.empty()) display_name = std::string(trimmed);
+        if (!trimmed.empty()) account_name = trimmed;
     }
+    // A profile name longer than the profile rules allow would make every later edit of the profile fail
+    // on a name the student never typed.
+    const std::string display_name(util::trim(util::first_code_points(account_name, profiles::kMaxNameLength)));
     VEL_TRY(run("UPDATE student_profiles SET "
                 "display_name = CASE WHEN display_name = 'Guest Student' THEN ?1 ELSE display_name END, "
                 "email = CASE WHEN email = '' THEN ?2 ELSE email END, "

@@ -66,7 +66,7 @@ Result<ValidatedProfileFields> validate_profile_fields(std::string_view display_
                                                        int64_t target_wpm) {
     const std::string_view name = util::trim(display_name);
     const size_t length = util::count_code_points(name);
-    if (length < 1 || length > 60) return fail(kNameRule);
+    if (length < 1 || length > kMaxNameLength) return fail(kNameRule);
     if (preferred_language != "en" && preferred_language != "hi") return fail(kLanguageRule);
     if (target_wpm < 10 || target_wpm > 150) return fail(kTargetRule);
     return ValidatedProfileFields{std::string(name), std::string(preferred_language), target_wpm};

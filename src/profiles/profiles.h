@@ -127,6 +127,7 @@ struct ValidatedProfileFields {
     int64_t targetWpm = 0;
 };
 
+inline constexpr size_t kMaxNameLength = 60;  // code points
 inline constexpr const char* kNameRule = "Display name must be between 1 and 60 characters.";
 inline constexpr const char* kLanguageRule = "Preferred language must be 'en' or 'hi'.";
 inline constexpr const char* kTargetRule = "Target WPM must be between 10 and 150.";

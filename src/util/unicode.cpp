@@ -155,4 +155,10 @@ size_t count_code_points(std::string_view text) {
     return count;
 }
 
+std::string_view first_code_points(std::string_view text, size_t count) {
+    size_t pos = 0;
+    for (size_t taken = 0; taken < count && pos < text.size(); ++taken) decode_utf8(text, pos);
+    return text.substr(0, pos);
+}
+
 }  // namespace velmoran::util

@@ -5,6 +5,7 @@
 #include "cloud/account.h"
 #include "cloud/device.h"
 #include "cloud_test_support.h"
+#include "profiles/profiles.h"
 #include "util/platform.h"
 
 namespace velmoran::cloud {
@@ -234,6 +235,30 @@ TEST_F(Account, ProfileKeepsItsOwnNameAndContactFields) {
     // A blank display name gives way to the username.
     EXPECT_EQ(text("SELECT display_name FROM student_profiles WHERE is_active = 1"), "plain");
     EXPECT_EQ(count("SELECT COUNT(*) FROM users"), 1);
+}
+
+TEST_F(Account, LongAccountNameIsCutToWhatAProfileMayHold) {
+    // 59 letters and a space at the cut: the name ends at the letters. Devanagari is cut by code points.
+    const std::string latin = std::string(59, 'k') + " Ramachandran";
+    std::string devanagari;
+    for (int i = 0; i < 61; ++i) devanagari += "\u0915";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {latin, std::string(59, 'k')},
+        {devanagari, devanagari.substr(0, 60 * 3)},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const auto& [account_name, profile_name] = cases[i];
+        const std::string username = "long" + std::to_string(i);
+        exec("UPDATE student_profiles SET display_name = 'Guest Student'");
+        cloud.add_account({.username = username, .password = "pw", .email = "l@example.com",
+                           .display_name = account_name, .first_name = "L", .student_code = "S",
+                           .mobile_no = std::nullopt, .state = std::nullopt});
+        ASSERT_TRUE(login(*db, store, cloud.base_url(), username, "pw", "0.1.62", short_timeouts()).ok());
+        const std::string stored = text("SELECT display_name FROM student_profiles WHERE is_active = 1").value_or("");
+        EXPECT_EQ(stored, profile_name);
+        // The name can be saved again as it is, so the profile's other fields stay editable.
+        EXPECT_TRUE(profiles::validate_profile_fields(stored, "en", 30).ok());
+    }
 }
 
 TEST_F(Account, RegistrationUsesTypedDetailsThenTheServers) {
