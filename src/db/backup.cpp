@@ -15,6 +15,9 @@ namespace {
 constexpr std::string_view kPrefix = "velmoran-backup-";
 constexpr std::string_view kSuffix = ".db";
 constexpr size_t kKeep = 5;
+// A copy is written under this ending and renamed once complete, so that a copy cut short (the app killed,
+// the power gone) never counts as a backup and never pushes a good one out.
+constexpr std::string_view kUnfinished = ".part";
 
 bool counts_as_backup(const fs::directory_entry& entry) {
     std::error_code ec;
@@ -23,6 +26,22 @@ bool counts_as_backup(const fs::directory_entry& entry) {
     return util::is_valid_utf8(name) && name.size() >= kPrefix.size() + kSuffix.size() &&
            name.compare(0, kPrefix.size(), kPrefix) == 0 &&
            name.compare(name.size() - kSuffix.size(), kSuffix.size(), kSuffix) == 0;
+}
+
+// Leftovers of copies cut short: the unfinished file and the journal SQLite keeps beside it.
+void remove_unfinished_copies(const fs::path& backup_dir) {
+    std::error_code ec;
+    fs::directory_iterator it(backup_dir, ec);
+    if (ec) return;
+    std::vector<fs::path> leftovers;
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        if (ec) break;
+        const std::string name = it->path().filename().native();
+        if (!name.starts_with(kPrefix)) continue;
+        const std::string unfinished = std::string(kSuffix) + std::string(kUnfinished);
+        if (name.ends_with(unfinished) || name.ends_with(unfinished + "-journal")) leftovers.push_back(it->path());
+    }
+    for (const auto& path : leftovers) fs::remove(path, ec);
 }
 
 }  // namespace
@@ -50,18 +69,25 @@ Result<std::string> Database::create_backup() {
     const std::string name = std::string(kPrefix) + util::compact_utc_millis(util::now_realtime()) + ".db";
     const fs::path target = backup_dir_ / name;
     const std::string target_text = util::path_to_text(target);
+    const fs::path unfinished = backup_dir_ / (name + std::string(kUnfinished));
+    remove_unfinished_copies(backup_dir_);
 
     auto stmt = guard->prepare("VACUUM INTO ?1;");
     if (!stmt) return fail("Failed to create SQLite backup: " + stmt.error());
-    stmt->bind(1, target_text);
+    stmt->bind(1, util::path_to_text(unfinished));
     std::error_code ec;
-    const bool existed = fs::exists(target, ec) || ec;
-    if (auto s = stmt->run(); !s) {
-        // A failed copy can leave an empty or partial file behind; counted as a backup, it would push a
-        // good one out at the next pruning. A file that was there before is not ours to remove.
-        if (!existed) fs::remove(target, ec);
-        return fail("Failed to create SQLite backup: " + s.error());
-    }
+    const auto drop_copy = [&](const std::string& why) -> Result<std::string> {
+        fs::remove(unfinished, ec);
+        return fail("Failed to create SQLite backup: " + why);
+    };
+    if (auto s = stmt->run(); !s) return drop_copy(s.error());
+    if (auto s = util::sync_path(unfinished, false); !s) return drop_copy(s.error());
+    // A file that is already there under the final name (a clock set back to the same millisecond) is
+    // not ours to replace.
+    if (fs::exists(target, ec) || ec) return drop_copy("a file named " + name + " is already there");
+    fs::rename(unfinished, target, ec);
+    if (ec) return drop_copy(ec.message());
+    (void)util::sync_path(backup_dir_, true);  // the copy is whole either way; this only makes the name last
 
     fs::directory_iterator listing(backup_dir_, ec);
     if (ec) return fail("Failed to read backup dir: " + ec.message());

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "util/build_config.h"
+#include "util/paths.h"
 
 namespace velmoran::shell::update {
 
@@ -27,16 +28,6 @@ constexpr const char* kVersionsDir = "versions";
 constexpr const char* kCurrentLink = "current";
 
 std::string errno_text() { return std::strerror(errno); }
-
-Status sync_path(const fs::path& path, bool directory) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (directory ? O_DIRECTORY : 0));
-    if (fd < 0) return fail("Failed to open " + path.string() + ": " + errno_text());
-    const bool synced = ::fsync(fd) == 0;
-    const std::string cause = synced ? std::string() : errno_text();
-    ::close(fd);
-    if (!synced) return fail("Failed to sync " + path.string() + ": " + cause);
-    return {};
-}
 
 // The entry's path inside the package's one top folder; fails on anything that could leave the
 // folder it is unpacked into.
@@ -158,8 +149,8 @@ Status sync_tree(const fs::path& root) {
     }
     if (error) return fail("Failed to read " + root.string() + ": " + error.message());
     std::reverse(folders.begin(), folders.end());
-    for (const fs::path& folder : folders) VEL_TRY(sync_path(folder, true));
-    return sync_path(root, true);
+    for (const fs::path& folder : folders) VEL_TRY(util::sync_path(folder, true));
+    return util::sync_path(root, true);
 }
 
 std::string link_target_name(const fs::path& link) {
@@ -240,7 +231,7 @@ Status install_package(const InstallLayout& layout, const fs::path& package, std
         if (::rename(staging.c_str(), final_dir.c_str()) != 0) {
             return fail("Failed to move the new version into " + final_dir.string() + ": " + errno_text());
         }
-        VEL_TRY(sync_path(versions, true));
+        VEL_TRY(util::sync_path(versions, true));
         // The link is switched in one rename, so a start at any moment finds one whole version.
         std::string link_template = (layout.root / ".current-XXXXXX").string();
         const int fd = ::mkstemp(link_template.data());
@@ -256,7 +247,7 @@ Status install_package(const InstallLayout& layout, const fs::path& package, std
             ::unlink(link_template.c_str());
             return fail("Failed to switch " + current.string() + ": " + cause);
         }
-        return sync_path(layout.root, true);
+        return util::sync_path(layout.root, true);
     }();
     remove_quietly(staging);
     VEL_TRY(std::move(installed));

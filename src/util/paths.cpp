@@ -1,6 +1,11 @@
 #include "util/paths.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "util/build_config.h"
 #include "util/unicode.h"
@@ -23,5 +28,15 @@ Result<std::filesystem::path> app_data_dir() {
 }
 
 std::string path_to_text(const std::filesystem::path& path) { return to_valid_utf8(path.native()); }
+
+Status sync_path(const std::filesystem::path& path, bool directory) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (directory ? O_DIRECTORY : 0));
+    if (fd < 0) return fail("Failed to open " + path.string() + ": " + std::strerror(errno));
+    const bool synced = ::fsync(fd) == 0;
+    const std::string cause = synced ? std::string() : std::strerror(errno);
+    ::close(fd);
+    if (!synced) return fail("Failed to sync " + path.string() + ": " + cause);
+    return {};
+}
 
 }  // namespace velmoran::util

@@ -1,4 +1,10 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include <fstream>
 #include <regex>
@@ -125,6 +131,57 @@ TEST(Backup, FailedCopyLeavesNoFileToCountAsABackup) {
     const auto names = names_in(dir);
     EXPECT_EQ(names.size(), 5u);
     EXPECT_EQ(names.count("velmoran-backup-20200101-000000-000.db"), 1u);
+}
+
+TEST(Backup, CopyCutShortNeverCountsAsABackup) {
+    TempDir tmp;
+    const fs::path dir = tmp.path() / "backups";
+    {
+        auto db = std::move(*Database::open(tmp.path()));
+        auto conn = Connection::open(db->db_path().string(), 5000);
+        ASSERT_TRUE(conn.ok());
+        // Enough pages that the copy is still being written when it is killed.
+        ASSERT_TRUE(conn->execute_batch("CREATE TABLE filler (b BLOB);"
+                                        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                                        "INSERT INTO filler SELECT randomblob(16384) FROM n;")
+                        .ok());
+        for (int i = 0; i < 5; ++i) {
+            ASSERT_TRUE(db->create_backup().ok());
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    const size_t before = names_in(dir).size();
+
+    // The app killed while it copies: the child is killed as soon as its copy appears in the folder.
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        auto db = Database::open(tmp.path());
+        if (db.ok()) (void)(*db)->create_backup();
+        _exit(0);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (names_in(dir).size() == before && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
+    }
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+
+    auto db = std::move(*Database::open(tmp.path()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    auto path = db->create_backup();
+    ASSERT_TRUE(path.ok()) << path.error();
+    // Five backups, each a whole database, and nothing else.
+    const auto names = names_in(dir);
+    EXPECT_EQ(names.size(), 5u);
+    for (const auto& name : names) {
+        auto copy = Connection::open((dir / name).string(), 5000);
+        ASSERT_TRUE(copy.ok()) << name;
+        auto rows = copy->query_integer("SELECT COUNT(*) FROM filler");
+        ASSERT_TRUE(rows.ok()) << name << ": " << rows.error();
+        EXPECT_EQ(*rows, 3000) << name;
+    }
 }
 
 TEST(Backup, PruneNeverDeletesTheFileJustWritten) {
