@@ -1,10 +1,13 @@
 // The app's start-up: builds the application context on a thread of its own, opens the window
 // "main", runs the setup hook, and serves the page until the window closes.
 
+#include <glib-unix.h>
 #include <pthread.h>
 
+#include <array>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -134,6 +137,25 @@ void on_activate(GtkApplication* application, gpointer data) {
     }
 }
 
+// A logout or `kill` ends the app the way closing its window does, so that the commands the page has
+// sent (a result still being saved) are finished below rather than lost. A second signal ends it at once:
+// the handler is gone and the signal's default action is back.
+constexpr std::array<int, 3> kQuitSignals{SIGTERM, SIGHUP, SIGINT};
+std::array<guint, kQuitSignals.size()> quit_signal_sources{};
+
+gboolean on_quit_signal(gpointer data) {
+    for (guint& source : quit_signal_sources) {
+        if (source != 0 && source != g_source_get_id(g_main_current_source())) g_source_remove(source);
+        source = 0;
+    }
+    auto* application = static_cast<GtkApplication*>(data);
+    GList* windows = g_list_copy(gtk_application_get_windows(application));
+    for (GList* w = windows; w != nullptr; w = w->next) gtk_window_destroy(GTK_WINDOW(w->data));
+    g_list_free(windows);
+    g_application_quit(G_APPLICATION(application));
+    return G_SOURCE_REMOVE;
+}
+
 }  // namespace
 
 namespace velmoran::shell {
@@ -167,6 +189,9 @@ void run(int argc, char** argv) {
         stop(std::string("error while building the application: ") + error->message);
     }
     g_signal_connect(application, "activate", G_CALLBACK(on_activate), app.get());
+    for (size_t i = 0; i < kQuitSignals.size(); ++i) {
+        quit_signal_sources[i] = g_unix_signal_add(kQuitSignals[i], on_quit_signal, application);
+    }
     // Our own options were read above; GTK gets none of them.
     char* gtk_argv[] = {argv[0], nullptr};
     const int status = g_application_run(G_APPLICATION(application), 1, gtk_argv);

@@ -5,6 +5,7 @@ import base64
 import glob
 import hashlib
 import os
+import signal
 import subprocess
 import time
 
@@ -186,6 +187,25 @@ def local_storage_survives_restart(_driver):
     check(code == 0, f"storing and closing the window ended the app with {code}")
     code = run_fixture("r")
     check(code == 3, f"after a restart the stored value was {'missing' if code == 4 else f'not checked ({code})'}")
+
+
+@test(own_app=True)
+def termination_signals_close_the_app_as_its_window_does(_driver):
+    # A logout or `kill` sends SIGTERM (a terminal Ctrl+C, SIGINT): the app goes the way of a closed
+    # window, which finishes the commands the page has sent, and ends with 0 instead of dying of it.
+    log = open(os.path.join(os.environ["VELMORAN_DESKTOP_ARTIFACTS"], "signals.log"), "ab")
+    for number in (signal.SIGTERM, signal.SIGINT):
+        proc = subprocess.Popen([os.environ["VELMORAN_APP"]], stdout=log, stderr=log)
+        try:
+            app_window(proc.pid)
+            proc.send_signal(number)
+            code = proc.wait(60)
+        finally:
+            if proc.poll() is None:
+                proc.kill()
+                proc.wait()
+        check(code == 0, f"{signal.Signals(number).name} ended the app with {code}")
+    log.close()
 
 
 @test(own_app=True)
