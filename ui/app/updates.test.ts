@@ -5,7 +5,7 @@ import { APP_VERSION } from "./config";
 const framework = vi.hoisted(() => ({ checkSignedUpdate: vi.fn(), restartApp: vi.fn() }));
 vi.mock("./frameworkUpdater", () => framework);
 
-const { checkForUpdate, installSignedUpdate } = await import("./updates");
+const { checkForUpdate, downloadPageOf, installSignedUpdate } = await import("./updates");
 
 const CORE_RESULT = {
   updateAvailable: true,
@@ -133,5 +133,17 @@ describe("installSignedUpdate", () => {
       "signature mismatch",
     );
     expect(framework.restartApp).not.toHaveBeenCalled();
+  });
+});
+
+describe("downloadPageOf", () => {
+  // The browser opener takes only lower-case schemes; the address itself keeps its case.
+  it.each([
+    ["http://127.0.0.1:8765/", "http://127.0.0.1:8765/downloads/"],
+    ["https://api.velmoran.example", "https://api.velmoran.example/downloads/"],
+    ["HTTPS://Api.Velmoran.example//", "https://Api.Velmoran.example/downloads/"],
+    ["Http://localhost:8000/Base", "http://localhost:8000/Base/downloads/"],
+  ])("%s", (address, page) => {
+    expect(downloadPageOf(address)).toBe(page);
   });
 });

@@ -71,3 +71,13 @@ export async function installSignedUpdate(update: SignedUpdate, setStatus: (stat
   });
   await restartApp();
 }
+
+/**
+ * The download page of a server: its address without trailing slashes, then "/downloads/". The address is
+ * kept as the student typed it, and the browser opener takes only lower-case schemes, so the scheme is
+ * written in lower case here ("HTTPS://host" is the same address).
+ */
+export function downloadPageOf(baseUrl: string): string {
+  const page = `${baseUrl.replace(/\/+$/, "")}/downloads/`;
+  return page.replace(/^https?:\/\//i, (scheme) => scheme.toLowerCase());
+}

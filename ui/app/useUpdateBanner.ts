@@ -4,7 +4,7 @@ import { useCallback, useState } from "react";
 import { openExternalUrl } from "./commandApi";
 import { APP_VERSION } from "./config";
 import type { UpdateBannerProps } from "./UpdateBanner";
-import { checkForUpdate, type UpdateCheck } from "./updates";
+import { checkForUpdate, downloadPageOf, type UpdateCheck } from "./updates";
 import { startSignedInstall, useSignedInstall } from "./updateInstall";
 import { useMounted } from "./useMounted";
 
@@ -58,7 +58,7 @@ export function useUpdateBanner(): RootUpdate {
         if (signedUpdate) void startSignedInstall(signedUpdate);
       },
       onDownload: () => {
-        openExternalUrl(result.downloadUrl || `${apiBaseUrl.replace(/\/+$/, "")}/downloads/`).catch(ignore);
+        openExternalUrl(result.downloadUrl || downloadPageOf(apiBaseUrl)).catch(ignore);
       },
       onLater: () => setDismissed(true),
     },

@@ -3,7 +3,7 @@ import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { CloudAuthStatus, DbStatus, HealthStatus, SyncResult, UpdateCheckResult } from "../app/types";
 import { forgetFinishedInstall } from "../app/updateInstall";
-import { SettingsScreen, downloadPageOf } from "./SettingsScreen";
+import { SettingsScreen } from "./SettingsScreen";
 import { deferred } from "../app/testing/deferred";
 import { APP_VERSION } from "../app/config";
 
@@ -503,11 +503,6 @@ describe("the update card", () => {
     await user.click(button("Check for Updates"));
     await user.click(await screen.findByRole("button", { name: "Download Update" }));
     expect(invoke).toHaveBeenCalledWith("open_external_url", { url: opened });
-  });
-
-  it("falls back to the form's address, then the default, for the download page", () => {
-    expect(downloadPageOf("http://127.0.0.1:8765/")).toBe("http://127.0.0.1:8765/downloads/");
-    expect(downloadPageOf("https://api.velmoran.example")).toBe("https://api.velmoran.example/downloads/");
   });
 
   it.each([

@@ -23,7 +23,7 @@ import type {
   SyncResult,
   UpdateCheckResult,
 } from "../app/types";
-import { checkForUpdate, failedUpdateCheck } from "../app/updates";
+import { checkForUpdate, downloadPageOf, failedUpdateCheck } from "../app/updates";
 import { forgetFinishedInstall, startSignedInstall, useSignedInstall } from "../app/updateInstall";
 import { getHomeRowMode, setHomeRowMode, type HomeRowMode } from "../typing/homeRow";
 import { CloudAccountForm, EMPTY_CLOUD_FIELDS, type CloudFormFields, type CloudFormMode } from "./CloudAccountForm";
@@ -51,11 +51,6 @@ export function signedInName(status: CloudAuthStatus): string {
     return status.studentCode ? `${name} (${status.studentCode})` : name;
   }
   return status.username ?? "";
-}
-
-/** The download page of a server: its address without trailing slashes, then "/downloads/". */
-export function downloadPageOf(baseUrl: string): string {
-  return `${baseUrl.replace(/\/+$/, "")}/downloads/`;
 }
 
 const Bold = ({ children }: { children: ReactNode }) => <strong className="font-bold text-gray-900">{children}</strong>;
