@@ -1,3 +1,4 @@
+import { useLayoutEffect, useRef, useState } from "react";
 import type { SignedUpdate } from "./frameworkUpdater";
 import type { UpdateCheckResult } from "./types";
 
@@ -35,7 +36,7 @@ export function UpdateBanner({
           New Software Update Available: v{update.latestVersion}{" "}
           <span className="text-xs font-normal">(Current: v{update.currentVersion})</span>
         </p>
-        {update.releaseNotes && <p className="mt-1 text-xs whitespace-pre-line">{update.releaseNotes}</p>}
+        {update.releaseNotes && <ReleaseNotes notes={update.releaseNotes} />}
       </div>
       <div className="flex flex-col items-start sm:items-end gap-1.5 shrink-0">
         <div className="flex items-center gap-2">
@@ -61,5 +62,27 @@ export function UpdateBanner({
         {installStatus && <p className="text-xs">{installStatus}</p>}
       </div>
     </div>
+  );
+}
+
+/**
+ * A long changelog scrolls inside a few lines instead of pushing every screen (and the banner's own
+ * buttons) down; only then is it a tab stop, so the keyboard can scroll it too.
+ */
+function ReleaseNotes({ notes }: { notes: string }) {
+  const ref = useRef<HTMLParagraphElement>(null);
+  const [scrolls, setScrolls] = useState(false);
+  useLayoutEffect(() => {
+    const element = ref.current;
+    setScrolls(element !== null && element.scrollHeight > element.clientHeight);
+  }, [notes]);
+  return (
+    <p
+      ref={ref}
+      className="mt-1 max-h-24 overflow-y-auto text-xs whitespace-pre-line"
+      tabIndex={scrolls ? 0 : undefined}
+    >
+      {notes}
+    </p>
   );
 }

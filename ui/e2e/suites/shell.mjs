@@ -287,8 +287,10 @@ export default async function shellSuite({ context, baseUrl, check, artifacts })
 
   await check("inside the shell: core data, profile switch and the update banner", async () => {
     const page = await context.newPage();
-    // A long link in the notes is one word the banner must still wrap.
-    const notes = `<img src=x onerror="window.__injected=1">Faster lessons ${"https://cloud.test/notes/".repeat(8)}`;
+    // A long link in the notes is one word the banner must still wrap; a long changelog must not push the
+    // banner's buttons, or the screen under it, out of sight.
+    const changes = Array.from({ length: 80 }, (_, i) => `- Change ${i + 1}`).join("\n");
+    const notes = `<img src=x onerror="window.__injected=1">Faster lessons ${"https://cloud.test/notes/".repeat(8)}\n${changes}`;
     await page.addInitScript(installFakeShell, { updateNotes: notes, version: VERSION });
     await page.goto(baseUrl);
     const header = page.locator("header");
@@ -312,6 +314,12 @@ export default async function shellSuite({ context, baseUrl, check, artifacts })
     });
     expectEqual(overflow, 0, "the banner's notes widen the page");
     expect(await banner.getByRole("button", { name: "Download Update" }).isVisible(), "download button");
+    const bannerBox = await banner.boundingBox();
+    expect(bannerBox.height < 200, `the banner is ${bannerBox.height} px high with a long changelog`);
+    const notesScroll = banner.getByText("- Change 80", { exact: false });
+    await notesScroll.focus();
+    await page.keyboard.press("End");
+    expect(await notesScroll.evaluate((el) => el.scrollTop > 0), "the changelog cannot be scrolled from the keyboard");
     await banner.getByRole("button", { name: "Later" }).click();
     expectEqual(await banner.count(), 0, "banner after Later");
 
