@@ -10,6 +10,7 @@ import { useStudentSwitch } from "../app/useStudentSwitch";
 import { useViewFocus } from "../app/useViewFocus";
 import type { TypingSnapshot } from "../typing/engine";
 import { LAYOUT_LABELS } from "../typing/layoutIds";
+import { keyboardText } from "../tests/keyboardText";
 import { resultNotSavedMessage, testResultInput } from "../tests/typingTest";
 import { TypingSession } from "../typing/TypingSession";
 import { WordComparisonCard } from "../typing/WordComparisonCard";
@@ -85,7 +86,7 @@ export function ExamSimulatorScreen({ studentId, desktopActive }: ExamSimulatorS
   const current = passages[passageIndex] ?? passages[0];
   const custom = source === "custom";
   const runTitle = custom ? customTitle.trim() || DEFAULT_CUSTOM_TITLE : current.title;
-  const baseText = custom ? customText.trim() : current.text.trim();
+  const baseText = keyboardText(custom ? customText : current.text).trim();
   const runSeconds = runSecondsOf(setup, preset);
   const runMinutes = minutesOf(runSeconds);
   const { allowParagraphs, applyWordLimit, wordLimit, applyKeystrokeLimit, keystrokeLimit } = setup;
@@ -229,7 +230,7 @@ export function ExamSimulatorScreen({ studentId, desktopActive }: ExamSimulatorS
         keyboardShown={keyboardShown}
         onKeyboardShown={setKeyboardShown}
         runMinutes={runMinutes}
-        canStart={!(custom && customText.trim() === "")}
+        canStart={!(custom && baseText === "")}
         onStart={start}
         onBack={() => {
           setSetupOpen(false);

@@ -29,7 +29,12 @@ const passage = (id: string, language: string, category: string, contentText = `
 });
 
 const CUSTOM = [passage("custom-2", "en", "custom"), passage("custom-1", "hi", "custom")];
-const BLANK = [passage("en-blank", "en", "general", " \n\t "), passage("en-empty", "en", "general", "")];
+// The last one holds only a no-break space and a zero-width space, which a run drops.
+const BLANK = [
+  passage("en-blank", "en", "general", " \n\t "),
+  passage("en-empty", "en", "general", ""),
+  passage("en-invisible", "en", "general", "\u00A0\u200B"),
+];
 const STORED = [
   passage("en-general", "en", "general"),
   passage("en-letter", "en", "letter"),
@@ -186,6 +191,12 @@ describe("planning a run", () => {
       { customMode: true, customTitle: "Ignored", customText: "  \n " },
       stored,
       { title: stored.title, passageId: stored.id, source: stored.contentText },
+    ],
+    [
+      "the open form's text pasted with typographic characters, typed as the keyboard's own",
+      { customMode: true, customTitle: "", customText: "\u00A0Don\u2019t stop\u00A0\u2013 keep\u200B going\u2026 " },
+      stored,
+      { title: "Custom Passage", passageId: null, source: "Don't stop - keep going..." },
     ],
     [
       "the selected passage when the form is closed but holds text",

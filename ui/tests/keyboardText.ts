@@ -1,0 +1,30 @@
+// Text pasted from word processors, web pages and PDFs carries typographic characters that no key of the
+// layouts types: curly quotes, dashes, no-break spaces, invisible joiners. Each would be an error the
+// student cannot avoid, so a passage is run with the keyboard's own characters in their place.
+const REPLACEMENTS = new Map<string, string>([
+  ["\u00A0", " "],
+  ["\u202F", " "],
+  ["\u205F", " "],
+  ["\u3000", " "],
+  ["\u2018", "'"],
+  ["\u2019", "'"],
+  ["\u201A", "'"],
+  ["\u201B", "'"],
+  ["\u2032", "'"],
+  ["\u201C", '"'],
+  ["\u201D", '"'],
+  ["\u201E", '"'],
+  ["\u201F", '"'],
+  ["\u2033", '"'],
+  ["\u2212", "-"],
+  ["\u2026", "..."],
+]);
+for (let code = 0x2000; code <= 0x200a; code += 1) REPLACEMENTS.set(String.fromCharCode(code), " ");
+for (let code = 0x2010; code <= 0x2015; code += 1) REPLACEMENTS.set(String.fromCharCode(code), "-");
+
+// Soft hyphen, zero-width space, non-joiner and joiner, word joiner, byte order mark: invisible, dropped.
+const TYPOGRAPHIC = /[\u00A0\u00AD\u2000-\u200D\u2010-\u2015\u2018-\u201F\u2026\u202F\u2032\u2033\u205F\u2060\u2212\u3000\uFEFF]/g;
+
+export function keyboardText(text: string): string {
+  return text.replace(TYPOGRAPHIC, (character) => REPLACEMENTS.get(character) ?? "");
+}
