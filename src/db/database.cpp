@@ -91,8 +91,23 @@ Result<std::unique_ptr<Database>> Database::open(const fs::path& base_folder) {
     VEL_TRY(lessons::seed_builtin_courses(*conn));
     VEL_TRY(passages::seed_builtin_passages(*conn));
     VEL_TRY(seed_default_profile(*conn));
+    // After a run that ended without its checkpoint (a crash, a power cut) the file alone lacks what the
+    // log holds; a copy of velmoran.db by itself would be an empty installation. Nothing waits for this.
+    (void)conn->execute_batch("PRAGMA wal_checkpoint(PASSIVE);");
 
     return std::unique_ptr<Database>(new Database(std::move(db_path), backup_dir, std::move(*conn)));
+}
+
+Status Database::checkpoint() {
+    // At exit a command abandoned while it held the database must not keep the process from ending.
+    std::unique_lock<std::mutex> held(mutex_, std::try_to_lock);
+    if (!held.owns_lock()) return fail("Failed to checkpoint the database: it is in use");
+    if (poisoned_) return fail(kPoisoned);
+    const Guard guard(*this, std::move(held));
+    if (auto s = guard->execute_batch("PRAGMA wal_checkpoint(TRUNCATE);"); !s) {
+        return fail("Failed to checkpoint the database: " + s.error());
+    }
+    return {};
 }
 
 }  // namespace velmoran::db

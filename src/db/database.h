@@ -76,6 +76,11 @@ public:
     // newest backups. Gives the new file's path as text.
     Result<std::string> create_backup();
 
+    // Folds the write-ahead log into the database file and empties it, as closing the last connection
+    // does. The app ends without closing its connection, so this runs at exit; it does not wait for a
+    // holder of the database.
+    Status checkpoint();
+
     const std::filesystem::path& db_path() const { return db_path_; }
     const std::filesystem::path& backup_dir() const { return backup_dir_; }
 

@@ -201,6 +201,13 @@ void run(int argc, char** argv) {
         !velmoran::shell::finish_window_commands(*app->main_window, kCommandsAtExit)) {
         std::fputs("velmoran: commands still running at exit were abandoned\n", stderr);
     }
+    // The process ends without closing the database, so the log is folded in here, as a close would:
+    // velmoran.db then holds everything by itself (a teacher may copy just that file).
+    if (app->commands.database != nullptr) {
+        if (auto done = app->commands.database->checkpoint(); !done) {
+            std::fprintf(stderr, "velmoran: %s\n", done.error().c_str());
+        }
+    }
     std::fflush(stdout);
     std::fflush(stderr);
     // The core's threads (sync, commands) end with the process rather than being joined.

@@ -215,6 +215,39 @@ TEST(DatabaseLock, AnErrorReturnDoesNotPoisonAndHoldersTakeTurns) {
     EXPECT_TRUE(db->lock().ok());
 }
 
+TEST(DatabaseCheckpoint, TheFileAloneHoldsEverythingAndABusyDatabaseIsNotWaitedFor) {
+    TempDir tmp;
+    auto db = open_ok(tmp.path());
+    ASSERT_TRUE(db);
+    exec(*db, "UPDATE student_profiles SET display_name = 'Asha'");
+    ASSERT_TRUE(db->checkpoint().ok());
+    // A copy of velmoran.db alone, taken while the app still runs (its connection open).
+    TempDir copy;
+    fs::copy_file(db->db_path(), copy.path() / "velmoran.db");
+    EXPECT_EQ(fs::file_size(db->db_path().string() + "-wal"), 0u);
+    {
+        auto alone = Connection::open((copy.path() / "velmoran.db").string(), 5000);
+        ASSERT_TRUE(alone.ok());
+        auto names = alone->query_integer("SELECT COUNT(*) FROM student_profiles WHERE display_name = 'Asha'");
+        ASSERT_TRUE(names.ok()) << names.error();
+        EXPECT_EQ(*names, 1);
+    }
+
+    std::promise<void> held;
+    std::promise<void> release;
+    std::thread holder([&] {
+        auto guard = db->lock();
+        held.set_value();
+        release.get_future().wait();
+    });
+    held.get_future().wait();
+    const auto busy = db->checkpoint();
+    release.set_value();
+    holder.join();
+    ASSERT_FALSE(busy.ok());
+    EXPECT_EQ(busy.error(), "Failed to checkpoint the database: it is in use");
+}
+
 TEST(DatabaseStatus, ReportsTheFreshDatabaseAndCountsUnsyncedItems) {
     TempDir tmp;
     auto db = open_ok(tmp.path());

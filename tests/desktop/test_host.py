@@ -205,6 +205,11 @@ def termination_signals_close_the_app_as_its_window_does(_driver):
                 proc.kill()
                 proc.wait()
         check(code == 0, f"{signal.Signals(number).name} ended the app with {code}")
+        # The database file holds everything by itself once the app has ended: its log is folded in.
+        database = os.path.join(WORK, "data", APP_ID, "data", "velmoran.db")
+        check(os.path.exists(database), f"no database at {database}")
+        wal = database + "-wal"
+        check(not os.path.exists(wal) or os.path.getsize(wal) == 0, f"the log holds {os.path.getsize(wal)} bytes at exit")
     log.close()
 
 
