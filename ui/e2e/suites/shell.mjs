@@ -319,7 +319,11 @@ export default async function shellSuite({ context, baseUrl, check, artifacts })
     const notesScroll = banner.getByText("- Change 80", { exact: false });
     await notesScroll.focus();
     await page.keyboard.press("End");
-    expect(await notesScroll.evaluate((el) => el.scrollTop > 0), "the changelog cannot be scrolled from the keyboard");
+    // Keyboard scrolling glides: wait for it rather than read the first frame.
+    const scrolled = await page
+      .waitForFunction((el) => el.scrollTop > 0, await notesScroll.elementHandle(), { timeout: 3000 })
+      .then(() => true, () => false);
+    expect(scrolled, "the changelog cannot be scrolled from the keyboard");
     await banner.getByRole("button", { name: "Later" }).click();
     expectEqual(await banner.count(), 0, "banner after Later");
 
