@@ -89,19 +89,20 @@ export function ExamSimulatorScreen({ studentId, desktopActive }: ExamSimulatorS
   const baseText = keyboardText(custom ? customText : current.text).trim();
   const runSeconds = runSecondsOf(setup, preset);
   const runMinutes = minutesOf(runSeconds);
-  const { allowParagraphs, applyWordLimit, wordLimit, applyKeystrokeLimit, keystrokeLimit } = setup;
+  const { allowParagraphs, allowTabs, applyWordLimit, wordLimit, applyKeystrokeLimit, keystrokeLimit } = setup;
   const targetText = useMemo(
     () =>
       examTargetText({
         baseText,
         runSeconds,
         allowParagraphs,
+        allowTabs,
         applyWordLimit,
         wordLimit,
         applyKeystrokeLimit,
         keystrokeLimit,
       }),
-    [baseText, runSeconds, allowParagraphs, applyWordLimit, wordLimit, applyKeystrokeLimit, keystrokeLimit],
+    [baseText, runSeconds, allowParagraphs, allowTabs, applyWordLimit, wordLimit, applyKeystrokeLimit, keystrokeLimit],
   );
   const backspaceMode = effectiveBackspace(setup);
 

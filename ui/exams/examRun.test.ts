@@ -13,6 +13,7 @@ const options = (change: Partial<TargetOptions>): TargetOptions => ({
   baseText: TEN_WORDS,
   runSeconds: 300,
   allowParagraphs: false,
+  allowTabs: false,
   applyWordLimit: false,
   wordLimit: 400,
   applyKeystrokeLimit: false,
@@ -53,6 +54,20 @@ describe("examTargetText", () => {
       expect(target.trimEnd(), label).toBe(target);
     }
     expect(examTargetText(options({ baseText: "" }))).toBe("");
+  });
+
+  it("keeps line breaks and tabs only where the run lets them be typed", () => {
+    const base = "First line.\n\tSecond\tline.\n\nThird line.";
+    const cases: [Partial<TargetOptions>, string][] = [
+      [{}, "First line. Second line. Third line."],
+      [{ allowTabs: true }, "First line. Second\tline. Third line."],
+      [{ allowParagraphs: true }, "First line.\nSecond line.\n\nThird line."],
+      [{ allowParagraphs: true, allowTabs: true }, base],
+    ];
+    for (const [change, start] of cases) {
+      const target = examTargetText(options({ baseText: base, runSeconds: 60, ...change }));
+      expect(target.startsWith(start), JSON.stringify(change)).toBe(true);
+    }
   });
 
   it("keeps blank lines under a keystroke limit, and drops one the cut ends in", () => {

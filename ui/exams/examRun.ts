@@ -15,6 +15,7 @@ export interface TargetOptions {
   baseText: string;
   runSeconds: number;
   allowParagraphs: boolean;
+  allowTabs: boolean;
   applyWordLimit: boolean;
   wordLimit: number;
   applyKeystrokeLimit: boolean;
@@ -47,8 +48,19 @@ export function cutWhole(text: string, units: number): string {
   return text.slice(0, end);
 }
 
+/**
+ * A pasted or imported passage keeps its line breaks and tabs only where the run lets them be typed (Enter
+ * with paragraphs, Tab with tabs); elsewhere each reads as the space between two words.
+ */
+function typeableSpacing(text: string, allowParagraphs: boolean, allowTabs: boolean): string {
+  let spaced = allowParagraphs ? text : text.replace(/\s*\n\s*/g, " ");
+  // A tab that indents a line goes; one between words is their space.
+  if (!allowTabs) spaced = spaced.replace(/(^|\n)[ \t]*\t[ \t]*/g, "$1").replace(/[ \t]*\t[ \t]*/g, " ");
+  return spaced;
+}
+
 export function examTargetText(options: TargetOptions): string {
-  const base = options.baseText;
+  const base = typeableSpacing(options.baseText, options.allowParagraphs, options.allowTabs);
   if (base === "") return "";
   let target = loopPassage(base, options.runSeconds);
   if (options.allowParagraphs) {
