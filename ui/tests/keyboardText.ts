@@ -1,6 +1,7 @@
 // Text pasted from word processors, web pages and PDFs carries typographic characters that no key of the
-// layouts types: curly quotes, dashes, no-break spaces, invisible joiners. Each would be an error the
-// student cannot avoid, so a passage is run with the keyboard's own characters in their place.
+// layouts types: curly quotes, dashes, no-break spaces, invisible joiners, and line ends other than the
+// line feed (old Mac files, page breaks). Each would be an error the student cannot avoid, so a passage is
+// run with the keyboard's own characters in their place.
 const REPLACEMENTS = new Map<string, string>([
   ["\u00A0", " "],
   ["\u202F", " "],
@@ -25,6 +26,10 @@ for (let code = 0x2010; code <= 0x2015; code += 1) REPLACEMENTS.set(String.fromC
 // Soft hyphen, zero-width space, non-joiner and joiner, word joiner, byte order mark: invisible, dropped.
 const TYPOGRAPHIC = /[\u00A0\u00AD\u2000-\u200D\u2010-\u2015\u2018-\u201F\u2026\u202F\u2032\u2033\u205F\u2060\u2212\u3000\uFEFF]/g;
 
+// Enter types a line feed: carriage returns (alone or before a line feed), form and line feeds of other
+// kinds become one.
+const LINE_ENDS = /\r\n|[\r\v\f\u0085\u2028\u2029]/g;
+
 export function keyboardText(text: string): string {
-  return text.replace(TYPOGRAPHIC, (character) => REPLACEMENTS.get(character) ?? "");
+  return text.replace(LINE_ENDS, "\n").replace(TYPOGRAPHIC, (character) => REPLACEMENTS.get(character) ?? "");
 }
