@@ -59,6 +59,9 @@ Status recover_interrupted_sync(const Connection& conn) {
 }
 
 Status seed_default_profile(const Connection& conn) {
+    // Counted and seeded under the write lock: two starts at once must not both seed a guest.
+    auto tx = Transaction::begin(conn);
+    if (!tx) return fail("Failed to seed default student profile: " + tx.error());
     auto count = conn.query_integer("SELECT COUNT(*) FROM student_profiles;");
     if (!count) return fail("Failed to check student_profiles count: " + count.error());
     if (*count != 0) return {};
@@ -68,6 +71,7 @@ Status seed_default_profile(const Connection& conn) {
     if (!stmt) return fail("Failed to seed default student profile: " + stmt.error());
     stmt->bind(1, util::new_uuid_v4());
     if (auto s = stmt->run(); !s) return fail("Failed to seed default student profile: " + s.error());
+    if (auto s = tx->commit(); !s) return fail("Failed to seed default student profile: " + s.error());
     return {};
 }
 

@@ -216,6 +216,11 @@ Status apply(const Connection& conn, const Migration& m) {
 
     auto tx = Transaction::begin(conn);
     if (!tx) return fail(m.begin_error + tx.error());
+    // A second start of the app (a double click on a first run) may have applied it while this one
+    // waited for the write lock.
+    auto meanwhile = is_applied(conn, m.version);
+    if (!meanwhile) return fail("Failed to check migration " + number + ": " + meanwhile.error());
+    if (*meanwhile) return {};
     if (auto s = conn.execute_batch(m.script); !s) return fail("Failed to apply migration " + digits + ": " + s.error());
     if (auto s = conn.execute_batch(m.record); !s) {
         return fail("Failed to record migration " + digits + ": " + s.error());

@@ -133,6 +133,40 @@ TEST(DatabaseOpen, MissingMigrationRecordRunsThatMigrationAlone) {
     EXPECT_EQ(count(*db, "SELECT COUNT(*) FROM student_profiles WHERE email='' AND mobile_no=''"), 1);
 }
 
+TEST(DatabaseOpen, AStartThatWaitedForAnotherFindsTheMigrationsDone) {
+    // The schema an opening makes, to be made by "another start" in one held transaction.
+    TempDir model;
+    { auto db = open_ok(model.path()); }
+    std::vector<std::string> schema;
+    {
+        auto conn = raw_connection(model.path());
+        auto stmt = conn.prepare("SELECT sql FROM sqlite_master WHERE sql IS NOT NULL AND name != 'schema_migrations' "
+                                 "AND substr(name, 1, 7) != 'sqlite_'");
+        ASSERT_TRUE(stmt.ok());
+        for (auto more = stmt->step(); more.ok() && *more; more = stmt->step()) schema.push_back(*stmt->row().text(0));
+    }
+
+    TempDir tmp;
+    fs::create_directories(tmp.path() / "data");
+    auto other = raw_connection(tmp.path());
+    ASSERT_TRUE(other.execute_batch("PRAGMA journal_mode = WAL;"
+                                    "CREATE TABLE schema_migrations (version INTEGER PRIMARY KEY, name TEXT NOT NULL,"
+                                    " applied_at TEXT NOT NULL DEFAULT '');"
+                                    "BEGIN IMMEDIATE;")
+                    .ok());
+    for (const auto& sql : schema) ASSERT_TRUE(other.execute_batch(sql).ok()) << sql;
+    ASSERT_TRUE(other.execute_batch("INSERT INTO schema_migrations (version, name) VALUES (1, '001'), (2, '002'), (3, '003');")
+                    .ok());
+    // This start reads before the other commits, then waits for the write lock.
+    auto opening = std::async(std::launch::async, [&] { return Database::open(tmp.path()); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(other.execute_batch("COMMIT;").ok());
+    auto db = opening.get();
+    ASSERT_TRUE(db.ok()) << db.error();
+    EXPECT_EQ(count(**db, "SELECT COUNT(*) FROM schema_migrations"), 3);
+    EXPECT_EQ(count(**db, "SELECT COUNT(*) FROM student_profiles"), 1);
+}
+
 TEST(DatabaseOpen, MigrationFailureRollsBackAndNamesTheStep) {
     TempDir tmp;
     { auto db = open_ok(tmp.path()); }
