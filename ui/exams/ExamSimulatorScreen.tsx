@@ -86,7 +86,7 @@ export function ExamSimulatorScreen({ studentId, desktopActive }: ExamSimulatorS
   const current = passages[passageIndex] ?? passages[0];
   const custom = source === "custom";
   const runTitle = custom ? customTitle.trim() || DEFAULT_CUSTOM_TITLE : current.title;
-  const baseText = keyboardText(custom ? customText : current.text).trim();
+  const baseText = keyboardText(custom ? customText : current.text, preset.layoutId).trim();
   const runSeconds = runSecondsOf(setup, preset);
   const runMinutes = minutesOf(runSeconds);
   const { allowParagraphs, allowTabs, applyWordLimit, wordLimit, applyKeystrokeLimit, keystrokeLimit } = setup;

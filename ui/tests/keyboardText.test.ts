@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { keyboardText } from "./keyboardText";
+import { blankToType, keyboardText } from "./keyboardText";
 
 describe("keyboardText", () => {
   it.each([
@@ -9,10 +9,25 @@ describe("keyboardText", () => {
     ["ellipsis", "wait\u2026", "wait..."],
     ["line ends", "a\r\nb\rc\fd\ve\u0085f\u2028g\u2029h\n\ni", "a\nb\nc\nd\ne\nf\ng\nh\n\ni"],
     ["invisible characters", "\uFEFFsoft\u00ADware zero\u200Bwidth word\u2060joiner", "software zerowidth wordjoiner"],
-    // The layouts type the conjunct's keys without the joiners.
-    ["Hindi joiners", "\u0915\u094D\u200D\u092F\u093E \u0915\u094D\u200C\u0937", "\u0915\u094D\u092F\u093E \u0915\u094D\u0937"],
-    ["what the keys type stays", "Plain 'text' - \"quoted\"... \u0928\u092E\u0938\u094D\u0924\u0947 \u00E9", "Plain 'text' - \"quoted\"... \u0928\u092E\u0938\u094D\u0924\u0947 \u00E9"],
-  ])("%s", (_name, text, typed) => {
-    expect(keyboardText(text)).toBe(typed);
+    ["what the keys type stays", "Plain 'text' - \"quoted\"... \u00E9", "Plain 'text' - \"quoted\"... \u00E9"],
+  ])("English: %s", (_name, text, typed) => {
+    expect(keyboardText(text, "en_qwerty")).toBe(typed);
+  });
+
+  // The Hindi layouts type the curly single quotes themselves (Inscript with AltGr, the typewriter layouts
+  // with Shift+6 and AltGr+7); everything else is replaced as for English. The conjuncts' keys type them
+  // without the joiners.
+  const HINDI = "\u2018\u0930\u093E\u092E\u2019 \u201C\u0915\u094D\u200D\u092F\u093E\u201D \u0915\u094D\u200C\u0937\u2026";
+  it.each([
+    ["hi_inscript", "\u2018\u0930\u093E\u092E\u2019 \"\u0915\u094D\u092F\u093E\" \u0915\u094D\u0937..."],
+    ["hi_remington_gail", "\u2018\u0930\u093E\u092E\u2019 \"\u0915\u094D\u092F\u093E\" \u0915\u094D\u0937..."],
+    ["hi_krutidev_010", "\u2018\u0930\u093E\u092E\u2019 \"\u0915\u094D\u092F\u093E\" \u0915\u094D\u0937..."],
+  ] as const)("%s", (layoutId, typed) => {
+    expect(keyboardText(HINDI, layoutId)).toBe(typed);
+  });
+
+  it("finds a text of white space and invisible characters blank", () => {
+    expect(blankToType(" \u00A0\u200B\uFEFF\r\n")).toBe(true);
+    expect(blankToType("\u2018")).toBe(false);
   });
 });

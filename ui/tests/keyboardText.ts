@@ -1,7 +1,11 @@
-// Text pasted from word processors, web pages and PDFs carries typographic characters that no key of the
-// layouts types: curly quotes, dashes, no-break spaces, invisible joiners, and line ends other than the
-// line feed (old Mac files, page breaks). Each would be an error the student cannot avoid, so a passage is
-// run with the keyboard's own characters in their place.
+// Text pasted from word processors, web pages and PDFs carries typographic characters that the run's layout
+// may have no key for: curly quotes, dashes, no-break spaces, invisible joiners, and line ends other than
+// the line feed (old Mac files, page breaks). Each would be an error the student cannot avoid, so a passage
+// is run with the keyboard's own characters in their place. A character the layout does type (the Hindi
+// layouts' curly single quotes) stays.
+import type { LayoutId } from "../typing/layoutIds";
+import { getLayoutTable } from "../typing/layouts";
+
 const REPLACEMENTS = new Map<string, string>([
   ["\u00A0", " "],
   ["\u202F", " "],
@@ -30,6 +34,28 @@ const TYPOGRAPHIC = /[\u00A0\u00AD\u2000-\u200D\u2010-\u2015\u2018-\u201F\u2026\
 // kinds become one.
 const LINE_ENDS = /\r\n|[\r\v\f\u0085\u2028\u2029]/g;
 
-export function keyboardText(text: string): string {
-  return text.replace(LINE_ENDS, "\n").replace(TYPOGRAPHIC, (character) => REPLACEMENTS.get(character) ?? "");
+const typedByLayout = new Map<LayoutId, ReadonlySet<string>>();
+
+/** The characters the layout's keys type; English types none of the typographic ones. */
+function layoutTypes(layoutId: LayoutId): ReadonlySet<string> {
+  let typed = typedByLayout.get(layoutId);
+  if (!typed) {
+    const table = getLayoutTable(layoutId);
+    const outputs = table ? Object.values(table).flatMap((key) => [key.normal, key.shift, key.alt, key.altShift]) : [];
+    typed = new Set(outputs.filter((output): output is string => output !== undefined));
+    typedByLayout.set(layoutId, typed);
+  }
+  return typed;
+}
+
+export function keyboardText(text: string, layoutId: LayoutId): string {
+  const typed = layoutTypes(layoutId);
+  return text
+    .replace(LINE_ENDS, "\n")
+    .replace(TYPOGRAPHIC, (character) => (typed.has(character) ? character : (REPLACEMENTS.get(character) ?? "")));
+}
+
+/** Whether nothing would be left to type, on any layout: only white space and invisible characters. */
+export function blankToType(text: string): boolean {
+  return keyboardText(text, "en_qwerty").trim() === "";
 }

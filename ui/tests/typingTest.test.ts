@@ -199,6 +199,12 @@ describe("planning a run", () => {
       { title: "Custom Passage", passageId: null, source: "Don't stop - keep going..." },
     ],
     [
+      "the open form's text on a Hindi layout, which types the curly single quotes",
+      { customMode: true, customTitle: "", customText: "\u2018\u0930\u093E\u092E\u2019\u00A0\u0915\u0932", layoutId: "hi_remington_gail" as const },
+      stored,
+      { title: "Custom Passage", passageId: null, source: "\u2018\u0930\u093E\u092E\u2019 \u0915\u0932" },
+    ],
+    [
       "the selected passage when the form is closed but holds text",
       { customMode: false, customText: "left in the form" },
       stored,

@@ -5,7 +5,7 @@ import type { BackspaceMode, TypingSnapshot } from "../typing/engine";
 import type { TypingMetrics } from "../typing/metrics";
 import { LAYOUT_DB_IDS, type LayoutId } from "../typing/layoutIds";
 import { loopPassage } from "../typing/loopPassage";
-import { keyboardText } from "./keyboardText";
+import { blankToType, keyboardText } from "./keyboardText";
 
 export interface TestDuration {
   label: string;
@@ -90,7 +90,7 @@ export function listedPassages(
 
 /** A passage whose text is blank could never be typed, so no run starts on it. */
 export function canStartPassage(passage: Pick<Passage, "contentText">): boolean {
-  return keyboardText(passage.contentText).trim() !== "";
+  return !blankToType(passage.contentText);
 }
 
 /** The passage last picked when it is listed, else the first listed one; never one that cannot be typed. */
@@ -170,9 +170,9 @@ export function planTestRun(
   isCustom: (passage: Passage) => boolean,
 ): TestRunPlan | null {
   if (!selected || !canStartPassage(selected)) return null;
-  const formText = keyboardText(choices.customText).trim();
+  const formText = keyboardText(choices.customText, choices.layoutId).trim();
   const onForm = choices.customMode && formText !== "";
-  const source = onForm ? formText : keyboardText(selected.contentText);
+  const source = onForm ? formText : keyboardText(selected.contentText, choices.layoutId);
   const title = onForm ? choices.customTitle.trim() || CUSTOM_TITLE_FALLBACK : selected.title;
   const wordLimit = choices.applyWordLimit ? clampWordLimit(choices.wordLimit) : null;
   return {
