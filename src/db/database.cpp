@@ -108,9 +108,14 @@ Status Database::checkpoint() {
     if (!held.owns_lock()) return fail("Failed to checkpoint the database: it is in use");
     if (poisoned_) return fail(kPoisoned);
     const Guard guard(*this, std::move(held));
-    if (auto s = guard->execute_batch("PRAGMA wal_checkpoint(TRUNCATE);"); !s) {
+    // Nor for another program reading the file: the log then stays, and the next start folds it in.
+    const std::string restore = "PRAGMA busy_timeout = " + std::to_string(kBusyTimeoutMs) + ";";
+    if (auto s = guard->execute_batch("PRAGMA busy_timeout = 0;"); !s) {
         return fail("Failed to checkpoint the database: " + s.error());
     }
+    Status done = guard->execute_batch("PRAGMA wal_checkpoint(TRUNCATE);");
+    (void)guard->execute_batch(restore);
+    if (!done) return fail("Failed to checkpoint the database: " + done.error());
     return {};
 }
 
