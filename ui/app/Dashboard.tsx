@@ -133,7 +133,7 @@ export function Dashboard({
                 </>
               )}
             </p>
-            <h1 className="mt-1 text-xl sm:text-2xl font-bold">
+            <h1 className="mt-1 text-xl sm:text-2xl font-bold [overflow-wrap:anywhere]">
               {greeting}, <span className="text-orange-400">{studentName}</span>
             </h1>
             <p className="mt-1 text-sm text-forest-100/80">

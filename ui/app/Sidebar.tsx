@@ -86,7 +86,7 @@ export function Sidebar({ activeRoute, onNavigate, studentName, cloudUsername = 
             <span className="inline-flex items-center gap-1.5 text-emerald-300 min-w-0">
               <Wifi size={12} aria-hidden="true" className="shrink-0" />
               {/* Wraps rather than cuts: the user name is how the student knows which account is linked. */}
-              <span className="[overflow-wrap:anywhere]">Cloud Online ({cloudUsername})</span>
+              <span className="min-w-0 [overflow-wrap:anywhere]">Cloud Online ({cloudUsername})</span>
             </span>
           ) : (
             <span className="inline-flex items-center gap-1.5 text-amber-300">

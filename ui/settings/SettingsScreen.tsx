@@ -337,7 +337,7 @@ export function SettingsScreen({ desktopActive, health, healthError, onAuthChang
             <div ref={accountPanelRef} className="space-y-4">
               <div className="flex flex-col gap-3 rounded-lg border border-emerald-200 bg-emerald-50/60 p-4 sm:flex-row sm:items-center sm:justify-between">
                 <div className="min-w-0 space-y-1">
-                  <p className="text-sm text-gray-800">
+                  <p className="text-sm text-gray-800 [overflow-wrap:anywhere]">
                     Signed in as <span className="font-semibold text-forest-900">{signedInName(account)}</span>
                   </p>
                   <p className="text-xs text-gray-600">
