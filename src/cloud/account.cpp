@@ -208,7 +208,7 @@ Status save_local_user(db::Database& db, std::string_view base_url, const MeResp
     }
     // A profile name longer than the profile rules allow would make every later edit of the profile fail
     // on a name the student never typed.
-    const std::string display_name(util::trim(util::first_code_points(account_name, profiles::kMaxNameLength)));
+    const std::string display_name(util::trim(util::leading_letters(account_name, profiles::kMaxNameLength)));
     VEL_TRY(run("UPDATE student_profiles SET "
                 "display_name = CASE WHEN display_name = 'Guest Student' THEN ?1 ELSE display_name END, "
                 "email = CASE WHEN email = '' THEN ?2 ELSE email END, "

@@ -155,10 +155,36 @@ size_t count_code_points(std::string_view text) {
     return count;
 }
 
-std::string_view first_code_points(std::string_view text, size_t count) {
+namespace {
+
+// Signs that belong to the letter before them: combining diacritics, Devanagari's vowel signs and marks,
+// and the zero-width joiners.
+bool joins_previous(char32_t c) {
+    return (c >= 0x0300 && c <= 0x036F) || (c >= 0x0900 && c <= 0x0903) || (c >= 0x093A && c <= 0x093C) ||
+           (c >= 0x093E && c <= 0x094F) || (c >= 0x0951 && c <= 0x0957) || (c >= 0x0962 && c <= 0x0963) ||
+           c == 0x200C || c == 0x200D;
+}
+
+// After a virama (or a joiner) the next consonant is part of the same conjunct.
+bool joins_next(char32_t c) { return c == 0x094D || c == 0x200D; }
+
+}  // namespace
+
+std::string_view leading_letters(std::string_view text, size_t count) {
+    std::vector<size_t> starts;
     size_t pos = 0;
-    for (size_t taken = 0; taken < count && pos < text.size(); ++taken) decode_utf8(text, pos);
-    return text.substr(0, pos);
+    while (pos < text.size() && starts.size() <= count) {
+        starts.push_back(pos);
+        decode_utf8(text, pos);
+    }
+    if (starts.size() <= count) return text;
+    const auto at = [&](size_t index) {
+        size_t p = starts[index];
+        return decode_utf8(text, p).value_or(0);
+    };
+    size_t cut = count;
+    while (cut > 0 && (joins_previous(at(cut)) || joins_next(at(cut - 1)))) --cut;
+    return text.substr(0, starts[cut]);
 }
 
 }  // namespace velmoran::util

@@ -29,7 +29,8 @@ std::vector<std::string_view> split_white_space(std::string_view text);
 // Number of code points; an invalid byte counts as one.
 size_t count_code_points(std::string_view text);
 
-// The first `count` code points of the text (all of it when shorter), never cutting one in two.
-std::string_view first_code_points(std::string_view text, size_t count);
+// At most the first `count` code points of the text (all of it when shorter), never cutting one in two
+// nor a letter from its signs: a cut before a combining mark or joiner, or after a virama, moves back.
+std::string_view leading_letters(std::string_view text, size_t count);
 
 }  // namespace velmoran::util

@@ -2,6 +2,8 @@
 
 #include <regex>
 #include <set>
+#include <tuple>
+#include <vector>
 
 #include "util/time.h"
 #include "util/unicode.h"
@@ -71,6 +73,22 @@ TEST(Utf8, DecodingRefusesWhatIsNotUtf8) {
     }
     EXPECT_EQ(to_valid_utf8("a\xffz"), "a\uFFFDz");
     EXPECT_EQ(count_code_points("कि"), 2u);
+}
+
+TEST(Unicode, LeadingLettersNeverCutALetterFromItsSigns) {
+    const std::vector<std::tuple<std::string, size_t, std::string>> cases = {
+        {"abcdef", 4, "abcd"},
+        {"abc", 4, "abc"},
+        {"", 3, ""},
+        {"ab\u00e9z", 3, "ab\u00e9"},         // a precomposed letter is one code point
+        {"abe\u0301z", 3, "ab"},              // e and its combining acute stay together
+        {"\u0915\u093F\u0924", 1, ""},      // कि: the vowel sign stays with its consonant
+        {"\u0915\u093F\u0924", 2, "\u0915\u093F"},
+        {"\u0905\u0915\u094D\u0937", 3, "\u0905"},  // अक्ष: no dangling half letter क्
+        {"\u0905\u0915\u094D\u0937", 4, "\u0905\u0915\u094D\u0937"},
+        {"\u0915\u094D\u200D\u092F", 2, ""},  // a joiner after the virama
+    };
+    for (const auto& [text, count, expected] : cases) EXPECT_EQ(leading_letters(text, count), expected) << text << " " << count;
 }
 
 }  // namespace
