@@ -451,6 +451,18 @@ describe("completion", () => {
     expect(onComplete).toHaveBeenCalledTimes(2);
   });
 
+  it("takes the focus back on the next frame from an option whose caption's click started a new run", async () => {
+    // WebKit moves the focus to a label's checkbox after the click's handlers, which started the run.
+    const { rerender } = renderSession({ targetText: "abc", allowBackspace: true });
+    const option = document.body.appendChild(document.createElement("input"));
+    option.type = "checkbox";
+    rerender(<TypingSession title="Drill" targetText="abc" examHallMode allowBackspace={false} />);
+    option.focus();
+    await act(() => new Promise((done) => setTimeout(done, 50)));
+    expect(document.activeElement).toBe(box());
+    option.remove();
+  });
+
   it("keeps a keyboard user's focus on Resume after Pause, and gives the box the focus after Resume", async () => {
     renderSession({ targetText: "abcdef" });
     typeEnglish("a");

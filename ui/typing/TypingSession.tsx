@@ -437,12 +437,19 @@ export function TypingSession({
     [sound],
   );
 
-  // Every new run starts at the top of the box, with the focus in it.
+  // Every new run starts at the top of the box, with the focus in it. A click on an option's caption that
+  // started the run (a checkbox's label) moves the focus to the checkbox after the click's handlers have
+  // run, so the box takes it from there on the next frame.
   useEffect(() => {
     const box = boxRef.current;
     if (!box) return;
     box.scrollTop = 0;
     box.focus();
+    const frame = requestAnimationFrame(() => {
+      const focused = document.activeElement;
+      if (focused?.matches('input[type="checkbox"], input[type="radio"]') && !box.closest("[inert]")) box.focus();
+    });
+    return () => cancelAnimationFrame(frame);
   }, [run]);
 
   // A layout chosen during a run keeps the run; the button it was chosen on took the focus, and the
