@@ -162,8 +162,8 @@ export function StudentProfilesScreen({
                   <UserCheck size={12} aria-hidden="true" />
                   Active Profile
                 </Badge>
-                <Badge tone="forest" className="font-mono tracking-wide">
-                  <span data-testid="active-code">{shownStudentCode(activeProfile, true, cloudStudentCode)}</span>
+                <Badge tone="forest" className="font-mono tracking-wide min-w-0 max-w-full">
+                  <span className="[overflow-wrap:anywhere]" data-testid="active-code">{shownStudentCode(activeProfile, true, cloudStudentCode)}</span>
                 </Badge>
               </div>
               <p className="mt-1 text-sm text-gray-600 break-words">
@@ -361,8 +361,11 @@ function ProfileRow({
             <p className="text-sm font-semibold text-gray-900 truncate min-w-0" title={profile.displayName}>
               {profile.displayName}
             </p>
-            <Badge tone="neutral" className="font-mono shrink-0">
-              {code}
+            {/* A code is short; one that is not gives way to the name rather than push the row's buttons out. */}
+            <Badge tone="neutral" className="font-mono min-w-0 max-w-[60%]">
+              <span className="truncate" title={code}>
+                {code}
+              </span>
             </Badge>
             {active && (
               <Badge tone="forest" className="shrink-0">
