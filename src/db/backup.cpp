@@ -28,34 +28,39 @@ bool counts_as_backup(const fs::directory_entry& entry) {
            name.compare(name.size() - kSuffix.size(), kSuffix.size(), kSuffix) == 0;
 }
 
-// Leftovers of copies cut short: the unfinished file and the journal SQLite keeps beside it.
-void remove_unfinished_copies(const fs::path& backup_dir) {
+// The entries of the folder that `wanted` picks; none when the folder cannot be read.
+template <class Pick>
+std::vector<fs::path> entries_where(const fs::path& dir, Pick wanted) {
+    std::vector<fs::path> picked;
     std::error_code ec;
-    fs::directory_iterator it(backup_dir, ec);
-    if (ec) return;
-    std::vector<fs::path> leftovers;
+    fs::directory_iterator it(dir, ec);
+    if (ec) return picked;
     for (; it != fs::directory_iterator(); it.increment(ec)) {
         if (ec) break;
-        const std::string name = it->path().filename().native();
-        if (!name.starts_with(kPrefix)) continue;
-        const std::string unfinished = std::string(kSuffix) + std::string(kUnfinished);
-        if (name.ends_with(unfinished) || name.ends_with(unfinished + "-journal")) leftovers.push_back(it->path());
+        if (wanted(*it)) picked.push_back(it->path());
     }
-    for (const auto& path : leftovers) fs::remove(path, ec);
+    return picked;
+}
+
+// Leftovers of copies cut short: the unfinished file and the journal SQLite keeps beside it.
+void remove_unfinished_copies(const fs::path& backup_dir) {
+    const std::string unfinished = std::string(kSuffix) + std::string(kUnfinished);
+    const auto leftover = [&](const fs::directory_entry& entry) {
+        const std::string name = entry.path().filename().native();
+        return name.starts_with(kPrefix) && (name.ends_with(unfinished) || name.ends_with(unfinished + "-journal"));
+    };
+    std::error_code ec;
+    for (const auto& path : entries_where(backup_dir, leftover)) fs::remove(path, ec);
 }
 
 }  // namespace
 
 void prune_backups(const fs::path& backup_dir, const fs::path& just_written, size_t keep) {
-    std::error_code ec;
-    fs::directory_iterator it(backup_dir, ec);
-    if (ec) return;
-    std::vector<fs::path> others;
-    for (; it != fs::directory_iterator(); it.increment(ec)) {
-        if (ec) break;
-        if (counts_as_backup(*it) && it->path() != just_written) others.push_back(it->path());
-    }
+    std::vector<fs::path> others = entries_where(backup_dir, [&](const fs::directory_entry& entry) {
+        return counts_as_backup(entry) && entry.path() != just_written;
+    });
     std::sort(others.begin(), others.end());
+    std::error_code ec;
     // The new backup always stays, whatever its name sorts like (the clock may have been set back).
     const size_t total = others.size() + 1;
     const size_t excess = total > keep ? total - keep : 0;

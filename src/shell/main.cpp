@@ -148,11 +148,12 @@ gboolean on_quit_signal(gpointer data) {
         if (source != 0 && source != g_source_get_id(g_main_current_source())) g_source_remove(source);
         source = 0;
     }
-    auto* application = static_cast<GtkApplication*>(data);
-    GList* windows = g_list_copy(gtk_application_get_windows(application));
-    for (GList* w = windows; w != nullptr; w = w->next) gtk_window_destroy(GTK_WINDOW(w->data));
-    g_list_free(windows);
-    g_application_quit(G_APPLICATION(application));
+    auto& app = *static_cast<App*>(data);
+    if (app.main_window != nullptr) {
+        velmoran::shell::close_main_window(*app.main_window);
+    } else {
+        g_application_quit(g_application_get_default());
+    }
     return G_SOURCE_REMOVE;
 }
 
@@ -190,7 +191,7 @@ void run(int argc, char** argv) {
     }
     g_signal_connect(application, "activate", G_CALLBACK(on_activate), app.get());
     for (size_t i = 0; i < kQuitSignals.size(); ++i) {
-        quit_signal_sources[i] = g_unix_signal_add(kQuitSignals[i], on_quit_signal, application);
+        quit_signal_sources[i] = g_unix_signal_add(kQuitSignals[i], on_quit_signal, app.get());
     }
     // Our own options were read above; GTK gets none of them.
     char* gtk_argv[] = {argv[0], nullptr};

@@ -367,6 +367,8 @@ private:
     WebKitWebView* view_ = nullptr;
 };
 
+void close_main_window(MainWindow& window) { window.exit_process(0); }
+
 bool finish_window_commands(MainWindow& window, std::chrono::milliseconds limit) {
     return window.finish_commands(std::chrono::steady_clock::now() + limit);
 }

@@ -38,6 +38,9 @@ MainWindow* create_main_window(GtkApplication* application, const GeneratedConte
 // After the main loop has ended: waits, at most `limit`, for the commands the page sent to finish.
 bool finish_window_commands(MainWindow& window, std::chrono::milliseconds limit);
 
+// Closes the window and ends the main loop, as the window's own close does.
+void close_main_window(MainWindow& window);
+
 // The exit code requested through the process commands (0 when the window was closed).
 int requested_exit_code();
 
