@@ -15,14 +15,20 @@ import { deferred } from "../app/testing/deferred";
 // gives them.
 const stubs = vi.hoisted(() => ({
   session: null as TypingSessionProps | null,
+  sessionMount: null as object | null,
   arcadeMounts: [] as string[],
 }));
-vi.mock("../typing/TypingSession", () => ({
-  TypingSession: (props: TypingSessionProps) => {
-    stubs.session = props;
-    return <p>typing session: {props.title}</p>;
-  },
-}));
+vi.mock("../typing/TypingSession", async () => {
+  const { useState } = await import("react");
+  return {
+    TypingSession: (props: TypingSessionProps) => {
+      stubs.session = props;
+      // A new object only when the session is mounted anew (a new run with nothing of the last one).
+      stubs.sessionMount = useState(() => ({}))[0];
+      return <p>typing session: {props.title}</p>;
+    },
+  };
+});
 vi.mock("./TypingArcade", async () => {
   const { useState } = await import("react");
   return {
@@ -395,6 +401,31 @@ describe("PracticeScreen", () => {
     api.savePracticeSession.mockResolvedValue(row("c-1", 40, 95, 30));
     await complete();
     expect(api.savePracticeSession).toHaveBeenLastCalledWith(expect.objectContaining({ studentId: "s-3" }));
+  });
+
+  it.each([
+    ["drills", true],
+    ["drills", false],
+    ["weak_keys", true],
+    ["weak_keys", false],
+  ] as const)("after a switch in %s, a finished run's card and message go (finished: %s)", async (mode, finished) => {
+    api.savePracticeSession.mockResolvedValue(row("a-1", 30, 90, 60));
+    const { rerender } = setup({ desktopActive: true, initialMode: mode });
+    await act(async () => {});
+    if (finished) {
+      await complete();
+      screen.getByText(SAVED_MESSAGE);
+    }
+    const mounted = stubs.sessionMount;
+    rerender({ studentId: "s-2" });
+    expect(stubs.sessionMount === mounted).toBe(!finished);
+    if (finished) expect(screen.queryByText(SAVED_MESSAGE)).toBeNull();
+
+    // A run started after Practice Again is the new student's and stays through the next switch.
+    act(() => session().onRestart?.());
+    const next = stubs.sessionMount;
+    rerender({ studentId: "s-3" });
+    expect(stubs.sessionMount).toBe(next);
   });
 
   it("keeps the newest list when an older load answers last", async () => {

@@ -14,6 +14,7 @@ import { loopPassage } from "../typing/loopPassage";
 import { RUN_TIME_LIMITS } from "../typing/timeLimits";
 import type { TypingSnapshot } from "../typing/engine";
 import { TypingSession } from "../typing/TypingSession";
+import { useStudentSwitch } from "../app/useStudentSwitch";
 import {
   DEFAULT_PRACTICE_SECONDS,
   EN_PRACTICE_DRILLS,
@@ -140,7 +141,19 @@ export function PracticeScreen({ studentId, desktopActive, layoutId, onChangeLay
     }
   };
 
+  // A finished run's card and message belong to the student who typed it: after a switch the next student
+  // gets a fresh session. A run still being typed is left alone (it is stored for whoever is active).
+  const runEnded = useRef(false);
+  const [sessionEpoch, setSessionEpoch] = useState(0);
+  useStudentSwitch(studentId, () => {
+    if (!runEnded.current) return;
+    runEnded.current = false;
+    setMessage(null);
+    setSessionEpoch((epoch) => epoch + 1);
+  });
+
   const handlePracticeComplete = async (snapshot: TypingSnapshot, startedAt: string) => {
+    runEnded.current = true;
     if (!desktopActive) {
       setMessage(PREVIEW_MESSAGE);
       return;
@@ -195,6 +208,10 @@ export function PracticeScreen({ studentId, desktopActive, layoutId, onChangeLay
   const source = mode === "weak_keys" ? (coach?.text ?? "") : drill.text;
   const seconds = timeLimit ?? DEFAULT_PRACTICE_SECONDS;
   const targetText = useMemo(() => loopPassage(source, seconds), [source, seconds]);
+  // Other options start a new run in the session, which is not ended yet.
+  useEffect(() => {
+    runEnded.current = false;
+  }, [targetText, allowBackspace, timeLimit, layoutId, mode]);
 
   return (
     <div className="space-y-3.5">
@@ -261,6 +278,7 @@ export function PracticeScreen({ studentId, desktopActive, layoutId, onChangeLay
         <TypingArcade key={layoutId} layoutId={layoutId} />
       ) : (
         <TypingSession
+          key={sessionEpoch}
           title={mode === "weak_keys" ? COACH_TITLE : `${drill.title} (${drill.difficulty})`}
           targetText={targetText}
           layoutId={layoutId}
@@ -268,6 +286,9 @@ export function PracticeScreen({ studentId, desktopActive, layoutId, onChangeLay
           timeLimitSec={timeLimit}
           onComplete={handlePracticeComplete}
           onNext={nextDrill}
+          onRestart={() => {
+            runEnded.current = false;
+          }}
         />
       )}
 
