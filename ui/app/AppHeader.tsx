@@ -14,6 +14,8 @@ export interface AppHeaderProps {
   onQuickPractice: () => void;
 }
 
+const TYPING_FIELDS = '[role="textbox"], textarea, input:not([type]), input[type="text"]';
+
 export function AppHeader({
   activeRoute,
   activeLayoutLabel,
@@ -33,6 +35,20 @@ export function AppHeader({
       ),
     [profiles],
   );
+  // A student picked with the mouse in the middle of typing goes on typing: the keys go back to the field
+  // they went to, not to the closed drop-down, whose type-ahead would switch the student at each letter.
+  // Keyboard users, who came to the drop-down on purpose, keep the focus on it.
+  const typingBefore = useRef<HTMLElement | null>(null);
+  const rememberTyping = () => {
+    const focused = document.activeElement;
+    typingBefore.current = focused instanceof HTMLElement && focused.matches(TYPING_FIELDS) ? focused : null;
+  };
+  const switchProfile = (profileId: string) => {
+    const back = typingBefore.current;
+    typingBefore.current = null;
+    onSwitchProfile?.(profileId);
+    if (back) requestAnimationFrame(() => back.isConnected && back.focus());
+  };
   return (
     // Contained: the clock changes every second, and without containment each change lays out and
     // paints the whole page again. Nothing in the bar wraps; on narrow windows the clock leaves out the
@@ -50,7 +66,9 @@ export function AppHeader({
               aria-label="Switch Student Profile"
               className="max-w-[110px] lg:max-w-[140px] bg-transparent text-xs font-medium text-gray-800 outline-none cursor-pointer truncate"
               value={activeProfileId}
-              onChange={(event) => onSwitchProfile(event.target.value)}
+              onMouseDown={rememberTyping}
+              onKeyDown={() => (typingBefore.current = null)}
+              onChange={(event) => switchProfile(event.target.value)}
             >
               {switcherProfiles.map((profile) => (
                 <option key={profile.id} value={profile.id}>

@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
-import { act, render, screen, within } from "@testing-library/react";
+import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { AppHeader } from "./AppHeader";
 import { AppShell } from "./AppShell";
@@ -65,6 +65,31 @@ describe("AppHeader", () => {
     );
     expect(names()).toEqual(["Asha", "Ravi", "Zara"]);
     expect((screen.getByRole("combobox") as HTMLSelectElement).value).toBe("p-3");
+  });
+
+  it.each([
+    ["picked with the mouse while typing: the typing field gets the keys back", true, "box"],
+    ["picked from the keyboard: the drop-down keeps the focus", false, "switcher"],
+  ])("switching the student, %s", async (_, withMouse, focusedAfter) => {
+    const asha = { ...GUEST_PROFILE, id: "p-1", displayName: "Asha" };
+    const ravi = { ...GUEST_PROFILE, id: "p-2", displayName: "Ravi" };
+    const onSwitchProfile = vi.fn();
+    render(
+      <>
+        <div role="textbox" tabIndex={0} aria-label="box" />
+        <AppHeader {...base} activeRoute="typing-test" desktopActive profiles={[asha, ravi]} activeProfileId="p-1" onSwitchProfile={onSwitchProfile} />
+      </>,
+    );
+    const box = screen.getByRole("textbox");
+    const switcher = screen.getByRole("combobox");
+    box.focus();
+    if (withMouse) fireEvent.mouseDown(switcher);
+    else fireEvent.keyDown(switcher, { key: "ArrowDown" });
+    switcher.focus();
+    fireEvent.change(switcher, { target: { value: "p-2" } });
+    await act(() => new Promise((done) => requestAnimationFrame(() => done(undefined))));
+    expect(onSwitchProfile).toHaveBeenCalledWith("p-2");
+    expect(document.activeElement).toBe(focusedAfter === "box" ? box : switcher);
   });
 
   it("has no Quick Practice on the practice screen", () => {
