@@ -160,6 +160,21 @@ describe("a timed game", () => {
   });
 });
 
+describe("the focus during play", () => {
+  it("a click on the board or a score keeps the keys in the field; controls and the ready view are left alone", () => {
+    renderArcade();
+    const press = (target: Element) => !fireEvent.mouseDown(target, { button: 0 });
+    expect(press(document.querySelector('[data-tile="Score"]')!)).toBe(false);
+    start();
+    for (const target of [document.querySelector('[data-tile="Score"]')!, screen.getByText("accuracy")]) {
+      field().blur();
+      expect(press(target)).toBe(true);
+      expect(document.activeElement).toBe(field());
+    }
+    expect(press(button("Speed Word Dash"))).toBe(false);
+  });
+});
+
 describe("window size", () => {
   it("a resize brings the focused field back into sight, and leaves the page alone otherwise", () => {
     // jsdom does not scroll; the elements asked to come into view are kept, with their options.

@@ -13,10 +13,12 @@ import {
 import {
   useEffect,
   useEffectEvent,
+  useLayoutEffect,
   useRef,
   useState,
   type ChangeEvent,
   type KeyboardEvent as ReactKeyboardEvent,
+  type MouseEvent as ReactMouseEvent,
   type ReactNode,
 } from "react";
 import { isDesktop } from "../app/ipc";
@@ -109,6 +111,13 @@ function Arcade({ layoutId, random }: TypingArcadeProps) {
   };
 
   useFocusedInSight(inputRef);
+
+  // WebKit does not scroll a field that the page writes, as the Hindi keys do: the end of an entry longer
+  // than the field stays in sight as it does when the browser types.
+  useLayoutEffect(() => {
+    const input = inputRef.current;
+    if (hindi && input) input.scrollLeft = input.scrollWidth;
+  }, [hindi, state.input]);
 
   const focusInputSoon = () => {
     if (focusTimer.current !== null) window.clearTimeout(focusTimer.current);
@@ -216,6 +225,14 @@ function Arcade({ layoutId, random }: TypingArcadeProps) {
     });
   };
 
+  // During play a click on the board or the scores leaves the keys in the field, where the game needs them.
+  const keepFieldFocus = (event: ReactMouseEvent) => {
+    if (!state.running || event.button !== 0) return;
+    if ((event.target as Element).closest("button, input, select, a")) return;
+    event.preventDefault();
+    focusInput();
+  };
+
   const header = (
     <CardHeader
       title={ARCADE_TITLE}
@@ -300,28 +317,35 @@ function Arcade({ layoutId, random }: TypingArcadeProps) {
     body = (
       <div className="flex flex-col gap-4">
         <PlayArea state={state} hindi={hindi} />
-        {state.prefixHeld && (
-          <p className="text-center text-sm font-medium text-amber-700" data-testid="pending-prefix">
-            {PENDING_PREFIX_NOTE}
-          </p>
-        )}
-        <input
-          ref={inputRef}
-          type="text"
-          value={state.input}
-          placeholder={GAME_PLACEHOLDERS[state.game]}
-          onChange={onInputChange}
-          onKeyDown={onInputKeyDown}
-          onKeyUp={(event) => altGraph.follow(event, hindi)}
-          onBlur={() => altGraph.release()}
-          autoComplete="off"
-          autoCorrect="off"
-          autoCapitalize="off"
-          spellCheck={false}
-          className={`mx-auto w-full max-w-[32rem] rounded-xl border-2 border-forest-200 bg-white px-4 py-3 text-center text-lg text-gray-900 outline-none focus:border-forest-600 ${
-            hindi ? "font-hindi" : "font-mono"
-          }`}
-        />
+        {/* The note sits in the gap above the field: in the flow it pushed the field down (under the
+            footer on a small window) at every short i and back at the consonant after it. */}
+        <div className="relative">
+          {state.prefixHeld && (
+            <p
+              className="absolute inset-x-0 bottom-full text-center text-xs leading-4 font-medium text-amber-700"
+              data-testid="pending-prefix"
+            >
+              {PENDING_PREFIX_NOTE}
+            </p>
+          )}
+          <input
+            ref={inputRef}
+            type="text"
+            value={state.input}
+            placeholder={GAME_PLACEHOLDERS[state.game]}
+            onChange={onInputChange}
+            onKeyDown={onInputKeyDown}
+            onKeyUp={(event) => altGraph.follow(event, hindi)}
+            onBlur={() => altGraph.release()}
+            autoComplete="off"
+            autoCorrect="off"
+            autoCapitalize="off"
+            spellCheck={false}
+            className={`mx-auto block w-full max-w-[32rem] rounded-xl border-2 border-forest-200 bg-white px-4 py-3 text-center text-lg text-gray-900 outline-none focus:border-forest-600 ${
+              hindi ? "font-hindi" : "font-mono"
+            }`}
+          />
+        </div>
       </div>
     );
   } else if (state.over) {
@@ -361,8 +385,10 @@ function Arcade({ layoutId, random }: TypingArcadeProps) {
       {header}
       <CardBody className="flex flex-col gap-4">
         {choices}
-        {tiles}
-        {body}
+        <div className="contents" onMouseDown={keepFieldFocus}>
+          {tiles}
+          {body}
+        </div>
       </CardBody>
     </Card>
   );
