@@ -60,8 +60,11 @@ void prune_backups(const fs::path& backup_dir, const fs::path& just_written, siz
         return counts_as_backup(entry) && entry.path() != just_written;
     });
     std::sort(others.begin(), others.end());
+    // The new backup always stays, whatever its name sorts like. Names after it were stamped by a clock
+    // that ran ahead and was set back: they go first, or each new backup would delete the one before it
+    // while they stayed until the real date passed theirs.
+    std::stable_partition(others.begin(), others.end(), [&](const fs::path& path) { return just_written < path; });
     std::error_code ec;
-    // The new backup always stays, whatever its name sorts like (the clock may have been set back).
     const size_t total = others.size() + 1;
     const size_t excess = total > keep ? total - keep : 0;
     for (size_t i = 0; i < excess && i < others.size(); ++i) {

@@ -195,5 +195,33 @@ TEST(Backup, PruneNeverDeletesTheFileJustWritten) {
     EXPECT_EQ(names.count("velmoran-backup-20200107.db"), 1u);
 }
 
+TEST(Backup, PruneDropsNamesFromAClockThatRanAheadFirst) {
+    struct Case {
+        std::vector<std::string> before;
+        std::vector<std::string> written;  // one after the other, each pruned to five
+        std::set<std::string> kept;
+    };
+    const auto name = [](const std::string& stamp) { return "velmoran-backup-" + stamp + ".db"; };
+    const std::vector<Case> cases = {
+        {{"20261210", "20261211", "20261212", "20261213", "20261214"}, {"20261215"},
+         {"20261211", "20261212", "20261213", "20261214", "20261215"}},
+        {{"20270101", "20270102", "20270103", "20270104", "20270105"}, {"20261215", "20261216"},
+         {"20270103", "20270104", "20270105", "20261215", "20261216"}},
+        {{"20261201", "20261202", "20270101", "20261203", "20261204"}, {"20261215", "20261216"},
+         {"20261202", "20261203", "20261204", "20261215", "20261216"}},
+    };
+    for (const auto& c : cases) {
+        TempDir tmp;
+        for (const auto& stamp : c.before) touch(tmp.path() / name(stamp));
+        for (const auto& stamp : c.written) {
+            touch(tmp.path() / name(stamp));
+            prune_backups(tmp.path(), tmp.path() / name(stamp), 5);
+        }
+        std::set<std::string> expected;
+        for (const auto& stamp : c.kept) expected.insert(name(stamp));
+        EXPECT_EQ(names_in(tmp.path()), expected) << c.before.front() << " then " << c.written.front();
+    }
+}
+
 }  // namespace
 }  // namespace velmoran::db
