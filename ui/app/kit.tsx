@@ -125,7 +125,8 @@ export function Card({ children, className = "" }: { children?: ReactNode; class
 export function CardHeader({ title, subtitle, action }: { title: ReactNode; subtitle?: ReactNode; action?: ReactNode }) {
   return (
     <div className="px-5 py-4 border-b border-surface-200 flex items-center justify-between gap-4">
-      <div>
+      {/* A name without spaces in a subtitle wraps inside the card, also on the narrower printed page. */}
+      <div className="min-w-0 [overflow-wrap:anywhere]">
         <h3 className="text-sm font-semibold text-gray-900">{title}</h3>
         {subtitle !== undefined && subtitle !== null && subtitle !== "" && (
           <p className="text-xs text-gray-500 mt-0.5">{subtitle}</p>
