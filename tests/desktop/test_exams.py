@@ -2,6 +2,7 @@
 presses whose result the core stores with its certificate code."""
 
 import re
+import subprocess
 
 from harness import (
     app_window,
@@ -9,6 +10,7 @@ from harness import (
     count_handled_keys,
     focus_app_window,
     navigate,
+    print_to_pdf,
     reload_page,
     screenshot,
     test,
@@ -139,6 +141,20 @@ def qualified_run_is_stored_with_its_certificate_code(app):
         f"stored row {row}",
     )
     check(row["charsCorrect"] == 200 and row["charsIncorrect"] == 0, f"stored figures {row}")
+
+    # The printed scorecard's word-by-word comparison crosses a page break; every line of it is printed
+    # inside its card, above the page's footer.
+    pdf = print_to_pdf(
+        s, "[...document.querySelectorAll('main button')].find((b) => b.textContent.includes('Print / PDF Scorecard')).click()"
+    )
+    lines = subprocess.run(["pdftotext", "-layout", pdf, "-"], check=True, capture_output=True, text=True).stdout
+    lines = [line.split() for line in lines.splitlines() if line.strip()]
+    footer = next(i for i, words in enumerate(lines) if "©" in words)
+    last_word = target.split()[-1]
+    check(
+        any(last_word in words for words in lines[:footer]) and "Powered" in lines[footer],
+        f"the comparison's last line is not above the footer: {lines[footer - 2 :]}",
+    )
 
 
 @test

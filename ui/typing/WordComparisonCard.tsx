@@ -9,6 +9,7 @@ export interface WordComparisonCardProps {
   isHindi?: boolean;
 }
 
+
 function printPage() {
   try {
     window.print();
@@ -45,7 +46,9 @@ export function WordComparisonCard({ snapshot, isHindi = false }: WordComparison
       />
       <CardBody>
         <div
-          className={`flex flex-wrap gap-2 leading-relaxed max-h-56 overflow-y-auto print:max-h-none print:overflow-visible ${
+          // Printed as lines of inline chips: WebKit does not grow a wrapping flex box that a page break
+          // splits, and its last rows went under the page's footer.
+          className={`flex flex-wrap gap-2 leading-relaxed max-h-56 overflow-y-auto print:block print:max-h-none print:overflow-visible [&>span]:print:mr-2 [&>span]:print:mb-2 [&>span]:print:inline-block [&>span]:print:break-inside-avoid [&>span]:print:align-top ${
             isHindi ? "font-hindi text-base" : "font-mono text-sm"
           }`}
           data-testid="word-chips"
@@ -58,7 +61,7 @@ export function WordComparisonCard({ snapshot, isHindi = false }: WordComparison
             ) : (
               <span
                 key={index}
-                className="inline-flex flex-col rounded-md bg-red-50 border border-red-200 px-2 py-0.5 text-red-800"
+                className="inline-flex flex-col print:[&>span]:block rounded-md bg-red-50 border border-red-200 px-2 py-0.5 text-red-800"
                 title={`Expected: ${word.expected} | Typed: ${word.typed}`}
               >
                 <span className="line-through text-xs text-red-600">{word.typed}</span>
