@@ -30,12 +30,75 @@ void set_a4(WebKitPrintOperation* operation, GtkPrintSettings* settings) {
     gtk_paper_size_free(paper);
 }
 
-gboolean on_print(WebKitWebView*, WebKitPrintOperation* operation, gpointer) {
-    GtkPrintSettings* settings = gtk_print_settings_new();
-    set_a4(operation, settings);
+// The dialog's last choices (printer, folder, paper), offered again by the next print of this run, as GTK
+// applications do. Lives as long as the app.
+struct PrintChoices {
+    GtkPrintSettings* settings = nullptr;
+    GtkPageSetup* setup = nullptr;
+};
+
+// A saved PDF takes the page's title as its name (the page names what it prints), so that one
+// certificate does not overwrite the last; the folder chosen last time stays.
+void name_output_file(GtkPrintSettings* settings, const char* title) {
+    if (title == nullptr || title[0] == '\0') return;
+    std::string name(title);
+    for (char& c : name) {
+        if (c == '/' || static_cast<unsigned char>(c) < 0x20) c = '-';
+    }
+    if (const char* last = gtk_print_settings_get(settings, GTK_PRINT_SETTINGS_OUTPUT_URI)) {
+        // The printer takes the folder as a file name, and the last file as a URI.
+        const std::string uri(last);
+        const size_t slash = uri.rfind('/');
+        gchar* folder = slash == std::string::npos ? nullptr : g_filename_from_uri(uri.substr(0, slash).c_str(), nullptr, nullptr);
+        if (folder != nullptr) gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_DIR, folder);
+        g_free(folder);
+        gtk_print_settings_unset(settings, GTK_PRINT_SETTINGS_OUTPUT_URI);
+    }
+    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_BASENAME, name.c_str());
+}
+
+void on_print_finished(WebKitPrintOperation* operation, gpointer data) {
+    auto* choices = static_cast<PrintChoices*>(data);
+    if (GtkPrintSettings* used = webkit_print_operation_get_print_settings(operation)) {
+        if (choices->settings != nullptr) g_object_unref(choices->settings);
+        choices->settings = gtk_print_settings_copy(used);
+    }
+    if (GtkPageSetup* used = webkit_print_operation_get_page_setup(operation)) {
+        if (choices->setup != nullptr) g_object_unref(choices->setup);
+        choices->setup = gtk_page_setup_copy(used);
+    }
+}
+
+void close_dialog(GtkDialog* dialog, int, gpointer) { gtk_window_destroy(GTK_WINDOW(dialog)); }
+
+// A printout that could not be made (a PDF in a folder that cannot be written, a printer gone) says so:
+// otherwise the dialog closes as if the file had been saved.
+void on_print_failed(WebKitPrintOperation*, GError* error, gpointer data) {
+    GtkRoot* root = gtk_widget_get_root(GTK_WIDGET(data));
+    GtkWidget* dialog = gtk_message_dialog_new(root != nullptr ? GTK_WINDOW(root) : nullptr, GTK_DIALOG_MODAL,
+                                               GTK_MESSAGE_ERROR, GTK_BUTTONS_CLOSE, "Printing failed");
+    gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s",
+                                             error != nullptr ? error->message : "The printout was not made.");
+    g_signal_connect(dialog, "response", G_CALLBACK(close_dialog), nullptr);
+    gtk_window_present(GTK_WINDOW(dialog));
+}
+
+gboolean on_print(WebKitWebView* view, WebKitPrintOperation* operation, gpointer data) {
+    auto* choices = static_cast<PrintChoices*>(data);
+    GtkPrintSettings* settings = nullptr;
+    if (choices->settings != nullptr && choices->setup != nullptr) {
+        settings = gtk_print_settings_copy(choices->settings);
+        webkit_print_operation_set_page_setup(operation, choices->setup);
+    } else {
+        settings = gtk_print_settings_new();
+        set_a4(operation, settings);
+    }
+    name_output_file(settings, webkit_web_view_get_title(view));
     webkit_print_operation_set_print_settings(operation, settings);
     g_object_unref(settings);
-    return FALSE;  // WebKit goes on to show GTK's print dialog with these defaults
+    g_signal_connect(operation, "finished", G_CALLBACK(on_print_finished), choices);
+    g_signal_connect(operation, "failed", G_CALLBACK(on_print_failed), view);
+    return FALSE;  // WebKit goes on to show GTK's print dialog with these settings
 }
 
 // One print straight to a file: written under a temporary name and moved into place once finished,
@@ -116,7 +179,15 @@ PrintOptions print_options(bool automation) {
 void attach_printing(WebKitWebView* view, const PrintOptions& options) {
     // Tinted grounds, badges and bars print as they show.
     webkit_settings_set_print_backgrounds(webkit_web_view_get_settings(view), TRUE);
-    g_signal_connect(view, "print", G_CALLBACK(on_print), nullptr);
+    g_signal_connect_data(
+        view, "print", G_CALLBACK(on_print), new PrintChoices(),
+        [](gpointer data, GClosure*) {
+            auto* choices = static_cast<PrintChoices*>(data);
+            if (choices->settings != nullptr) g_object_unref(choices->settings);
+            if (choices->setup != nullptr) g_object_unref(choices->setup);
+            delete choices;
+        },
+        GConnectFlags{});
     if (options.pdf_file) attach_test_printing(view, *options.pdf_file);
 }
 

@@ -1,17 +1,10 @@
 import { CircleCheck, Printer, ShieldAlert } from "lucide-react";
 import type { ReactNode } from "react";
 import { Button } from "../app/kit";
+import { printDocument } from "../app/printDocument";
 import { shortNumber } from "../typing/sessionFigures";
 import type { StrokeMetrics } from "./examRun";
 import type { ExamQualification } from "./rules";
-
-function printScorecard() {
-  try {
-    window.print();
-  } catch {
-    // A web view without a print dialog: nothing to do.
-  }
-}
 
 // Each figure stays on one line with its label; a narrow card wraps between them.
 function StrokeFigure({
@@ -97,7 +90,7 @@ export function ExamResultCard({
         </p>
       )}
       <div className="no-print pt-1">
-        <Button variant="outline" size="sm" icon={<Printer size={14} aria-hidden="true" />} onClick={printScorecard}>
+        <Button variant="outline" size="sm" icon={<Printer size={14} aria-hidden="true" />} onClick={() => printDocument(certificateCode === null ? "Exam Scorecard" : `Exam Scorecard ${certificateCode}`)}>
           Print / PDF Scorecard
         </Button>
       </div>

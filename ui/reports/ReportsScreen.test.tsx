@@ -192,7 +192,10 @@ describe("ReportsScreen", () => {
 
   it("prints the page from both print buttons, which stay off the paper with the selector", async () => {
     installShell(() => Promise.resolve([result("aaaa0001")]));
-    const print = vi.spyOn(window, "print").mockImplementation(() => undefined);
+    // The title names a saved PDF while the print runs, then the page's own comes back.
+    const titles: string[] = [];
+    const print = vi.spyOn(window, "print").mockImplementation(() => void titles.push(document.title));
+    document.title = "Velmoran Typing Tutor";
     render(show({}));
     await screen.findByTestId("certificate");
     const buttons = [
@@ -201,6 +204,8 @@ describe("ReportsScreen", () => {
     ];
     for (const button of buttons) await userEvent.click(button);
     expect(print).toHaveBeenCalledTimes(2);
+    expect(titles).toEqual(["Progress Report Asha Verma", "Certificate VLR-2026-AAAA0001"]);
+    expect(document.title).toBe("Velmoran Typing Tutor");
     for (const element of [...buttons, screen.getByRole("group", { name: "Certificates" })]) {
       expect(element.closest(".no-print")).not.toBeNull();
     }

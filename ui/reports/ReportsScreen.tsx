@@ -4,6 +4,7 @@ import { listTypingTestResults } from "../app/commandApi";
 import { formatCoreTime, nearest, oneDecimal } from "../app/format";
 import { isGuestProfileId } from "../app/guest";
 import { Button, Card, CardBody, CardHeader } from "../app/kit";
+import { printDocument } from "../app/printDocument";
 import { useReplyTickets } from "../app/replyTickets";
 import type { ProgressSummary, TypingTestResult } from "../app/types";
 import { CertificatePanel } from "./CertificatePanel";
@@ -26,8 +27,6 @@ interface QrImage {
   code: string;
   dataUrl: string;
 }
-
-const printPage = () => window.print();
 
 export function ReportsScreen({ studentId, studentName, summary, desktopActive }: ReportsScreenProps) {
   const [list, setList] = useState<OwnedList | null>(null);
@@ -80,7 +79,7 @@ export function ReportsScreen({ studentId, studentName, summary, desktopActive }
               variant="outline"
               className="no-print"
               icon={<Printer size={14} aria-hidden="true" />}
-              onClick={printPage}
+              onClick={() => printDocument(`Progress Report ${studentName}`)}
             >
               Print / Save PDF
             </Button>
@@ -135,7 +134,7 @@ export function ReportsScreen({ studentId, studentName, summary, desktopActive }
                 qrImage={qrImage}
               />
               <div className="no-print flex justify-center">
-                <Button size="sm" icon={<Printer size={14} aria-hidden="true" />} onClick={printPage}>
+                <Button size="sm" icon={<Printer size={14} aria-hidden="true" />} onClick={() => printDocument(`Certificate ${code}`)}>
                   Print / Save Certificate PDF
                 </Button>
               </div>

@@ -1,21 +1,13 @@
 import { Printer } from "lucide-react";
 import { useMemo } from "react";
 import { Badge, Button, Card, CardBody, CardHeader } from "../app/kit";
+import { printDocument } from "../app/printDocument";
 import type { TypingSnapshot } from "./engine";
 import { compareWords } from "./wordComparison";
 
 export interface WordComparisonCardProps {
   snapshot: TypingSnapshot;
   isHindi?: boolean;
-}
-
-
-function printPage() {
-  try {
-    window.print();
-  } catch {
-    // No print dialog in this web view: nothing to do.
-  }
 }
 
 export function WordComparisonCard({ snapshot, isHindi = false }: WordComparisonCardProps) {
@@ -37,7 +29,7 @@ export function WordComparisonCard({ snapshot, isHindi = false }: WordComparison
               variant="outline"
               className="no-print"
               icon={<Printer size={14} aria-hidden="true" />}
-              onClick={printPage}
+              onClick={() => printDocument("Word Comparison")}
             >
               Print / PDF
             </Button>
