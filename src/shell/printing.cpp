@@ -48,10 +48,11 @@ void name_output_file(GtkPrintSettings* settings, const char* title) {
     if (const char* last = gtk_print_settings_get(settings, GTK_PRINT_SETTINGS_OUTPUT_URI)) {
         // The printer takes the folder as a file name, and the last file as a URI.
         const std::string uri(last);
-        const size_t slash = uri.rfind('/');
-        gchar* folder = slash == std::string::npos ? nullptr : g_filename_from_uri(uri.substr(0, slash).c_str(), nullptr, nullptr);
-        if (folder != nullptr) gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_DIR, folder);
-        g_free(folder);
+        const std::string folder_uri = uri.substr(0, uri.rfind('/'));
+        if (gchar* folder = g_filename_from_uri(folder_uri.c_str(), nullptr, nullptr); folder != nullptr) {
+            gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_DIR, folder);
+            g_free(folder);
+        }
         gtk_print_settings_unset(settings, GTK_PRINT_SETTINGS_OUTPUT_URI);
     }
     gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_BASENAME, name.c_str());
