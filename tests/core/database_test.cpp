@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <fstream>
@@ -184,6 +185,23 @@ TEST(DatabaseOpen, MigrationFailureRollsBackAndNamesTheStep) {
                                   "WHERE name IN ('email','mobile_no')"),
               1);
     EXPECT_EQ(*conn.query_integer("SELECT COUNT(*) FROM schema_migrations"), 2);
+}
+
+TEST(DatabaseOpen, TheAppFolderIsTheUsersAlone) {
+    // A new folder under a permissive umask, and one an older version left open to everyone.
+    for (const bool existed : {false, true}) {
+        TempDir tmp;
+        const fs::path base = tmp.path() / "app";
+        if (existed) {
+            fs::create_directories(base / "data");
+            fs::permissions(base, fs::perms::all, fs::perm_options::replace);
+        }
+        const mode_t before = ::umask(022);
+        auto db = open_ok(base);
+        ::umask(before);
+        ASSERT_TRUE(db);
+        EXPECT_EQ(fs::status(base).permissions(), fs::perms::owner_all) << (existed ? "existing" : "new");
+    }
 }
 
 TEST(DatabaseOpen, FolderFailuresNameTheFolder) {
