@@ -1,6 +1,7 @@
 // A row of buttons of which one is chosen and drawn filled: the language tabs, the Hindi layouts and the
 // time limits of the lessons screen.
 import { Button, type ButtonSize } from "../app/kit";
+import { refocusTypingBox } from "../typing/typingFocus";
 
 export interface Choice<T> {
   value: T;
@@ -33,7 +34,10 @@ export function ChoiceButtons<T>({
           size={size}
           variant={choice.value === chosen ? "primary" : "outline"}
           aria-pressed={choice.value === chosen}
-          onClick={() => onChoose(choice.value)}
+          onClick={() => {
+            if (choice.value === chosen) refocusTypingBox();
+            onChoose(choice.value);
+          }}
         >
           {choice.label}
         </Button>

@@ -17,6 +17,8 @@ vi.mock("../typing/TypingSession", () => ({
   TypingSession: (props: TypingSessionProps) => (
     <div
       data-testid="session"
+      data-typing-box=""
+      tabIndex={0}
       data-title={props.title}
       data-layout={props.layoutId}
       data-limit={String(props.timeLimitSec)}
@@ -108,6 +110,11 @@ describe("LessonsScreen in Web Preview", () => {
     run.metrics = metrics(11.99, 100);
     await user.click(screen.getByRole("button", { name: "Finish run" }));
     expect(screen.getByRole("status").textContent).toBe("Target: 12 WPM & 88% accuracy. Try again!");
+
+    // The time already chosen starts nothing and hands the keys back to the run.
+    await user.click(screen.getByRole("button", { name: "3 min" }));
+    await act(() => new Promise((done) => requestAnimationFrame(() => done(undefined))));
+    expect(document.activeElement).toBe(session());
 
     // "No Limit" runs without a limit on a text as long as for 3 minutes; the message stays.
     await user.click(screen.getByRole("button", { name: "No Limit" }));

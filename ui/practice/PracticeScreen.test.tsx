@@ -25,7 +25,11 @@ vi.mock("../typing/TypingSession", async () => {
       stubs.session = props;
       // A new object only when the session is mounted anew (a new run with nothing of the last one).
       stubs.sessionMount = useState(() => ({}))[0];
-      return <p>typing session: {props.title}</p>;
+      return (
+        <p data-typing-box="" tabIndex={0}>
+          typing session: {props.title}
+        </p>
+      );
     },
   };
 });
@@ -204,6 +208,18 @@ describe("PracticeScreen", () => {
     await user.click(screen.getByRole("checkbox", { name: "Allow Backspace" }));
     expect(session().allowBackspace).toBe(true);
   });
+
+  it.each(["3 min", "English (QWERTY)", "Home Row Rhythm"])(
+    "an option already chosen (%s) starts nothing and hands the keys back to the run",
+    async (name) => {
+      const { user } = setup();
+      const before = session();
+      await user.click(screen.getByRole("button", { name }));
+      await act(() => new Promise((done) => requestAnimationFrame(() => done(undefined))));
+      expect(document.activeElement?.hasAttribute("data-typing-box")).toBe(true);
+      expect(session().targetText).toBe(before.targetText);
+    },
+  );
 
   it("sets the app-wide layout, returns to the first drill and shows the script's drills", async () => {
     const { user, onChangeLayout } = setup();

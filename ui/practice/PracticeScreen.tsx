@@ -15,6 +15,7 @@ import { RUN_TIME_LIMITS } from "../typing/timeLimits";
 import type { TypingSnapshot } from "../typing/engine";
 import { TypingSession } from "../typing/TypingSession";
 import { useStudentSwitch } from "../app/useStudentSwitch";
+import { refocusTypingBox } from "../typing/typingFocus";
 import {
   DEFAULT_PRACTICE_SECONDS,
   EN_PRACTICE_DRILLS,
@@ -359,7 +360,11 @@ function Choice({
       size="sm"
       variant={selected ? "primary" : "outline"}
       aria-pressed={selected}
-      onClick={onClick}
+      // An option already chosen starts nothing: the keys go back to the run.
+      onClick={() => {
+        if (selected) refocusTypingBox();
+        onClick();
+      }}
       icon={icon}
       className={className}
     >

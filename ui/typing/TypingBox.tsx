@@ -73,6 +73,7 @@ export function TypingBox({ boxRef, ...p }: TypingBoxProps) {
       tabIndex={0}
       role="textbox"
       aria-label="Typing practice input area"
+      data-typing-box=""
       className={[
         "typing-prompt-box relative select-none cursor-text rounded-xl border px-5 py-4 leading-relaxed tracking-wide whitespace-pre-wrap break-words outline-none transition-all duration-150",
         p.hindiFontFamily !== null ? "font-hindi" : "font-mono",
