@@ -222,6 +222,21 @@ private:
                 case WEBKIT_CONTEXT_MENU_ACTION_GO_FORWARD:
                 case WEBKIT_CONTEXT_MENU_ACTION_STOP:
                 case WEBKIT_CONTEXT_MENU_ACTION_RELOAD:
+                // The app opens no second window and saves no downloads: these would do nothing.
+                case WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK_IN_NEW_WINDOW:
+                case WEBKIT_CONTEXT_MENU_ACTION_OPEN_IMAGE_IN_NEW_WINDOW:
+                case WEBKIT_CONTEXT_MENU_ACTION_OPEN_FRAME_IN_NEW_WINDOW:
+                case WEBKIT_CONTEXT_MENU_ACTION_OPEN_VIDEO_IN_NEW_WINDOW:
+                case WEBKIT_CONTEXT_MENU_ACTION_OPEN_AUDIO_IN_NEW_WINDOW:
+                case WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_LINK_TO_DISK:
+                case WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_IMAGE_TO_DISK:
+                case WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_VIDEO_TO_DISK:
+                case WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_AUDIO_TO_DISK:
+                // The toolkit's emoji chooser and input-method menu keep the keys from the page until a
+                // click (a timed game runs on meanwhile), and control characters are no typing.
+                case WEBKIT_CONTEXT_MENU_ACTION_INSERT_EMOJI:
+                case WEBKIT_CONTEXT_MENU_ACTION_UNICODE:
+                case WEBKIT_CONTEXT_MENU_ACTION_INPUT_METHODS:
                     drop.push_back(item);
                     break;
                 default:
