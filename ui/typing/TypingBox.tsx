@@ -1,6 +1,6 @@
 // The focusable box that shows the target with its typed state and receives the keys.
 import { Play } from "lucide-react";
-import { memo, type CSSProperties, type KeyboardEvent, type Ref } from "react";
+import { memo, type CSSProperties, type FocusEvent, type KeyboardEvent, type Ref } from "react";
 import { Button } from "../app/kit";
 import type { RenderSegment } from "./display";
 import { BOX_SURFACES, segmentClass, type HighlightMode, type Surface } from "./segmentStyles";
@@ -60,7 +60,7 @@ export interface TypingBoxProps {
   onKeyDown: (event: KeyboardEvent<HTMLDivElement>) => void;
   onKeyUp: (event: KeyboardEvent<HTMLDivElement>) => void;
   onFocus: () => void;
-  onBlur: () => void;
+  onBlur: (event: FocusEvent<HTMLDivElement>) => void;
 }
 
 export function TypingBox({ boxRef, ...p }: TypingBoxProps) {

@@ -463,6 +463,30 @@ describe("completion", () => {
     option.remove();
   });
 
+  it("keeps the focus through a click on nothing focusable, but not when a control or the end takes it", async () => {
+    // The window keeps the focus throughout (jsdom says otherwise once nothing in the page has it).
+    const windowFocus = vi.spyOn(document, "hasFocus").mockReturnValue(true);
+    renderSession({ targetText: "ab" });
+    const frame = () => act(() => new Promise((done) => setTimeout(done, 50)));
+    const control = document.body.appendChild(document.createElement("button"));
+    await frame();
+    // A click on the page around the box: the focus goes to the page, then back to the box.
+    box().blur();
+    await frame();
+    expect(document.activeElement).toBe(box());
+    typeEnglish("a");
+    control.focus();
+    await frame();
+    expect(document.activeElement).toBe(control);
+    box().focus();
+    typeEnglish("b");
+    box().blur();
+    await frame();
+    expect(document.activeElement).toBe(document.body);
+    control.remove();
+    windowFocus.mockRestore();
+  });
+
   it("keeps a keyboard user's focus on Resume after Pause, and gives the box the focus after Resume", async () => {
     renderSession({ targetText: "abcdef" });
     typeEnglish("a");

@@ -612,10 +612,19 @@ export function TypingSession({
             onKeyDown={onKeyDown}
             onKeyUp={onKeyUp}
             onFocus={() => setFocused(true)}
-            onBlur={() => {
+            onBlur={(event) => {
               setFocused(false);
               setPressedCode(null);
               altGraph.release();
+              // A click on nothing that takes the focus (the page around the box, the on-screen keyboard,
+              // the spot where a start button stood before the run replaced it) leaves the keys with the run.
+              if (event.relatedTarget === null && document.hasFocus() && !completed && !paused) {
+                requestAnimationFrame(() => {
+                  if (document.activeElement === document.body && !boxRef.current?.closest("[inert]")) {
+                    boxRef.current?.focus({ preventScroll: true });
+                  }
+                });
+              }
             }}
           />
           {examHallMode && (
