@@ -420,25 +420,27 @@ describe("PracticeScreen", () => {
   });
 
   it.each([
-    ["drills", true],
-    ["drills", false],
-    ["weak_keys", true],
-    ["weak_keys", false],
-  ] as const)("after a switch in %s, a finished run's card and message go (finished: %s)", async (mode, finished) => {
+    ["drills", "finished", true],
+    ["drills", "running", false],
+    ["drills", "finished, then the mistyped-words drill began", false],
+    ["weak_keys", "finished", true],
+    ["weak_keys", "running", false],
+  ] as const)("after a switch in %s with a run %s, a finished run's card and message go", async (mode, state, cleared) => {
     api.savePracticeSession.mockResolvedValue(row("a-1", 30, 90, 60));
     const { rerender } = setup({ desktopActive: true, initialMode: mode });
     await act(async () => {});
-    if (finished) {
+    if (state !== "running") {
       await complete();
       screen.getByText(SAVED_MESSAGE);
     }
+    if (state.includes("drill")) act(() => session().onNewRun?.());
     const mounted = stubs.sessionMount;
     rerender({ studentId: "s-2" });
-    expect(stubs.sessionMount === mounted).toBe(!finished);
-    if (finished) expect(screen.queryByText(SAVED_MESSAGE)).toBeNull();
+    expect(stubs.sessionMount === mounted).toBe(!cleared);
+    if (cleared) expect(screen.queryByText(SAVED_MESSAGE)).toBeNull();
 
-    // A run started after Practice Again is the new student's and stays through the next switch.
-    act(() => session().onRestart?.());
+    // The next student's own run stays through the next switch.
+    act(() => session().onNewRun?.());
     const next = stubs.sessionMount;
     rerender({ studentId: "s-3" });
     expect(stubs.sessionMount).toBe(next);

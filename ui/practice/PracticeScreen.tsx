@@ -209,10 +209,6 @@ export function PracticeScreen({ studentId, desktopActive, layoutId, onChangeLay
   const source = mode === "weak_keys" ? (coach?.text ?? "") : drill.text;
   const seconds = timeLimit ?? DEFAULT_PRACTICE_SECONDS;
   const targetText = useMemo(() => loopPassage(source, seconds), [source, seconds]);
-  // Other options start a new run in the session, which is not ended yet.
-  useEffect(() => {
-    runEnded.current = false;
-  }, [targetText, allowBackspace, timeLimit, layoutId, mode]);
 
   return (
     <div className="space-y-3.5">
@@ -287,7 +283,7 @@ export function PracticeScreen({ studentId, desktopActive, layoutId, onChangeLay
           timeLimitSec={timeLimit}
           onComplete={handlePracticeComplete}
           onNext={nextDrill}
-          onRestart={() => {
+          onNewRun={() => {
             runEnded.current = false;
           }}
         />

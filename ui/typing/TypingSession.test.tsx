@@ -618,25 +618,29 @@ describe("a new target", () => {
     expect(screen.getByTestId("status-strip").textContent).toContain("Characters: 0 / 2");
   });
 
-  it("tells the screen when the student starts the text over, never for the drill", () => {
+  it("tells the screen of every new run, and of a start over only outside the drill", () => {
     const onRestart = vi.fn();
-    renderSession({ targetText: "ab", onRestart });
+    const onNewRun = vi.fn();
+    const calls = () => [onRestart.mock.calls.length, onNewRun.mock.calls.length];
+    renderSession({ targetText: "ab", onRestart, onNewRun });
+    expect(calls()).toEqual([0, 1]);
     typeEnglish("a");
     fireEvent.click(screen.getByRole("button", { name: "Restart" }));
-    expect(onRestart).toHaveBeenCalledTimes(1);
+    expect(calls()).toEqual([1, 2]);
     typeEnglish("xb");
     fireEvent.click(screen.getByRole("button", { name: "Practice Again" }));
-    expect(onRestart).toHaveBeenCalledTimes(2);
+    expect(calls()).toEqual([2, 3]);
 
     typeEnglish("xb");
     fireEvent.click(screen.getByRole("button", { name: "Practice Mistyped Words" }));
+    expect(calls()).toEqual([2, 4]);
     fireEvent.click(screen.getByRole("button", { name: "Restart" }));
     typeEnglish(Array(12).fill("ab").join(" "));
     fireEvent.click(screen.getByRole("button", { name: "Practice Again" }));
-    expect(onRestart).toHaveBeenCalledTimes(2);
+    expect(calls()).toEqual([2, 6]);
     typeEnglish(Array(12).fill("ab").join(" "));
     fireEvent.click(screen.getByRole("button", { name: "Back to Original" }));
-    expect(onRestart).toHaveBeenCalledTimes(3);
+    expect(calls()).toEqual([3, 7]);
   });
 });
 

@@ -85,6 +85,8 @@ export interface TypingSessionProps {
   nextLabel?: string;
   /** The student started the given text over (Restart, Practice Again, or back from the drill). */
   onRestart?: () => void;
+  /** Any new run began, the mistyped-words drill included: the last one's result is no longer shown. */
+  onNewRun?: () => void;
 }
 
 // The guide only changes with the hint.
@@ -181,6 +183,7 @@ export function TypingSession({
   onNext,
   nextLabel = "Next Drill",
   onRestart,
+  onNewRun,
 }: TypingSessionProps) {
   const hindi = layoutId !== "en_qwerty";
   const typewriter = isTypewriterLayout(layoutId);
@@ -436,6 +439,10 @@ export function TypingSession({
     },
     [sound],
   );
+
+  // The screen around learns of every new run, the mistyped-words drill's included.
+  const newRunBegan = useEffectEvent(() => onNewRun?.());
+  useEffect(() => newRunBegan(), [run]);
 
   // Every new run starts at the top of the box, with the focus in it. A click on an option's caption that
   // started the run (a checkbox's label) moves the focus to the checkbox after the click's handlers have
