@@ -166,12 +166,23 @@ describe("the focus during play", () => {
     const press = (target: Element) => !fireEvent.mouseDown(target, { button: 0 });
     expect(press(document.querySelector('[data-tile="Score"]')!)).toBe(false);
     start();
-    for (const target of [document.querySelector('[data-tile="Score"]')!, screen.getByText("accuracy")]) {
+    const title = screen.getByRole("heading", { level: 3 });
+    for (const target of [document.querySelector('[data-tile="Score"]')!, screen.getByText("accuracy"), title]) {
       field().blur();
       expect(press(target)).toBe(true);
       expect(document.activeElement).toBe(field());
     }
     expect(press(button("Speed Word Dash"))).toBe(false);
+  });
+
+  it("a click on the page around the card gives the keys back to the field", () => {
+    const windowFocus = vi.spyOn(document, "hasFocus").mockReturnValue(true);
+    renderArcade();
+    start();
+    field().blur();
+    advance(50);
+    expect(document.activeElement).toBe(field());
+    windowFocus.mockRestore();
   });
 });
 

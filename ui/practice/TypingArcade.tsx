@@ -225,7 +225,8 @@ function Arcade({ layoutId, random }: TypingArcadeProps) {
     });
   };
 
-  // During play a click on the board or the scores leaves the keys in the field, where the game needs them.
+  // During play a click anywhere on the card but a control leaves the keys in the field, where the game
+  // needs them.
   const keepFieldFocus = (event: ReactMouseEvent) => {
     if (!state.running || event.button !== 0) return;
     if ((event.target as Element).closest("button, input, select, a")) return;
@@ -331,12 +332,21 @@ function Arcade({ layoutId, random }: TypingArcadeProps) {
           <input
             ref={inputRef}
             type="text"
+            data-typing-box=""
             value={state.input}
             placeholder={GAME_PLACEHOLDERS[state.game]}
             onChange={onInputChange}
             onKeyDown={onInputKeyDown}
             onKeyUp={(event) => altGraph.follow(event, hindi)}
-            onBlur={() => altGraph.release()}
+            onBlur={(event) => {
+            altGraph.release();
+            // A click on nothing that takes the focus (the page around the card) leaves the keys in the game.
+            if (event.relatedTarget === null && document.hasFocus()) {
+              requestAnimationFrame(() => {
+                if (document.activeElement === document.body) focusInput();
+              });
+            }
+          }}
             autoComplete="off"
             autoCorrect="off"
             autoCapitalize="off"
@@ -381,16 +391,17 @@ function Arcade({ layoutId, random }: TypingArcadeProps) {
   }
 
   const card = (
-    <Card>
-      {header}
-      <CardBody className="flex flex-col gap-4">
-        {choices}
-        <div className="contents" onMouseDown={keepFieldFocus}>
+    // The wrapper only keeps the focus where it is; it draws nothing.
+    <div className="contents" onMouseDown={keepFieldFocus}>
+      <Card>
+        {header}
+        <CardBody className="flex flex-col gap-4">
+          {choices}
           {tiles}
           {body}
-        </div>
-      </CardBody>
-    </Card>
+        </CardBody>
+      </Card>
+    </div>
   );
 
   if (!fullScreen) return card;
