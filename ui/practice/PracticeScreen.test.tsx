@@ -425,7 +425,7 @@ describe("PracticeScreen", () => {
     ["drills", "finished, then the mistyped-words drill began", false],
     ["weak_keys", "finished", true],
     ["weak_keys", "running", false],
-  ] as const)("after a switch in %s with a run %s, a finished run's card and message go", async (mode, state, cleared) => {
+  ] as const)("after a switch in %s with a run %s, the save's line goes; a finished run's card too", async (mode, state, cleared) => {
     api.savePracticeSession.mockResolvedValue(row("a-1", 30, 90, 60));
     const { rerender } = setup({ desktopActive: true, initialMode: mode });
     await act(async () => {});
@@ -437,7 +437,7 @@ describe("PracticeScreen", () => {
     const mounted = stubs.sessionMount;
     rerender({ studentId: "s-2" });
     expect(stubs.sessionMount === mounted).toBe(!cleared);
-    if (cleared) expect(screen.queryByText(SAVED_MESSAGE)).toBeNull();
+    expect(screen.queryByText(SAVED_MESSAGE)).toBeNull();
 
     // The next student's own run stays through the next switch.
     act(() => session().onNewRun?.());

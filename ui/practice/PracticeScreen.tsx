@@ -142,14 +142,15 @@ export function PracticeScreen({ studentId, desktopActive, layoutId, onChangeLay
     }
   };
 
-  // A finished run's card and message belong to the student who typed it: after a switch the next student
-  // gets a fresh session. A run still being typed is left alone (it is stored for whoever is active).
+  // A finished run's card and the line about its save belong to the student who typed it: after a switch
+  // the next student gets a fresh session. A run still being typed is left alone (it is stored for whoever
+  // is active).
   const runEnded = useRef(false);
   const [sessionEpoch, setSessionEpoch] = useState(0);
   useStudentSwitch(studentId, () => {
+    setMessage(null);
     if (!runEnded.current) return;
     runEnded.current = false;
-    setMessage(null);
     setSessionEpoch((epoch) => epoch + 1);
   });
 
