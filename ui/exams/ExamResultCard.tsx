@@ -90,7 +90,12 @@ export function ExamResultCard({
         </p>
       )}
       <div className="no-print pt-1">
-        <Button variant="outline" size="sm" icon={<Printer size={14} aria-hidden="true" />} onClick={() => printDocument(certificateCode === null ? "Exam Scorecard" : `Exam Scorecard ${certificateCode}`)}>
+        <Button
+          variant="outline"
+          size="sm"
+          icon={<Printer size={14} aria-hidden="true" />}
+          onClick={() => printDocument(certificateCode === null ? "Exam Scorecard" : `Exam Scorecard ${certificateCode}`)}
+        >
           Print / PDF Scorecard
         </Button>
       </div>

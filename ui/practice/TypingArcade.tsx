@@ -339,14 +339,14 @@ function Arcade({ layoutId, random }: TypingArcadeProps) {
             onKeyDown={onInputKeyDown}
             onKeyUp={(event) => altGraph.follow(event, hindi)}
             onBlur={(event) => {
-            altGraph.release();
-            // A click on nothing that takes the focus (the page around the card) leaves the keys in the game.
-            if (event.relatedTarget === null && document.hasFocus()) {
-              requestAnimationFrame(() => {
-                if (document.activeElement === document.body) focusInput();
-              });
-            }
-          }}
+              altGraph.release();
+              // A click on nothing that takes the focus (the page around the card) leaves the keys in the game.
+              if (event.relatedTarget === null && document.hasFocus()) {
+                requestAnimationFrame(() => {
+                  if (document.activeElement === document.body) focusInput();
+                });
+              }
+            }}
             autoComplete="off"
             autoCorrect="off"
             autoCapitalize="off"

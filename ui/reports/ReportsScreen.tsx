@@ -134,7 +134,11 @@ export function ReportsScreen({ studentId, studentName, summary, desktopActive }
                 qrImage={qrImage}
               />
               <div className="no-print flex justify-center">
-                <Button size="sm" icon={<Printer size={14} aria-hidden="true" />} onClick={() => printDocument(`Certificate ${code}`)}>
+                <Button
+                  size="sm"
+                  icon={<Printer size={14} aria-hidden="true" />}
+                  onClick={() => printDocument(`Certificate ${code}`)}
+                >
                   Print / Save Certificate PDF
                 </Button>
               </div>
