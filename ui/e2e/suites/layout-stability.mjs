@@ -209,7 +209,11 @@ async function checks({ context, baseUrl, check, artifacts }) {
       const rect = await keyboard.boundingBox();
       const edge = { x: rect.x, y: rect.y - 2, width: rect.width, height: 12 };
       const picture = await page.screenshot({ clip: edge });
-      await box(page).evaluate((el) => el.blur());
+      // Another window takes the keys (a blur to nothing inside this one hands them back to the box).
+      await box(page).evaluate((el) => {
+        document.hasFocus = () => false;
+        el.blur();
+      });
       await page.getByText("Click inside the typing box above to focus and start typing.").waitFor();
       expectEqual(await keyboard.boundingBox(), rect, "keyboard with the hint shown");
       expect((await page.screenshot({ clip: edge })).equals(picture), "the keyboard's top edge moved");
