@@ -10,7 +10,7 @@ import { useStudentSwitch } from "../app/useStudentSwitch";
 import { useViewFocus } from "../app/useViewFocus";
 import type { TypingSnapshot } from "../typing/engine";
 import { LAYOUT_LABELS } from "../typing/layoutIds";
-import { keyboardText } from "../tests/keyboardText";
+import { keyboardText } from "../typing/keyboardText";
 import { resultNotSavedMessage, testResultInput } from "../tests/typingTest";
 import { TypingSession } from "../typing/TypingSession";
 import { WordComparisonCard } from "../typing/WordComparisonCard";

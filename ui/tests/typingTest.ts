@@ -5,7 +5,7 @@ import type { BackspaceMode, TypingSnapshot } from "../typing/engine";
 import type { TypingMetrics } from "../typing/metrics";
 import { LAYOUT_DB_IDS, type LayoutId } from "../typing/layoutIds";
 import { loopPassage } from "../typing/loopPassage";
-import { blankToType, keyboardText } from "./keyboardText";
+import { blankToType, keyboardText } from "../typing/keyboardText";
 
 export interface TestDuration {
   label: string;

@@ -3,8 +3,8 @@
 // the line feed (old Mac files, page breaks). Each would be an error the student cannot avoid, so a passage
 // is run with the keyboard's own characters in their place. A character the layout does type (the Hindi
 // layouts' curly single quotes) stays.
-import type { LayoutId } from "../typing/layoutIds";
-import { getLayoutTable } from "../typing/layouts";
+import type { LayoutId } from "./layoutIds";
+import { getLayoutTable } from "./layouts";
 
 const REPLACEMENTS = new Map<string, string>([
   ["\u00A0", " "],
