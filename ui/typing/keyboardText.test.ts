@@ -16,12 +16,13 @@ describe("keyboardText", () => {
 
   // The Hindi layouts type the curly single quotes themselves (Inscript with AltGr, the typewriter layouts
   // with Shift+6 and AltGr+7); everything else is replaced as for English. The conjuncts' keys type them
-  // without the joiners.
-  const HINDI = "\u2018\u0930\u093E\u092E\u2019 \u201C\u0915\u094D\u200D\u092F\u093E\u201D \u0915\u094D\u200C\u0937\u2026";
+  // without the joiners, and the digit keys type Devanagari digits as ASCII ones.
+  const HINDI =
+    "\u2018\u0930\u093E\u092E\u2019 \u201C\u0915\u094D\u200D\u092F\u093E\u201D \u0915\u094D\u200C\u0937\u2026 \u0967\u096F\u096A\u096D";
   it.each([
-    ["hi_inscript", "\u2018\u0930\u093E\u092E\u2019 \"\u0915\u094D\u092F\u093E\" \u0915\u094D\u0937..."],
-    ["hi_remington_gail", "\u2018\u0930\u093E\u092E\u2019 \"\u0915\u094D\u092F\u093E\" \u0915\u094D\u0937..."],
-    ["hi_krutidev_010", "\u2018\u0930\u093E\u092E\u2019 \"\u0915\u094D\u092F\u093E\" \u0915\u094D\u0937..."],
+    ["hi_inscript", "\u2018\u0930\u093E\u092E\u2019 \"\u0915\u094D\u092F\u093E\" \u0915\u094D\u0937... 1947"],
+    ["hi_remington_gail", "\u2018\u0930\u093E\u092E\u2019 \"\u0915\u094D\u092F\u093E\" \u0915\u094D\u0937... 1947"],
+    ["hi_krutidev_010", "\u2018\u0930\u093E\u092E\u2019 \"\u0915\u094D\u092F\u093E\" \u0915\u094D\u0937... 1947"],
   ] as const)("%s", (layoutId, typed) => {
     expect(keyboardText(HINDI, layoutId)).toBe(typed);
   });

@@ -1,8 +1,9 @@
 // Text pasted from word processors, web pages and PDFs carries typographic characters that the run's layout
 // may have no key for: curly quotes, dashes, no-break spaces, invisible joiners, and line ends other than
-// the line feed (old Mac files, page breaks). Each would be an error the student cannot avoid, so a passage
-// is run with the keyboard's own characters in their place. A character the layout does type (the Hindi
-// layouts' curly single quotes) stays.
+// the line feed (old Mac files, page breaks); Hindi texts bring Devanagari digits, which the Hindi layouts'
+// digit keys do not type. Each would be an error the student cannot avoid, so a passage is run with the
+// keyboard's own characters in their place. A character the layout does type (the Hindi layouts' curly single
+// quotes) stays.
 import type { LayoutId } from "./layoutIds";
 import { getLayoutTable } from "./layouts";
 
@@ -26,9 +27,10 @@ const REPLACEMENTS = new Map<string, string>([
 ]);
 for (let code = 0x2000; code <= 0x200a; code += 1) REPLACEMENTS.set(String.fromCharCode(code), " ");
 for (let code = 0x2010; code <= 0x2015; code += 1) REPLACEMENTS.set(String.fromCharCode(code), "-");
+for (let digit = 0; digit <= 9; digit += 1) REPLACEMENTS.set(String.fromCharCode(0x0966 + digit), String(digit));
 
 // Soft hyphen, zero-width space, non-joiner and joiner, word joiner, byte order mark: invisible, dropped.
-const TYPOGRAPHIC = /[\u00A0\u00AD\u2000-\u200D\u2010-\u2015\u2018-\u201F\u2026\u202F\u2032\u2033\u205F\u2060\u2212\u3000\uFEFF]/g;
+const TYPOGRAPHIC = /[\u0966-\u096F\u00A0\u00AD\u2000-\u200D\u2010-\u2015\u2018-\u201F\u2026\u202F\u2032\u2033\u205F\u2060\u2212\u3000\uFEFF]/g;
 
 // Enter types a line feed: carriage returns (alone or before a line feed), form and line feeds of other
 // kinds become one.
