@@ -6,13 +6,16 @@ import { Button } from "../app/kit";
 import { ChoiceButtons, type Choice } from "./ChoiceButtons";
 import type { LessonWithProgress } from "../app/types";
 import type { TypingSnapshot } from "../typing/engine";
+import { keyboardText } from "../typing/keyboardText";
 import { loopPassage } from "../typing/loopPassage";
 import { TypingSession } from "../typing/TypingSession";
 import { RUN_TIME_LIMITS } from "../typing/timeLimits";
 import { DEFAULT_LESSON_SECONDS } from "./lessonData";
 import {
+  canStart,
   exerciseLabel,
   runLayout,
+  startableNeighbour,
   thresholdText,
   type HindiLessonLayout,
   type ResultMessage,
@@ -56,9 +59,9 @@ export function LessonView({
   onComplete,
   onNext,
 }: LessonViewProps) {
-  const index = visible.findIndex((entry) => entry.id === lesson.id);
-  const previous = index > 0 ? visible[index - 1] : undefined;
-  const next = index >= 0 && index < visible.length - 1 ? visible[index + 1] : undefined;
+  // A lesson with nothing to type (a blank one from the cloud) is passed over, as the list does.
+  const previous = startableNeighbour(visible, lesson.id, -1);
+  const next = startableNeighbour(visible, lesson.id, 1);
   // The session keeps the lesson text its run started with. An attempt's reply can bring the lesson as a
   // sync has changed it meanwhile, and a new text would replace the finished run, its card and figures,
   // with a fresh run; the new text waits for the next run.
@@ -66,9 +69,10 @@ export function LessonView({
   const startedNow = started.lesson.id === lesson.id && started.timeLimitSec === timeLimitSec;
   if (!startedNow) setStarted({ lesson, timeLimitSec });
   const runLesson = startedNow ? started.lesson : lesson;
+  const layoutId = runLayout(runLesson, hindiLayout);
   const targetText = useMemo(
-    () => loopPassage(runLesson.contentText, timeLimitSec ?? DEFAULT_LESSON_SECONDS),
-    [runLesson.contentText, timeLimitSec],
+    () => loopPassage(keyboardText(runLesson.contentText, layoutId), timeLimitSec ?? DEFAULT_LESSON_SECONDS),
+    [runLesson.contentText, layoutId, timeLimitSec],
   );
   // The result comes under the session; bring it into sight when it arrives.
   const resultRef = useRef<HTMLParagraphElement>(null);
@@ -100,7 +104,7 @@ export function LessonView({
             onChange={(event) => onOpen(event.target.value)}
           >
             {visible.map((entry, position) => (
-              <option key={entry.id} value={entry.id}>
+              <option key={entry.id} value={entry.id} disabled={!canStart(entry)}>
                 {exerciseLabel(position + 1, visible.length, entry.title)}
               </option>
             ))}
@@ -143,7 +147,7 @@ export function LessonView({
       <TypingSession
         title={runLesson.title}
         targetText={targetText}
-        layoutId={runLayout(runLesson, hindiLayout)}
+        layoutId={layoutId}
         allowBackspace
         timeLimitSec={timeLimitSec}
         onComplete={onComplete}

@@ -346,12 +346,29 @@ describe("LessonsScreen in the desktop shell", () => {
     expect(core.listLessonsWithProgress).not.toHaveBeenCalled();
   });
 
-  it("keeps a lesson without text from being started", async () => {
-    core.listLessonsWithProgress.mockResolvedValue([lesson({ id: "blank", contentText: "   " }), CORE_LESSONS[2]]);
+  it("passes over a lesson without text everywhere and runs a lesson on characters the keyboard types", async () => {
+    // Lessons from the cloud come as written: one only invisible characters, one with typographic marks.
+    const user = userEvent.setup({ delay: null });
+    const typographic = lesson({ id: "typographic", title: "3. Quotes", contentText: "It\u2019s \u201Cfine\u201D\u00A0\u2014 go" });
+    core.listLessonsWithProgress.mockResolvedValue([
+      CORE_LESSONS[0],
+      lesson({ id: "blank", title: "2. Blank", contentText: " \u200B\u00A0\n" }),
+      typographic,
+    ]);
+    core.recordLessonAttempt.mockResolvedValue({ lesson: CORE_LESSONS[0], passedThisAttempt: false });
     render(<LessonsScreen studentId="stu-1" desktopActive />);
     await listed();
-    const start = row("blank").getByRole("button", { name: "Start Lesson" }) as HTMLButtonElement;
-    expect(start.disabled).toBe(true);
-    expect((row("lesson-en-03").getByRole("button", { name: "Start Lesson" }) as HTMLButtonElement).disabled).toBe(false);
+    expect((row("blank").getByRole("button", { name: "Start Lesson" }) as HTMLButtonElement).disabled).toBe(true);
+
+    await user.click(row("lesson-en-01").getByRole("button", { name: "Practice Again" }));
+    const select = screen.getByRole("combobox", { name: "Select lesson exercise" }) as HTMLSelectElement;
+    expect([...select.options].map((option) => option.disabled)).toEqual([false, true, false]);
+    await user.click(screen.getByRole("button", { name: "Next Exercise" }));
+    expect(select.value).toBe("typographic");
+    expect(session().dataset.target?.startsWith('It\'s "fine" - go ')).toBe(true);
+    await user.click(screen.getByRole("button", { name: "Previous Exercise" }));
+    expect(select.value).toBe("lesson-en-01");
+    await user.click(screen.getByRole("button", { name: "Next Lesson" }));
+    expect(select.value).toBe("typographic");
   });
 });

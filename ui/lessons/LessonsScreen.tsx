@@ -15,6 +15,7 @@ import {
   replaceLesson,
   runLayout,
   saveFailedMessage,
+  startableNeighbour,
   visibleLessons,
   type HindiLessonLayout,
   type LessonLanguage,
@@ -111,8 +112,8 @@ export function LessonsScreen({ studentId, desktopActive }: LessonsScreenProps) 
 
   const openNextLesson = () => {
     if (!openLesson) return;
-    const index = visible.findIndex((lesson) => lesson.id === openLesson.id);
-    if (index >= 0 && index < visible.length - 1) openLessonById(visible[index + 1].id);
+    const next = startableNeighbour(visible, openLesson.id, 1);
+    if (next) openLessonById(next.id);
     else closeLesson();
   };
 

@@ -15,6 +15,7 @@ import {
   progressCaption,
   replaceLesson,
   runLayout,
+  startableNeighbour,
   statusView,
   targetLine,
   visibleLessons,
@@ -93,10 +94,20 @@ describe("lesson rows", () => {
   });
 
   it("refuses to start a lesson without text", () => {
-    expect([canStart(EN), canStart(lesson({ contentText: " \n\t " })), canStart(lesson({ contentText: "" }))]).toEqual([
-      true,
-      false,
-      false,
+    const texts = ["", " \n\t ", "\u200B\u00A0\uFEFF"];
+    expect([canStart(EN), ...texts.map((contentText) => canStart(lesson({ contentText })))]).toEqual([true, false, false, false]);
+  });
+
+  it("finds the nearest lesson that can be started on either side", () => {
+    const list = [lesson({ id: "a" }), lesson({ id: "blank-1", contentText: " " }), lesson({ id: "b" }), lesson({ id: "blank-2", contentText: "" })];
+    const near = (id: string, step: 1 | -1) => startableNeighbour(list, id, step)?.id;
+    expect([near("a", 1), near("b", -1), near("b", 1), near("a", -1), near("blank-1", 1), near("gone", 1)]).toEqual([
+      "b",
+      "a",
+      undefined,
+      undefined,
+      "b",
+      undefined,
     ]);
   });
 });

@@ -4,6 +4,7 @@ import type { BadgeTone, ButtonVariant } from "../app/kit";
 import type { LessonWithProgress, RecordLessonAttemptInput } from "../app/types";
 import type { TypingSnapshot } from "../typing/engine";
 import { LAYOUT_DB_IDS, LAYOUT_LABELS, type LayoutId } from "../typing/layoutIds";
+import { blankToType } from "../typing/keyboardText";
 import type { TypingMetrics } from "../typing/metrics";
 
 export type LessonLanguage = "en" | "hi";
@@ -84,7 +85,21 @@ export function exerciseLabel(position: number, count: number, title: string): s
 
 /** A lesson whose text is blank could never be completed, so it cannot be started. */
 export function canStart(lesson: Pick<LessonWithProgress, "contentText">): boolean {
-  return lesson.contentText.trim() !== "";
+  return !blankToType(lesson.contentText);
+}
+
+/** The nearest lesson before (-1) or after (1) the given one that can be started. */
+export function startableNeighbour<T extends Pick<LessonWithProgress, "id" | "contentText">>(
+  visible: readonly T[],
+  lessonId: string,
+  step: 1 | -1,
+): T | undefined {
+  const index = visible.findIndex((lesson) => lesson.id === lessonId);
+  if (index < 0) return undefined;
+  for (let position = index + step; position >= 0 && position < visible.length; position += step) {
+    if (canStart(visible[position])) return visible[position];
+  }
+  return undefined;
 }
 
 export function runLayout(lesson: Pick<LessonWithProgress, "language">, hindiLayout: HindiLessonLayout): LayoutId {
