@@ -34,17 +34,27 @@ describe("key statistics", () => {
     ["an empty text", ""],
     ["an array", "[1,2]"],
     ["a number", "42"],
-    ["a negative count", '{"a":{"hits":-1,"errors":0}}'],
-    ["more errors than hits", '{"a":{"hits":1,"errors":2}}'],
-    ["a fractional count", '{"a":{"hits":1.5,"errors":0}}'],
-    ["a count as text", '{"a":{"hits":"3","errors":0}}'],
-    ["an entry that is not an object", '{"a":3}'],
-    ["one bad entry among good ones", '{"a":{"hits":2,"errors":1},"b":{"hits":null,"errors":0}}'],
   ])("reads %s as empty, and the next keystroke starts a fresh record", (_what, stored) => {
     localStorage.setItem(KEY_STATS_KEY, stored);
     expect(loadKeyStats()).toEqual({});
     recordKeyStat("z", false);
     expect(JSON.parse(localStorage.getItem(KEY_STATS_KEY)!)).toEqual({ z: { hits: 1, errors: 0 } });
+  });
+
+  it.each([
+    ["a negative count", { hits: -1, errors: 0 }],
+    ["more errors than hits", { hits: 1, errors: 2 }],
+    ["a fractional count", { hits: 1.5, errors: 0 }],
+    ["a count as text", { hits: "3", errors: 0 }],
+    ["a missing count", { hits: null, errors: 0 }],
+    ["a number", 3],
+  ])("skips an entry with %s and keeps the other keys' counts", (_what, bad) => {
+    localStorage.setItem(KEY_STATS_KEY, JSON.stringify({ a: { hits: 2, errors: 1 }, b: bad, c: bad }));
+    expect(loadKeyStats()).toEqual({ a: { hits: 2, errors: 1 } });
+    recordKeyStat("a", false);
+    recordKeyStat("c", true);
+    // The damaged entry not typed stays as it was; the one typed starts counting afresh.
+    expect(JSON.parse(localStorage.getItem(KEY_STATS_KEY)!)).toEqual({ a: { hits: 3, errors: 1 }, b: bad, c: { hits: 1, errors: 1 } });
   });
 
   it("keeps an entry named like an object property apart from the prototype", () => {

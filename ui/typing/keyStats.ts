@@ -41,28 +41,31 @@ function isKeyStat(value: unknown): value is KeyStat {
   return isPlainObject(value) && isCount(value.hits) && isCount(value.errors) && value.errors <= value.hits;
 }
 
-// A record of any other form reads as empty, so the next write starts afresh instead of carrying
-// garbage (or NaN counts) forward.
-function parseKeyStats(text: string | null): KeyStatsMap | null {
+// Text that is not a JSON object reads as empty, so the next write starts afresh. Within an object, an entry
+// of another form (NaN or negative counts) is skipped on reading and left as it was on writing: one damaged
+// entry does not cost the other keys' history.
+function parseRecord(text: string | null): Record<string, unknown> | null {
   if (!text) return null;
-  let parsed: unknown;
   try {
-    parsed = JSON.parse(text);
+    const parsed: unknown = JSON.parse(text);
+    return isPlainObject(parsed) ? parsed : null;
   } catch {
     return null;
   }
-  if (!isPlainObject(parsed)) return null;
+}
+
+function usableEntries(record: Record<string, unknown>): KeyStatsMap {
   const entries: [string, KeyStat][] = [];
-  for (const [key, stat] of Object.entries(parsed)) {
-    if (!isKeyStat(stat)) return null;
-    entries.push([key, { hits: stat.hits, errors: stat.errors }]);
+  for (const [key, stat] of Object.entries(record)) {
+    if (isKeyStat(stat)) entries.push([key, { hits: stat.hits, errors: stat.errors }]);
   }
   return Object.fromEntries(entries);
 }
 
 export function loadKeyStats(): KeyStatsMap {
   try {
-    return parseKeyStats(storage()?.getItem(KEY_STATS_KEY) ?? null) ?? {};
+    const record = parseRecord(storage()?.getItem(KEY_STATS_KEY) ?? null);
+    return record ? usableEntries(record) : {};
   } catch {
     return {};
   }
@@ -74,9 +77,10 @@ export function recordKeyStat(expected: string, error: boolean): void {
   try {
     const store = storage();
     if (!store) return;
-    const map = parseKeyStats(store.getItem(KEY_STATS_KEY)) ?? {};
-    const entry = Object.hasOwn(map, name) ? map[name] : { hits: 0, errors: 0 };
-    const next: KeyStatsMap = { ...map, [name]: { hits: entry.hits + 1, errors: entry.errors + (error ? 1 : 0) } };
+    const record = parseRecord(store.getItem(KEY_STATS_KEY)) ?? {};
+    const stored = Object.hasOwn(record, name) ? record[name] : undefined;
+    const entry = isKeyStat(stored) ? stored : { hits: 0, errors: 0 };
+    const next = { ...record, [name]: { hits: entry.hits + 1, errors: entry.errors + (error ? 1 : 0) } };
     store.setItem(KEY_STATS_KEY, JSON.stringify(next));
   } catch {
     // Storage refused the write: the stored record stays as it was.
