@@ -18,14 +18,14 @@ namespace {
 constexpr auto kDueItemsQuery = db::sql(
     "SELECT ", db::columns<SyncQueueItem>,
     " FROM sync_queue "
-    "WHERE (status = 'PENDING' OR status = 'FAILED') AND (next_retry_at IS NULL OR next_retry_at <= ?1) "
+    "WHERE (status = 'PENDING' OR status = 'FAILED') AND (?3 OR next_retry_at IS NULL OR next_retry_at <= ?1) "
     "ORDER BY id ASC LIMIT ?2");
 
-Result<std::vector<SyncQueueItem>> select_due_items(db::Database& db, const std::string& now) {
+Result<std::vector<SyncQueueItem>> select_due_items(db::Database& db, const std::string& now, Retry retry) {
     VEL_ASSIGN_OR_RETURN(auto guard, db.lock());
     auto stmt = guard.conn().prepare(kDueItemsQuery);
     if (!stmt) return fail("Failed to prepare sync_queue query: " + stmt.error());
-    stmt->bind(1, now).bind(2, kPushBatchLimit);
+    stmt->bind(1, now).bind(2, kPushBatchLimit).bind(3, int64_t{retry == Retry::Now ? 1 : 0});
     return db::read_all<SyncQueueItem>(*stmt,
                                        "Failed to map sync item: ", "Failed to query due sync items: ");
 }
@@ -142,7 +142,7 @@ std::vector<json::Value> build_push_events(const std::vector<SyncQueueItem>& ite
 }
 
 Result<SyncResult> run_sync_pass(db::Database& db, std::string_view app_version, cloud::TokenStore& store,
-                                 const SyncTimeouts& timeouts) {
+                                 const SyncTimeouts& timeouts, Retry retry) {
     VEL_ASSIGN_OR_RETURN(const int64_t pending_before, pending_count(db));
 
     const auto tokens = cloud::load_cloud_tokens(store);
@@ -162,7 +162,7 @@ Result<SyncResult> run_sync_pass(db::Database& db, std::string_view app_version,
     }
 
     VEL_ASSIGN_OR_RETURN(const std::vector<SyncQueueItem> items,
-                         select_due_items(db, util::rfc3339_utc_now()));
+                         select_due_items(db, util::rfc3339_utc_now(), retry));
     if (items.empty()) {
         SyncResult result;
         result.pendingRemaining = pending_before;
@@ -217,9 +217,9 @@ Result<SyncResult> run_sync_pass(db::Database& db, std::string_view app_version,
     return result;
 }
 
-Result<SyncResult> run_sync_pass(db::Database& db, std::string_view app_version) {
+Result<SyncResult> run_sync_pass(db::Database& db, std::string_view app_version, Retry retry) {
     cloud::SecretServiceStore store;
-    return run_sync_pass(db, app_version, store);
+    return run_sync_pass(db, app_version, store, {}, retry);
 }
 
 }  // namespace velmoran::sync

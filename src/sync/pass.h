@@ -121,10 +121,15 @@ Status mark_failed(db::Database& db, const std::vector<SyncQueueItem>& items, st
 json::Value push_event_json(const SyncQueueItem& item);
 std::vector<json::Value> build_push_events(const std::vector<SyncQueueItem>& items);
 
+// Which failed items a pass takes. The background's passes wait for each item's retry time; a pass the
+// student asks for (Sync Now, and the interface's own at start and when the network returns) tries every
+// waiting item at once, so that it never reports all synchronized while items are still waiting.
+enum class Retry { WhenDue, Now };
+
 // One pass with the given token store.
 Result<SyncResult> run_sync_pass(db::Database& db, std::string_view app_version, cloud::TokenStore& store,
-                                 const SyncTimeouts& timeouts = {});
+                                 const SyncTimeouts& timeouts = {}, Retry retry = Retry::WhenDue);
 // One pass with the desktop's credential store.
-Result<SyncResult> run_sync_pass(db::Database& db, std::string_view app_version);
+Result<SyncResult> run_sync_pass(db::Database& db, std::string_view app_version, Retry retry = Retry::WhenDue);
 
 }  // namespace velmoran::sync

@@ -108,6 +108,23 @@ TEST_F(SyncTest, TakesFiftyOldestDueItemsAndLeavesNotYetDueFailuresAlone) {
     EXPECT_EQ(count("SELECT retry_count FROM sync_queue WHERE id = 2"), 1);
 }
 
+TEST_F(SyncTest, APassTheStudentAsksForTriesFailuresBeforeTheirRetryTime) {
+    // Back online after a while: the failures wait minutes for their next try.
+    queue_items(1);
+    exec("UPDATE sync_queue SET status = 'FAILED', retry_count = 5, next_retry_at = '" + utc_in(1800) + "'");
+    auto background = pass();
+    ASSERT_TRUE(background.ok()) << background.error();
+    EXPECT_EQ(background->message, kNothingDueMessage);
+    EXPECT_EQ(background->pendingRemaining, 2);
+
+    auto asked =
+        sync::run_sync_pass(*db, "0.1.62", store, velmoran::testing::short_sync_timeouts(), sync::Retry::Now);
+    ASSERT_TRUE(asked.ok()) << asked.error();
+    EXPECT_EQ(asked->message, "Synced 2 new, 0 already synced, 0 failed.");
+    EXPECT_EQ(asked->pendingRemaining, 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sync_queue WHERE status = 'SYNCED'"), 2);
+}
+
 TEST_F(SyncTest, RetryDelayGrowsThreefoldUpToHalfAnHour) {
     const std::vector<std::pair<int64_t, int64_t>> table{
         {-3, 5}, {0, 5}, {1, 15}, {2, 45}, {3, 135}, {4, 405}, {5, 1215}, {6, 1800}, {7, 1800}, {1000, 1800}};
