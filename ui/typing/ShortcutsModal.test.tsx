@@ -28,16 +28,22 @@ describe("ShortcutsModal", () => {
     expect(screen.getAllByText(INSCRIPT_ALT_CHART[3].keys!)).toHaveLength(1);
   });
 
-  it("shows the same three sections on both typewriter layouts, with their own titles", () => {
-    const bodies = (["hi_remington_gail", "hi_krutidev_010"] as const).map((layoutId) => {
+  it("shows the same three sections on both typewriter layouts, with their own titles and keys", () => {
+    const charts = (["hi_remington_gail", "hi_krutidev_010"] as const).map((layoutId) => {
       const { unmount } = render(<ShortcutsModal open layoutId={layoutId} onClose={() => undefined} />);
       expect(screen.getByRole("heading", { level: 3 }).textContent).toBe(`${LAYOUT_LABELS[layoutId]}${SHORTCUTS_TITLE_SUFFIX}`);
       expect(sections()).toEqual([REMINGTON_HALF_LETTER_CHART_TITLE, REMINGTON_RULES_CHART_TITLE, ALT_CODE_CHART_TITLE]);
-      const body = screen.getByRole("dialog").lastElementChild!.innerHTML;
+      const rows = [...document.querySelectorAll("code")].map((code) => [code.parentElement!.textContent, code.textContent]);
       unmount();
-      return body;
+      return rows;
     });
-    expect(bodies[0]).toBe(bodies[1]);
+    // Kruti Dev 010 types "!" on Shift+1, nothing on Alt+1, and the virama without Shift on "=".
+    const differing = charts[0].flatMap(([row, keys], index) => (charts[1][index][1] === keys ? [] : [[row, charts[1][index][1]]]));
+    expect(differing).toEqual([
+      ["।Kruti Dev: Shift+1 = !Shift + 1", "Shift + A"],
+      ["ह् / द्द / क्तg + Shift+=  /  n + Shift+= + n  /  d + Shift+= + r", "g + =  /  n + = + n  /  d + = + r"],
+      ["!Alt + 33 (या Alt + 1)", "Alt + 33 (या Shift + 1)"],
+    ]);
   });
 
   it("shows the rows' texts exactly, notes under their results", () => {

@@ -9,6 +9,8 @@ import {
   ALT_CODE_CHART_TITLE,
   INSCRIPT_ALT_CHART,
   INSCRIPT_ALT_CHART_TITLE,
+  KRUTIDEV_ALT_CODE_CHART,
+  KRUTIDEV_RULES_CHART,
   REMINGTON_HALF_LETTER_CHART,
   REMINGTON_HALF_LETTER_CHART_TITLE,
   REMINGTON_RULES_CHART,
@@ -52,7 +54,9 @@ function InscriptSections() {
   );
 }
 
-function TypewriterSections() {
+function TypewriterSections({ krutiDev }: { krutiDev: boolean }) {
+  const rules = krutiDev ? KRUTIDEV_RULES_CHART : REMINGTON_RULES_CHART;
+  const altCodes = krutiDev ? KRUTIDEV_ALT_CODE_CHART : ALT_CODE_CHART;
   return (
     <>
       <section>
@@ -72,7 +76,7 @@ function TypewriterSections() {
       <section>
         <h4 className={SECTION_HEADING}>{REMINGTON_RULES_CHART_TITLE}</h4>
         <div className={GRID_WIDE}>
-          {REMINGTON_RULES_CHART.map((row) => (
+          {rules.map((row) => (
             <div
               key={row.result}
               className={`${WIDE_ROW} rounded-lg border border-surface-200 bg-surface-50 px-3 py-2 flex items-center justify-between gap-2`}
@@ -89,7 +93,7 @@ function TypewriterSections() {
       <section>
         <h4 className={SECTION_HEADING}>{ALT_CODE_CHART_TITLE}</h4>
         <div className={GRID_WIDE}>
-          {ALT_CODE_CHART.map((row) => (
+          {altCodes.map((row) => (
             <div
               key={row.result}
               className={`${WIDE_ROW} flex items-center justify-between gap-2 rounded-lg border border-surface-200 bg-surface-50 px-3 py-1.5`}
@@ -136,7 +140,7 @@ export function ShortcutsModal({ open, layoutId, onClose, ref }: ShortcutsModalP
           </Button>
         </div>
         <div ref={bodyRef} tabIndex={0} className="p-5 overflow-y-auto space-y-5 text-sm focus-visible:outline-2 focus-visible:-outline-offset-2 focus-visible:outline-forest-700">
-          {layoutId === "hi_inscript" ? <InscriptSections /> : <TypewriterSections />}
+          {layoutId === "hi_inscript" ? <InscriptSections /> : <TypewriterSections krutiDev={layoutId === "hi_krutidev_010"} />}
         </div>
       </div>
     </div>

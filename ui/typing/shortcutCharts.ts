@@ -46,6 +46,18 @@ export const ALT_CODE_CHART: readonly ChartRow[] = [
   { result: "ह्म / ह्व / हृ / द्द / द्व", code: "Alt + 0201 / 0204 / 0205 / 0209 / 0212" },
 ];
 
+// Kruti Dev 010 has "!" on Shift+1 (Shift+A stays "।"), no Alt output on "1", and the virama and "ृ" swapped
+// on "=": the rows that name those keys are restated for it, and every other row is Remington GAIL's.
+const KRUTIDEV_KEYS: Readonly<Record<string, Partial<ChartRow>>> = {
+  "।": { keys: "Shift + A" },
+  "ह् / द्द / क्त": { keys: "g + =  /  n + = + n  /  d + = + r" },
+  "!": { code: "Alt + 33 (या Shift + 1)" },
+};
+const forKrutiDev = (rows: readonly ChartRow[]): readonly ChartRow[] =>
+  rows.map((row) => ({ ...row, ...KRUTIDEV_KEYS[row.result] }));
+export const KRUTIDEV_RULES_CHART = forKrutiDev(REMINGTON_RULES_CHART);
+export const KRUTIDEV_ALT_CODE_CHART = forKrutiDev(ALT_CODE_CHART);
+
 export const INSCRIPT_ALT_CHART_TITLE = "Inscript Alt / AltGr Shortcuts";
 export const INSCRIPT_ALT_CHART: readonly ChartRow[] = [
   { result: "₹ / ! / / / ?", keys: "Alt+4 / Alt+1 / Alt+2 / Alt+Shift+/" },
