@@ -8,6 +8,7 @@ import { errorText } from "../app/ipc";
 import { useReplyTickets } from "../app/replyTickets";
 import type { LessonWithProgress } from "../app/types";
 import type { TypingSnapshot } from "../typing/engine";
+import { bringSessionIntoSight } from "../typing/typingFocus";
 import {
   attemptInput,
   attemptMessage,
@@ -62,10 +63,12 @@ export function LessonsScreen({ studentId, desktopActive }: LessonsScreenProps) 
     );
   }, [studentId, desktopActive, issue]);
 
-  // Opening, changing or closing a lesson starts at the top of the screen, wherever the list was scrolled.
+  // Opening, changing or closing a lesson starts at the top of the screen, wherever the list was scrolled,
+  // with an open lesson's keyboard and finger guide in sight where the window allows.
   const topRef = useRef<HTMLDivElement>(null);
   useEffect(() => {
     topRef.current?.scrollIntoView?.({ block: "start" });
+    if (openId !== null) bringSessionIntoSight();
   }, [openId]);
 
   // Back on the list, the closed lesson's button takes the focus: the button that closed the lesson is

@@ -59,6 +59,7 @@ import { SessionToolbar } from "./SessionToolbar";
 import { useStableHandlers } from "./stableHandlers";
 import { ShortcutsModal } from "./ShortcutsModal";
 import { ResponseBox, TypingBox } from "./TypingBox";
+import { bringSessionIntoSight } from "./typingFocus";
 import { useHomeRowMode } from "./useHomeRowMode";
 import { buildMistypedWordsDrill } from "./wordComparison";
 
@@ -242,6 +243,7 @@ export function TypingSession({
 
   const boxRef = useRef<HTMLDivElement>(null);
   const responseRef = useRef<HTMLDivElement>(null);
+  const workspaceRef = useRef<HTMLDivElement>(null);
   const fullScreenRef = useRef(false);
   const lastKeyAt = useRef(Number.NEGATIVE_INFINITY);
 
@@ -444,7 +446,8 @@ export function TypingSession({
   const newRunBegan = useEffectEvent(() => onNewRun?.());
   useEffect(() => newRunBegan(), [run]);
 
-  // Every new run starts at the top of the box, with the focus in it. A click on an option's caption that
+  // Every new run starts at the top of the box, with the focus in it and the whole session in sight where the
+  // window allows. A click on an option's caption that
   // started the run (a checkbox's label) moves the focus to the checkbox after the click's handlers have
   // run, so the box takes it from there on the next frame.
   useEffect(() => {
@@ -452,6 +455,7 @@ export function TypingSession({
     if (!box) return;
     box.scrollTop = 0;
     box.focus();
+    if (!fullScreenRef.current) bringSessionIntoSight(workspaceRef.current);
     const frame = requestAnimationFrame(() => {
       const focused = document.activeElement;
       if (focused?.matches('input[type="checkbox"], input[type="radio"]') && !box.closest("[inert]")) box.focus();
@@ -567,7 +571,7 @@ export function TypingSession({
   const m = snapshot.metrics;
 
   const workspace = (
-    <div className="typing-workspace flex flex-col gap-4">
+    <div ref={workspaceRef} className="typing-workspace flex flex-col gap-4">
       <SessionMetrics snapshot={snapshot} />
       <Card>
         <CardBody className="typing-card-body @container flex flex-col gap-3">

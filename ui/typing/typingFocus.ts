@@ -1,5 +1,6 @@
 // The page shows at most one typing box; screens around it reach it here without holding its ref.
 const TYPING_BOX = "[data-typing-box]";
+const WORKSPACE = ".typing-workspace";
 
 /**
  * Gives the typing box the focus on the next frame, unless a layer over the page has made it inert. For
@@ -10,4 +11,17 @@ export function refocusTypingBox(): void {
     const box = document.querySelector<HTMLElement>(TYPING_BOX);
     if (box && !box.closest("[inert]")) box.focus({ preventScroll: true });
   });
+}
+
+/**
+ * Scrolls the screen so that a session opened low on it shows its keyboard and finger guide, as far as that
+ * goes without taking the session's own top out of sight; the screen's controls above it are a scroll away.
+ */
+export function bringSessionIntoSight(workspace = document.querySelector<HTMLElement>(WORKSPACE)): void {
+  const scroller = workspace?.closest("main");
+  if (!workspace || !scroller) return;
+  const area = scroller.getBoundingClientRect();
+  const rect = workspace.getBoundingClientRect();
+  const hidden = Math.min(rect.bottom - area.bottom, rect.top - area.top);
+  if (hidden > 0) scroller.scrollTop += hidden;
 }

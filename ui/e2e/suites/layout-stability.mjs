@@ -21,13 +21,16 @@ const LAYOUT_NAMES = {
 };
 
 /** A drill run on the practice screen, with the typing box focused and the session scrolled into view. */
-async function openSession(context, baseUrl, [width, height], layoutId, time = "3 min") {
+/** Stored preferences of an earlier check (sound off, say) would change the toolbar. */
+async function forgetPreferences(context, baseUrl) {
   const page = await context.newPage();
-  await page.setViewportSize({ width, height });
-  // Stored preferences of an earlier check (sound off, say) would change the toolbar.
   await page.goto(baseUrl);
   await page.evaluate(() => localStorage.clear());
   await page.close();
+}
+
+async function openSession(context, baseUrl, [width, height], layoutId, time = "3 min") {
+  await forgetPreferences(context, baseUrl);
   const opened = await openPracticeRun(context, baseUrl, { layout: LAYOUT_NAMES[layoutId], time });
   await opened.page.setViewportSize({ width, height });
   await opened.page.locator(".typing-workspace").evaluate((el) => el.scrollIntoView({ block: "start" }));
@@ -221,18 +224,22 @@ async function checks({ context, baseUrl, check, artifacts }) {
     });
   }
 
-  for (const layoutId of ["en_qwerty", "hi_inscript"]) {
-    await check(`layout: at 1200x800 the ${layoutId} session shows its keyboard and finger guide at once`, async () => {
-      // The screen's own controls sit above the session; scrolled to the session, all of it is in view.
-      const { page } = await openSession(context, baseUrl, [1200, 800], layoutId);
-      const main = await page.locator("main").evaluate((el) => el.getBoundingClientRect().bottom);
-      const workspace = await page.locator(".typing-workspace").boundingBox();
-      const guide = await page.locator(".typing-finger-guide").boundingBox();
-      expect(workspace.y >= 72, `the session starts at ${workspace.y}, under the header`);
-      expect(guide.y + guide.height <= main, `finger guide ends at ${guide.y + guide.height}, view at ${main}`);
-      await page.screenshot({ path: join(artifacts, `layout-fit-1200x800-${layoutId}.png`) });
-      await page.close();
-    });
+  for (const [width, height] of [[1200, 800], [1366, 768]]) {
+    for (const layoutId of ["en_qwerty", "hi_inscript"]) {
+      await check(`layout: at ${width}x${height} the ${layoutId} session opens with its keyboard and finger guide in sight`, async () => {
+        // The screen's own controls sit above the session; a run opened by a choice scrolls into sight.
+        await forgetPreferences(context, baseUrl);
+        const viewport = { width, height };
+        const { page } = await openPracticeRun(context, baseUrl, { layout: LAYOUT_NAMES[layoutId], time: "10 min", viewport });
+        const main = await page.locator("main").evaluate((el) => el.getBoundingClientRect().bottom);
+        const workspace = await page.locator(".typing-workspace").boundingBox();
+        const guide = await page.locator(".typing-finger-guide").boundingBox();
+        expect(workspace.y >= 72, `the session starts at ${workspace.y}, under the header`);
+        expect(guide.y + guide.height <= main + 0.5, `finger guide ends at ${guide.y + guide.height}, view at ${main}`);
+        await page.screenshot({ path: join(artifacts, `layout-fit-${width}x${height}-${layoutId}.png`) });
+        await page.close();
+      });
+    }
   }
 
   await check("styles: the completion card is forest and the dashboard's update card keeps its colours", async () => {

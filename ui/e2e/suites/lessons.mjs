@@ -44,6 +44,19 @@ export default async function lessonsSuite({ context, baseUrl, check, artifacts 
     await page.close();
   });
 
+  await check("lessons: a lesson opens with its keyboard and finger guide in sight at 1366x768", async () => {
+    const { page, problems } = await openLessons(context, baseUrl);
+    await page.setViewportSize({ width: 1366, height: 768 });
+    await page.locator("main").getByRole("button", { name: "Start Lesson" }).click();
+    const main = await page.locator("main").boundingBox();
+    const guide = await page.locator(".typing-finger-guide").boundingBox();
+    expect(guide.y + guide.height <= main.y + main.height + 0.5, `finger guide ends at ${guide.y + guide.height}, view at ${main.y + main.height}`);
+    expect(await page.getByRole("button", { name: "Back to Lessons" }).isVisible(), "the way back");
+    await page.screenshot({ path: join(artifacts, "lessons-view-1366x768.png") });
+    expectEqual(problems, [], "problems");
+    await page.close();
+  });
+
   await check("lessons: a sample lesson typed to the end passes in Web Preview", async () => {
     const { page, problems } = await openLessons(context, baseUrl);
     try {

@@ -32,9 +32,10 @@ export async function hintedKey(page) {
  * Opens the practice screen from the header on the first drill of a layout with a time limit, on a fresh
  * run with the typing box focused; gives the page and its target text.
  */
-export async function openPracticeRun(context, baseUrl, { layout = "English (QWERTY)", time = "3 min" } = {}) {
+export async function openPracticeRun(context, baseUrl, { layout = "English (QWERTY)", time = "3 min", viewport } = {}) {
   const opened = await openPreview(context, baseUrl);
   const { page } = opened;
+  if (viewport) await page.setViewportSize(viewport);
   await page.locator("header").getByRole("button", { name: "Quick Practice" }).click();
   await main(page).getByText("Recent Practice Sessions", { exact: true }).waitFor();
   await choice(page, "Drills").click();
