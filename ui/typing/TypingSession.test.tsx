@@ -267,6 +267,26 @@ describe("key pipeline", () => {
     pressOutput("hi_remington_gail", HI.ki.slice(0, 1));
     expect(state()).toMatchObject({ typed: HI.ki + HI.ki.slice(0, 1), chars: 3 });
   });
+
+  it.each(["hi_remington_gail", "hi_krutidev_010"] as const)(
+    "on %s retypes a one-key conjunct after one Backspace too many left its first letters, hinted and with no error",
+    async (layoutId) => {
+      const JNYA = "\u091C\u094D\u091E";
+      renderSession({ targetText: `${JNYA}\u093E\u0928`, layoutId, showKeyboardDefault: true });
+      const guideSays = (output: string) =>
+        waitFor(() => expect(screen.getByText(keyHint(layoutId, output)!.instruction)).toBeTruthy());
+      pressOutput(layoutId, JNYA);
+      await guideSays(AA_SIGN);
+      down("Backspace", "Backspace");
+      // No key types ञ alone: the hint names the conjunct's key again.
+      expect(state()).toMatchObject({ typed: JNYA.slice(0, 2), errors: 0, backspaces: 1 });
+      await guideSays(JNYA);
+      pressOutput(layoutId, JNYA);
+      expect(state()).toMatchObject({ typed: JNYA, errors: 0, backspaces: 1 });
+      pressOutput(layoutId, AA_SIGN);
+      expect(state()).toMatchObject({ typed: `${JNYA}\u093E`, errors: 0 });
+    },
+  );
 });
 
 describe("window size", () => {

@@ -21,7 +21,7 @@ import type { BackspaceMode, TypingSnapshot } from "./engine";
 import { FingerGuide } from "./FingerGuide";
 import { useFollowingFrame, useFramesLater } from "./followingFrame";
 import { setWindowFullScreen } from "./fullScreen";
-import { expectedAhead, keyHint, remingtonNextKeyChar } from "./guidance";
+import { conjunctToRetype, expectedAhead, keyHint, remingtonNextKeyChar } from "./guidance";
 import { applyHomeRowMode } from "./homeRow";
 import { KeySound } from "./keySound";
 import { recordKeyStat, touchStreak } from "./keyStats";
@@ -514,6 +514,7 @@ export function TypingSession({
   // Made anew only when the cursor or the composer moves, not for each tick of the clock: a new hint
   // object would draw the keyboard and the guide again.
   const cursor = snapshot.cursor;
+  const characters = snapshot.characters;
   const hint = useMemo(() => {
     if (completed || cursor >= targetUnits.length) return null;
     const output = typewriter
@@ -525,8 +526,13 @@ export function TypingSession({
           composerView.compose,
         )
       : targetUnits[cursor];
-    return applyHomeRowMode(keyHint(layoutId, output), hindi ? homeRowMode : "standard_fj");
-  }, [cursor, completed, targetUnits, typewriter, composerView, layoutId, hindi, homeRowMode]);
+    let next = keyHint(layoutId, output);
+    if (next === null && typewriter && composerView === EMPTY_COMPOSER_VIEW) {
+      const retyped = conjunctToRetype(targetUnits, cursor, (i) => characters[i]?.status === "correct");
+      if (retyped) next = keyHint(layoutId, retyped.conjunct);
+    }
+    return applyHomeRowMode(next, hindi ? homeRowMode : "standard_fj");
+  }, [cursor, completed, targetUnits, typewriter, composerView, characters, layoutId, hindi, homeRowMode]);
   const keyMarks = useMemo(() => ({ hint, pressedCode }), [hint, pressedCode]);
   const shownKeyMarks = useFollowingFrame(keyMarks);
 

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { RemingtonComposer } from "./composer";
 import { TypingEngine } from "./engine";
-import { expectedAhead, keyHint, remingtonNextKeyChar } from "./guidance";
+import { conjunctToRetype, expectedAhead, keyHint, remingtonNextKeyChar } from "./guidance";
 import { applyHomeRowMode } from "./homeRow";
 import { englishKeyHint } from "./keyboard";
 import { keyToText, lookupAltCode, type LayoutId } from "./layouts";
@@ -137,5 +137,24 @@ describe("following the hints", () => {
     ]);
     // The short i of a nukta letter comes first too, once, and the nukta follows its consonant.
     expect(typeByHints("hi_remington_gail", HI.zila).asked).toEqual([SHORT_I, "\u091C", "\u093C", "\u0932", AA_SIGN]);
+  });
+});
+
+describe("conjunctToRetype", () => {
+  const JA = "\u091C";
+  const NYA = "\u091E";
+  const KA = "\u0915";
+  const SSA = "\u0937";
+  const units = (text: string) => Array.from(text);
+  it.each([
+    ["after the first two letters of the conjunct", `${JA}${VIRAMA}${NYA}${AA_SIGN}`, 2, true, { conjunct: `${JA}${VIRAMA}${NYA}`, replace: 2 }],
+    ["after its first letter", `${JA}${VIRAMA}${NYA}`, 1, true, { conjunct: `${JA}${VIRAMA}${NYA}`, replace: 1 }],
+    ["another conjunct", `${KA}${VIRAMA}${SSA}`, 2, true, { conjunct: `${KA}${VIRAMA}${SSA}`, replace: 2 }],
+    ["letters typed wrong", `${JA}${VIRAMA}${NYA}`, 2, false, null],
+    ["a conjunct's half form, which its key does not type", `${JA}${VIRAMA}${NYA}${VIRAMA}`, 2, true, null],
+    ["at the conjunct's start or past it", `${JA}${VIRAMA}${NYA}${AA_SIGN}`, 0, true, null],
+    ["past its end", `${JA}${VIRAMA}${NYA}${AA_SIGN}`, 3, true, null],
+  ] as const)("%s", (_what, target, cursor, right, expected) => {
+    expect(conjunctToRetype(units(target), cursor, () => right)).toEqual(expected);
   });
 });

@@ -49,7 +49,31 @@ export const REMINGTON_COMPOUND_HINTS: readonly CompoundHint[] = [
 ];
 
 // Conjuncts that the typewriter layouts type as one unit.
-const CONJUNCTS: readonly string[] = ["क्ष", "ज्ञ", "श्र", "द्ध", "द्व", "द्य", "त्र"];
+export const CONJUNCTS: readonly string[] = ["क्ष", "ज्ञ", "श्र", "द्ध", "द्व", "द्य", "त्र"];
+
+/**
+ * A one-key conjunct whose first letters stand typed, and right, just before the cursor: one Backspace too
+ * many inside ज्ञ leaves ज्, and no key types ञ alone. The conjunct's key then types it again in their place;
+ * this gives the conjunct and how many typed units it replaces, or null.
+ */
+export function conjunctToRetype(
+  targetUnits: readonly string[],
+  cursor: number,
+  typedRight: (index: number) => boolean,
+): { conjunct: string; replace: number } | null {
+  for (const conjunct of CONJUNCTS) {
+    const units = Array.from(conjunct);
+    for (let replace = 1; replace < units.length && replace <= cursor; replace++) {
+      const start = cursor - replace;
+      if (targetUnits[start + units.length] === VIRAMA) continue;
+      if (!units.every((unit, i) => targetUnits[start + i] === unit)) continue;
+      let right = true;
+      for (let i = start; i < cursor && right; i++) right = typedRight(i);
+      if (right) return { conjunct, replace };
+    }
+  }
+  return null;
+}
 
 /** The longest look-ahead that the next-key rules read. */
 export const LOOKAHEAD_UNITS = 8;

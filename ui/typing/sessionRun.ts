@@ -4,7 +4,7 @@
 import { RemingtonComposer } from "./composer";
 import { RAKAR, REPH } from "./devanagari";
 import { TypingEngine, type BackspaceMode, type TypingSnapshot } from "./engine";
-import { expectedAhead } from "./guidance";
+import { CONJUNCTS, conjunctToRetype, expectedAhead } from "./guidance";
 import { isTypewriterLayout, keyToText, lookupAltCode } from "./layouts";
 import type { LayoutId } from "./layoutIds";
 import { splitUnits, type UnitMode } from "./units";
@@ -226,7 +226,9 @@ export class TypingRun {
     );
     if (!result.buffered && result.commitText === null) return IGNORED;
     const outcome = { handled: true, composer: { buffered: result.buffered, view: this.composerView() } };
-    if (result.commitText !== null) this.commit(result.commitText, result.backspaceUnits, opts, fx, now);
+    if (result.commitText !== null) {
+      this.commit(result.commitText, result.backspaceUnits || this.retypedUnits(result.commitText, opts), opts, fx, now);
+    }
     return outcome;
   }
 
@@ -239,6 +241,14 @@ export class TypingRun {
     this.composer.clearLast();
     this.take(this.engine.backspace(now), fx);
     return SWALLOWED;
+  }
+
+  /** The units before the cursor that a one-key conjunct types again (see `conjunctToRetype`), or 0. */
+  private retypedUnits(text: string, opts: KeyOptions): number {
+    if (!isTypewriterLayout(opts.layoutId) || !CONJUNCTS.includes(text)) return 0;
+    const { cursor, characters } = this.current;
+    const retyped = conjunctToRetype(this.engine.targetUnits, cursor, (i) => characters[i]?.status === "correct");
+    return retyped?.conjunct === text ? retyped.replace : 0;
   }
 
   private expectedAtCursor(): string | null {
