@@ -537,21 +537,22 @@ export function TypingSession({
   const shownKeyMarks = useFollowingFrame(keyMarks);
 
   // After each key, and after a new font size, which wraps the text anew and moves the cursor as a key would.
+  // Not while paused: the pause's layer lies over the text in the box's flow and moves it down, so a scroll
+  // measured then would leave the cursor out of sight once the layer goes; the resume follows it again.
   useLayoutEffect(() => {
-    if (!autoScroll) return;
+    if (!autoScroll || paused) return;
     // Read the layout in the next frame rather than right after React's DOM writes: the frame lays the
     // page out anyway, and reading here would force a layout of its own for every key.
     const frame = requestAnimationFrame(() => scrollToCursor(boxRef.current, responseRef.current));
     return () => cancelAnimationFrame(frame);
-  }, [snapshot.cursor, autoScroll, run, fontSize]);
+  }, [snapshot.cursor, autoScroll, paused, run, fontSize]);
 
   // A box of another width wraps the text anew and moves the cursor without a key; a resized window left
   // it out of sight until the next one. So does the font size, which the box animates: the frame after a
-  // change still measures the old wrap, and only the transition's end has the new one. Full screen builds
-  // the boxes anew, so they are observed again.
+  // change still measures the old wrap, and only the transition's end has the new one.
   useEffect(() => {
     const box = boxRef.current;
-    if (!autoScroll || !box) return;
+    if (!autoScroll || paused || !box) return;
     const follow = () => scrollToCursor(boxRef.current, responseRef.current);
     const onTransitionEnd = (event: TransitionEvent) => {
       if (event.target === box && event.propertyName === "font-size") follow();
@@ -564,7 +565,7 @@ export function TypingSession({
       observer?.disconnect();
       box.removeEventListener("transitionend", onTransitionEnd);
     };
-  }, [autoScroll, fullScreen, examHallMode]);
+  }, [autoScroll, paused, examHallMode]);
 
   const status = paused
     ? { text: "Paused", tone: "amber" as const }
@@ -707,17 +708,14 @@ export function TypingSession({
 
   return (
     <>
-      {fullScreen ? (
-        <div
-          ref={fullScreenLayerRef}
-          className="fixed inset-0 z-50 m-0 overflow-y-auto bg-surface-50 p-2.5 sm:p-4"
-          data-testid="typing-full-screen"
-        >
-          <div className="mx-auto max-w-6xl">{workspace}</div>
-        </div>
-      ) : (
-        workspace
-      )}
+      {/* One tree in both modes: the boxes stay as they are, scrolled where the student left them. */}
+      <div
+        ref={fullScreenLayerRef}
+        className={fullScreen ? "fixed inset-0 z-50 m-0 overflow-y-auto bg-surface-50 p-2.5 sm:p-4" : undefined}
+        data-testid={fullScreen ? "typing-full-screen" : undefined}
+      >
+        <div className={fullScreen ? "mx-auto max-w-6xl" : undefined}>{workspace}</div>
+      </div>
       <ShortcutsModal
         ref={shortcutsRef}
         open={shortcutsOpen}

@@ -141,6 +141,47 @@ export default async function typingSessionSuite({ context, baseUrl, check, arti
     await page.close();
   });
 
+  await check("typing session: the box keeps its place through a pause with a new font size, and through full screen", async () => {
+    const { page, problems, target } = await openPracticeRun(context, baseUrl);
+    await page.keyboard.type(target.slice(0, 130));
+    const cursorInSight = () =>
+      page.evaluate(
+        () =>
+          new Promise((done) =>
+            requestAnimationFrame(() =>
+              requestAnimationFrame(() => {
+                const box = document.querySelector('[aria-label="Typing practice input area"]').getBoundingClientRect();
+                const cursor = document.querySelector("[data-cursor]").getBoundingClientRect();
+                done(cursor.top >= box.top && cursor.bottom <= box.bottom);
+              }),
+            ),
+          ),
+      );
+    expect(await cursorInSight(), "the cursor in sight while typing");
+    // A display change while paused: the pause's layer moves the text while it lies over it.
+    await page.getByRole("button", { name: "Pause", exact: true }).click();
+    await page.getByRole("button", { name: "A+", exact: true }).click();
+    await page.getByRole("button", { name: "Paused — Click to Resume" }).click();
+    await page.getByText("In Progress").waitFor();
+    await page.waitForTimeout(400);
+    expect(await cursorInSight(), "the cursor in sight after the resume");
+
+    // With Auto Scroll off nothing scrolls the box for the student: full screen keeps the box itself, scrolled
+    // as far as its new height allows, instead of a new one at the top of the text.
+    await page.getByRole("checkbox", { name: "Auto Scroll" }).uncheck();
+    await box(page).evaluate((el) => (el.dataset.marked = "yes"));
+    const scrolled = () => box(page).evaluate((el) => [el.dataset.marked, el.scrollTop > 0]);
+    expectEqual(await scrolled(), ["yes", true], "the box before full screen");
+    await page.getByRole("button", { name: "Full Screen" }).click();
+    await page.getByTestId("typing-full-screen").waitFor();
+    expectEqual(await scrolled(), ["yes", true], "the box in full screen");
+    await page.keyboard.press("Escape");
+    await page.getByRole("button", { name: "Full Screen" }).waitFor();
+    expectEqual(await scrolled(), ["yes", true], "the box after full screen");
+    expectEqual(problems, [], "problems");
+    await page.close();
+  });
+
   await check("typing session: the shortcuts chart takes the focus and scrolls from the keyboard", async () => {
     const { page, problems } = await openPracticeRun(context, baseUrl, { layout: "Hindi (Remington Gail)" });
     // The toolbar keeps inert stand-ins of its own.
