@@ -435,13 +435,24 @@ describe("Stop on Error", () => {
     expect(state()).toMatchObject({ typed: MA + KA, errors: 0 });
   });
 
+  it.each([
+    // An upgrade in place (the aa sign and then the e sign make the o sign) would turn a correct letter wrong.
+    ["an upgrade in place", "hi_remington_gail", "\u0930\u093E\u0924", ["\u0930", AA_SIGN, "\u0947"], "\u0930\u093E"],
+    ["a conjunct's key on the last letter", "hi_inscript", `${MA} \u0915`, [MA, " ", "\u0915\u094D\u0937"], `${MA} `],
+  ] as const)("refuses %s whose units do not all match", (_what, layoutId, targetText, outputs, typed) => {
+    renderSession({ targetText, layoutId });
+    stopOnError();
+    for (const output of outputs) pressOutput(layoutId, output);
+    expect(state()).toMatchObject({ typed, errors: 0 });
+  });
+
   it("completes a target that ends in a held half form", () => {
     const onComplete = vi.fn();
     renderSession({ targetText: MA + HI.pHalf, layoutId: "hi_remington_gail", onComplete });
     stopOnError();
     pressOutput("hi_remington_gail", MA);
+    // Nothing follows the half form for it to wait for: its key ends the run.
     pressOutput("hi_remington_gail", HI.pHalf);
-    down(" ", "Space");
     expect(onComplete).toHaveBeenCalledTimes(1);
     expect(state()).toMatchObject({ typed: MA + HI.pHalf, errors: 0 });
   });

@@ -71,6 +71,16 @@ describe("RemingtonComposer", () => {
     expect(typeBlind(keys).map((r) => r.commitText)).toEqual(want);
   });
 
+  it.each([
+    ["a half form", KA + KA_HALF, [KA, KA_HALF], [KA, KA_HALF]],
+    ["two half forms", KA_HALF + KHA_HALF, [KA_HALF, KHA_HALF], [null, KA_HALF + KHA_HALF]],
+  ])("enters %s that ends the text at once", (_name, expected, keys, results) => {
+    const run = typeWithExpected(expected, keys);
+    expect(run.results).toEqual(results);
+    expect(run.entered).toBe(expected);
+    expect(run.composer.hasPendingPrefix()).toBe(false);
+  });
+
   it("enters a held vowel together with an output that does not compose with it", () => {
     const composer = new RemingtonComposer();
     expect(composer.push(A, AA, AA).commitText).toBeNull();

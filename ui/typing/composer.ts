@@ -190,6 +190,11 @@ export class RemingtonComposer {
 
     if (isHalfForm(key) && key !== REPH) {
       const previous = this.pendingHalf;
+      // A half form that ends the text has nothing to wait for; held, it would keep the run from ending.
+      if (la.length > 0 && la.join("") === previous + key) {
+        this.pendingHalf = "";
+        return this.commit(previous + key, key);
+      }
       this.pendingHalf = key;
       return previous !== "" ? this.commit(previous) : HOLD;
     }

@@ -160,7 +160,7 @@ export class TypingRun {
     if (this.isComplete(now, fx)) return;
     const expected = this.engine.targetUnits[this.current.cursor] ?? "";
 
-    if (opts.stopOnError && replace === 0 && expected !== "" && !this.matchesAhead(text)) {
+    if (opts.stopOnError && expected !== "" && !this.matchesFrom(this.current.cursor - replace, text)) {
       // Refused: the typed text stays, and a later in-place upgrade must not reach back past it.
       this.composer.clearLast();
       fx.recordKeyStat(expected, true);
@@ -255,15 +255,16 @@ export class TypingRun {
     return this.engine.targetUnits[this.current.cursor] ?? null;
   }
 
-  /** Whether every unit of the text matches the target from the cursor on; units past the end are not compared. */
-  private matchesAhead(text: string): boolean {
+  /**
+   * Whether every unit of the text matches the target from `start` on, none running past its end. A commit
+   * that replaces typed units (an upgrade in place) is compared from the first unit it replaces, so that a
+   * wrong key cannot turn a correct letter into another.
+   */
+  private matchesFrom(start: number, text: string): boolean {
     const units = splitUnits(text, this.engine.unitMode);
-    const { cursor } = this.current;
     const targets = this.engine.targetUnits;
-    for (let i = 0; i < units.length && cursor + i < targets.length; i++) {
-      if (units[i] !== targets[cursor + i]) return false;
-    }
-    return true;
+    if (start < 0 || start + units.length > targets.length) return false;
+    return units.every((unit, i) => unit === targets[start + i]);
   }
 
   /** True when the run is over, also when its time ran out and the clock has not noticed yet. */
