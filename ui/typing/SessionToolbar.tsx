@@ -12,9 +12,10 @@ import {
   Volume2,
   VolumeX,
 } from "lucide-react";
-import { memo, type MouseEvent, type ReactNode } from "react";
+import { memo, useLayoutEffect, useRef, type MouseEvent, type ReactNode } from "react";
 import { Button } from "../app/kit";
 import { HINDI_FONTS, VOLUME_LABELS, type HindiFont, type SoundVolume } from "./sessionPrefs";
+import { refocusTypingBox } from "./typingFocus";
 
 const ICON = { size: 14, "aria-hidden": true } as const;
 // Made once: React skips an element it has already drawn, so a redraw of the toolbar leaves the icons be.
@@ -84,9 +85,18 @@ function labelOf<T extends string>(labels: readonly T[], shown: T) {
 
 // A control that is not shown keeps its place unseen, so the controls after it do not move.
 function Slot({ shown, children }: { shown: boolean; children: ReactNode }) {
-  if (shown) return children;
+  const slot = useRef<HTMLSpanElement>(null);
+  const wasShown = useRef(shown);
+  // A control hidden while it holds the focus (Pause when the clock ends the run) would leave the keys with
+  // nothing: the typing box takes them.
+  useLayoutEffect(() => {
+    const hidden = wasShown.current && !shown;
+    wasShown.current = shown;
+    const focused = document.activeElement;
+    if (hidden && (focused === document.body || slot.current?.contains(focused))) refocusTypingBox();
+  }, [shown]);
   return (
-    <span className="invisible inline-flex" aria-hidden="true" inert>
+    <span ref={slot} className={shown ? "inline-flex" : "invisible inline-flex"} aria-hidden={!shown || undefined} inert={!shown}>
       {children}
     </span>
   );

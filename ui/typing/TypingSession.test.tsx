@@ -533,6 +533,16 @@ describe("completion", () => {
     expect(document.activeElement).toBe(box());
   });
 
+  it("hands the focus to the box when the clock ends the run while Pause holds it", () => {
+    vi.useFakeTimers({ now: Date.parse("2026-03-01T09:00:00.000Z") });
+    renderSession({ targetText: "abcdef", timeLimitSec: 45 });
+    typeEnglish("a");
+    screen.getByRole("button", { name: "Pause" }).focus();
+    act(() => vi.advanceTimersByTime(46_000));
+    act(() => vi.advanceTimersByTime(100));
+    expect(document.activeElement).toBe(box());
+  });
+
   it.each([false, true])("reports a run that ends at time-up once, also after a pause (strict %s)", (strict) => {
     vi.useFakeTimers({ now: Date.parse("2026-03-01T09:00:00.000Z") });
     const onComplete = vi.fn();
