@@ -1,7 +1,9 @@
 import { describe, expect, it } from "vitest";
 import type { TypingMetrics } from "../typing/metrics";
 import { metricsWith } from "../typing/testing/metrics";
-import { countExamWords } from "./passages";
+import { keyboardText } from "../typing/keyboardText";
+import { typeByHints } from "../typing/testing/typeByHints";
+import { countExamWords, examPassagesFor } from "./passages";
 import { testResultInput } from "../tests/typingTest";
 import { cutWhole, examTargetText, strokeMetricsOf, type TargetOptions } from "./examRun";
 import { EXAM_PRESETS } from "./presets";
@@ -105,6 +107,24 @@ describe("examTargetText", () => {
       ["abc", 10, "abc"],
     ];
     for (const [text, units, expected] of cases) expect(cutWhole(text, units), `${text}@${units}`).toBe(expected);
+  });
+});
+
+describe("every preset's passages", () => {
+  it("end where the hints, followed with Stop on Error, can finish them", () => {
+    // A cut can end on a half form, which the typewriter layouts otherwise hold for the letter after it.
+    const unfinished: string[] = [];
+    for (const preset of EXAM_PRESETS) {
+      const rules = examRuleDefaults(preset);
+      for (const [index, passage] of examPassagesFor(preset).entries()) {
+        const baseText = keyboardText(passage.text, preset.layoutId).trim();
+        const target = examTargetText({ ...rules, baseText, runSeconds: preset.durationSec });
+        const tail = target.slice(target.indexOf(" ", Math.max(0, target.length - 120)) + 1);
+        const walk = typeByHints(preset.layoutId, tail, true);
+        if (!walk.completed || walk.errors > 0) unfinished.push(`${preset.id} #${index + 1}: ${JSON.stringify(walk)}`);
+      }
+    }
+    expect(unfinished).toEqual([]);
   });
 });
 

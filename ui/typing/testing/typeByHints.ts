@@ -1,0 +1,53 @@
+// Types a target through a typing run by following the next-key hints as the view shows them, as a student
+// who presses only the keys the keyboard marks would.
+import { conjunctToRetype, expectedAhead, keyHint, remingtonNextKeyChar } from "../guidance";
+import type { LayoutId } from "../layoutIds";
+import { isTypewriterLayout } from "../layouts";
+import { EMPTY_COMPOSER_VIEW, TypingRun, unitModeOf } from "../sessionRun";
+
+const EFFECTS = { recordKeyStat: () => undefined, playSound: () => undefined, touchStreak: () => undefined };
+const key = (name: string, code: string, shift = false, alt = false) => ({ key: name, code, shift, alt, ctrl: false, meta: false });
+
+export interface HintWalk {
+  completed: boolean;
+  errors: number;
+  /** The expected text where no key was marked, when the walk stopped there. */
+  stuckAt: string | null;
+}
+
+export function typeByHints(layoutId: LayoutId, targetText: string, stopOnError: boolean): HintWalk {
+  const run = new TypingRun(
+    { targetText, allowBackspace: true, backspaceMode: "full", timeLimitSec: null, unitMode: unitModeOf(layoutId) },
+    0,
+  );
+  const opts = { layoutId, layoutEpoch: 0, allowTabs: true, allowParagraphs: true, stopOnError };
+  const units = run.engine.targetUnits;
+  const typewriter = isTypewriterLayout(layoutId);
+  let now = 1;
+  for (let step = 0; step < units.length * 4 && run.snapshot.phase !== "completed"; step++) {
+    const { cursor, characters } = run.snapshot;
+    if (units[cursor] === "\n") {
+      run.keyDown(key("Enter", "Enter"), opts, EFFECTS, now++);
+      continue;
+    }
+    const view = run.composerView();
+    const output = typewriter
+      ? remingtonNextKeyChar(expectedAhead(units, cursor), view.rephTail, view.shortI, view.half, view.compose)
+      : units[cursor];
+    let hint = keyHint(layoutId, output);
+    if (!hint && typewriter && view === EMPTY_COMPOSER_VIEW) {
+      const retyped = conjunctToRetype(units, cursor, (i) => characters[i]?.status === "correct");
+      if (retyped) hint = keyHint(layoutId, retyped.conjunct);
+    }
+    if (!hint) return { completed: false, errors: run.snapshot.metrics.uncorrectedErrors, stuckAt: expectedAhead(units, cursor) };
+    const numpad = /^Alt\+(\d+)$/.exec(hint.altShortcut ?? "");
+    if (hint.needsAlt && numpad && hint.code === "AltLeft") {
+      for (const digit of numpad[1]) run.keyDown(key(digit, `Numpad${digit}`, false, true), opts, EFFECTS, now++);
+      run.keyUp(key("Alt", "AltLeft"), opts, EFFECTS, now++);
+    } else {
+      const name = layoutId === "en_qwerty" ? hint.expectedChar : "x";
+      run.keyDown(key(name, hint.code, hint.needsShift, Boolean(hint.needsAlt)), opts, EFFECTS, now++);
+    }
+  }
+  return { completed: run.snapshot.phase === "completed", errors: run.snapshot.metrics.uncorrectedErrors, stuckAt: null };
+}
