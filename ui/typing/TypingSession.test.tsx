@@ -446,6 +446,17 @@ describe("Stop on Error", () => {
     expect(state()).toMatchObject({ typed, errors: 0 });
   });
 
+  it("refuses a wrong half form held before the one that ends the text, and the hint then names that one", async () => {
+    const onComplete = vi.fn();
+    renderSession({ targetText: `${MA} ${HI.pHalf}`, layoutId: "hi_remington_gail", onComplete, showKeyboardDefault: true });
+    stopOnError();
+    for (const output of [MA, " ", "\u0915\u094D", HI.pHalf]) pressOutput("hi_remington_gail", output);
+    expect(state()).toMatchObject({ typed: `${MA} `, errors: 0 });
+    await waitFor(() => expect(screen.getByText(keyHint("hi_remington_gail", HI.pHalf)!.instruction)).toBeTruthy());
+    pressOutput("hi_remington_gail", HI.pHalf);
+    expect(onComplete).toHaveBeenCalledTimes(1);
+  });
+
   it("completes a target that ends in a held half form", () => {
     const onComplete = vi.fn();
     renderSession({ targetText: MA + HI.pHalf, layoutId: "hi_remington_gail", onComplete });

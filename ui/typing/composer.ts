@@ -190,8 +190,10 @@ export class RemingtonComposer {
 
     if (isHalfForm(key) && key !== REPH) {
       const previous = this.pendingHalf;
-      // A half form that ends the text has nothing to wait for; held, it would keep the run from ending.
-      if (la.length > 0 && la.join("") === previous + key) {
+      // A half form that ends the text has nothing to wait for; held, it would keep the run from ending. One
+      // held wrongly before it goes along, to be judged with it.
+      const rest = la.join("");
+      if (la.length > 0 && (rest === previous + key || rest === key)) {
         this.pendingHalf = "";
         return this.commit(previous + key, key);
       }
