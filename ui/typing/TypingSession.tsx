@@ -21,11 +21,10 @@ import type { BackspaceMode, TypingSnapshot } from "./engine";
 import { FingerGuide } from "./FingerGuide";
 import { useFollowingFrame, useFramesLater } from "./followingFrame";
 import { setWindowFullScreen } from "./fullScreen";
-import { conjunctToRetype, expectedAhead, keyHint, remingtonNextKeyChar } from "./guidance";
+import { nextKeyHint } from "./guidance";
 import { applyHomeRowMode } from "./homeRow";
 import { KeySound } from "./keySound";
 import { recordKeyStat, touchStreak } from "./keyStats";
-import { isTypewriterLayout } from "./layouts";
 import type { LayoutId } from "./layoutIds";
 import { OnScreenKeyboard } from "./OnScreenKeyboard";
 import { buildChunkTexts, chunkSegments } from "./segmentChunks";
@@ -187,7 +186,6 @@ export function TypingSession({
   onNewRun,
 }: TypingSessionProps) {
   const hindi = layoutId !== "en_qwerty";
-  const typewriter = isTypewriterLayout(layoutId);
   const effectiveBackspace: BackspaceMode = backspaceMode ?? (allowBackspace ? "full" : "disabled");
   const effectiveHighlight: HighlightMode = highlightMode ?? (disableLiveHighlight ? "none" : "word_and_error");
 
@@ -517,22 +515,10 @@ export function TypingSession({
   const characters = snapshot.characters;
   const hint = useMemo(() => {
     if (completed || cursor >= targetUnits.length) return null;
-    const output = typewriter
-      ? remingtonNextKeyChar(
-          expectedAhead(targetUnits, cursor),
-          composerView.rephTail,
-          composerView.shortI,
-          composerView.half,
-          composerView.compose,
-        )
-      : targetUnits[cursor];
-    let next = keyHint(layoutId, output);
-    if (next === null && typewriter && composerView === EMPTY_COMPOSER_VIEW) {
-      const retyped = conjunctToRetype(targetUnits, cursor, (i) => characters[i]?.status === "correct");
-      if (retyped) next = keyHint(layoutId, retyped.conjunct);
-    }
+    const typedRight = (index: number) => characters[index]?.status === "correct";
+    const next = nextKeyHint(layoutId, targetUnits, cursor, composerView, typedRight);
     return applyHomeRowMode(next, hindi ? homeRowMode : "standard_fj");
-  }, [cursor, completed, targetUnits, typewriter, composerView, characters, layoutId, hindi, homeRowMode]);
+  }, [cursor, completed, targetUnits, composerView, characters, layoutId, hindi, homeRowMode]);
   const keyMarks = useMemo(() => ({ hint, pressedCode }), [hint, pressedCode]);
   const shownKeyMarks = useFollowingFrame(keyMarks);
 

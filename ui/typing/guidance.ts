@@ -261,3 +261,30 @@ export function keyHint(layoutId: LayoutId, output: string | null | undefined): 
   }
   return null;
 }
+
+/** What the composer holds, as the next-key rules read it. */
+export interface PendingKeys {
+  rephTail: string;
+  half: string;
+  shortI: boolean;
+  compose: string;
+}
+
+/**
+ * The key to press next at the cursor. Where the expected letter has no key of its own and nothing is held,
+ * a one-key conjunct whose first letters stand typed is named again (see `conjunctToRetype`).
+ */
+export function nextKeyHint(
+  layoutId: LayoutId,
+  targetUnits: readonly string[],
+  cursor: number,
+  pending: PendingKeys,
+  typedRight: (index: number) => boolean,
+): KeyHint | null {
+  if (!isTypewriterLayout(layoutId)) return keyHint(layoutId, targetUnits[cursor]);
+  const { rephTail, shortI, half, compose } = pending;
+  const hint = keyHint(layoutId, remingtonNextKeyChar(expectedAhead(targetUnits, cursor), rephTail, shortI, half, compose));
+  if (hint !== null || rephTail !== "" || shortI || half !== "" || compose !== "") return hint;
+  const retyped = conjunctToRetype(targetUnits, cursor, typedRight);
+  return retyped ? keyHint(layoutId, retyped.conjunct) : null;
+}

@@ -4,7 +4,7 @@
 import { RemingtonComposer } from "./composer";
 import { RAKAR, REPH } from "./devanagari";
 import { TypingEngine, type BackspaceMode, type TypingSnapshot } from "./engine";
-import { CONJUNCTS, conjunctToRetype, expectedAhead } from "./guidance";
+import { CONJUNCTS, conjunctToRetype, expectedAhead, type PendingKeys } from "./guidance";
 import { isTypewriterLayout, keyToText, lookupAltCode } from "./layouts";
 import type { LayoutId } from "./layoutIds";
 import { splitUnits, type UnitMode } from "./units";
@@ -42,12 +42,7 @@ export interface RunEffects {
 }
 
 /** The composer's pending state, as the next-key hint reads it. */
-export interface ComposerView {
-  rephTail: string;
-  half: string;
-  shortI: boolean;
-  compose: string;
-}
+export type ComposerView = PendingKeys;
 
 export const EMPTY_COMPOSER_VIEW: ComposerView = Object.freeze({ rephTail: "", half: "", shortI: false, compose: "" });
 

@@ -1,9 +1,8 @@
 // Types a target through a typing run by following the next-key hints as the view shows them, as a student
 // who presses only the keys the keyboard marks would.
-import { conjunctToRetype, expectedAhead, keyHint, remingtonNextKeyChar } from "../guidance";
+import { expectedAhead, nextKeyHint } from "../guidance";
 import type { LayoutId } from "../layoutIds";
-import { isTypewriterLayout } from "../layouts";
-import { EMPTY_COMPOSER_VIEW, TypingRun, unitModeOf } from "../sessionRun";
+import { TypingRun, unitModeOf } from "../sessionRun";
 
 const EFFECTS = { recordKeyStat: () => undefined, playSound: () => undefined, touchStreak: () => undefined };
 const key = (name: string, code: string, shift = false, alt = false) => ({ key: name, code, shift, alt, ctrl: false, meta: false });
@@ -22,7 +21,6 @@ export function typeByHints(layoutId: LayoutId, targetText: string, stopOnError:
   );
   const opts = { layoutId, layoutEpoch: 0, allowTabs: true, allowParagraphs: true, stopOnError };
   const units = run.engine.targetUnits;
-  const typewriter = isTypewriterLayout(layoutId);
   let now = 1;
   for (let step = 0; step < units.length * 4 && run.snapshot.phase !== "completed"; step++) {
     const { cursor, characters } = run.snapshot;
@@ -30,15 +28,7 @@ export function typeByHints(layoutId: LayoutId, targetText: string, stopOnError:
       run.keyDown(key("Enter", "Enter"), opts, EFFECTS, now++);
       continue;
     }
-    const view = run.composerView();
-    const output = typewriter
-      ? remingtonNextKeyChar(expectedAhead(units, cursor), view.rephTail, view.shortI, view.half, view.compose)
-      : units[cursor];
-    let hint = keyHint(layoutId, output);
-    if (!hint && typewriter && view === EMPTY_COMPOSER_VIEW) {
-      const retyped = conjunctToRetype(units, cursor, (i) => characters[i]?.status === "correct");
-      if (retyped) hint = keyHint(layoutId, retyped.conjunct);
-    }
+    const hint = nextKeyHint(layoutId, units, cursor, run.composerView(), (i) => characters[i]?.status === "correct");
     if (!hint) return { completed: false, errors: run.snapshot.metrics.uncorrectedErrors, stuckAt: expectedAhead(units, cursor) };
     const numpad = /^Alt\+(\d+)$/.exec(hint.altShortcut ?? "");
     if (hint.needsAlt && numpad && hint.code === "AltLeft") {
