@@ -614,13 +614,11 @@ describe("the runtime and database cards", () => {
 
   it("makes a backup and shows its path, or the failure; a backup does not read the status again", async () => {
     let backups = 0;
+    const second = deferred<string>();
     const invoke = installShell({
       db_status: DB,
       cloud_auth_status: SIGNED_OUT,
-      create_db_backup: () => {
-        if (++backups === 2) throw "Failed to create backup: disk full";
-        return "/data/backups/velmoran-20260101-000000.db";
-      },
+      create_db_backup: () => (++backups === 2 ? second.promise : "/data/backups/velmoran-20260101-000000.db"),
     });
     const { user } = renderSettings();
     await screen.findByText("/data/velmoran.db");
@@ -630,7 +628,12 @@ describe("the runtime and database cards", () => {
     );
     expect(screen.queryByRole("alert")).toBeNull();
     await user.click(button("Create Backup Now"));
+    // While the next one runs, the last message keeps its room but is neither seen nor read out.
+    expect(screen.getByTestId("backup-message").className).toContain("invisible");
+    expect(screen.getByTestId("backup-message").getAttribute("aria-hidden")).toBe("true");
+    await act(async () => second.reject("Failed to create backup: disk full"));
     await waitFor(() => expect(screen.getByTestId("backup-message").textContent).toBe("Failed to create backup: disk full"));
+    expect(screen.getByTestId("backup-message").className).not.toContain("invisible");
     // The failure reads as one, not in the saved backup's colours.
     expect(screen.getByRole("alert")).toBe(screen.getByTestId("backup-message"));
     expect(screen.getByTestId("backup-message").className).toContain("text-red-700");

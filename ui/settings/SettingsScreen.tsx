@@ -283,7 +283,6 @@ export function SettingsScreen({ desktopActive, health, healthError, onAuthChang
   const handleCreateBackup = async () => {
     const held = focus.hold();
     setBackupRunning(true);
-    setBackupMessage(null);
     const isLive = issue("backup");
     try {
       const path = await createDbBackup();
@@ -563,9 +562,12 @@ export function SettingsScreen({ desktopActive, health, healthError, onAuthChang
                 </span>
               </p>
               {backupMessage !== null && (
-                // A failure is not shown in the colours of a saved backup.
+                // A failure is not shown in the colours of a saved backup. The last message keeps its room
+                // (hidden) while the next backup runs, so the page does not shrink under a student scrolled
+                // to its end and move the button away from the pointer.
                 <p
-                  className={`rounded-lg border px-3 py-2 font-mono text-xs break-all ${
+                  aria-hidden={backupRunning || undefined}
+                  className={`rounded-lg border px-3 py-2 font-mono text-xs break-all ${backupRunning ? "invisible" : ""} ${
                     backupMessage.failed
                       ? "border-red-200 bg-red-50 text-red-700"
                       : "border-emerald-200 bg-emerald-50 text-emerald-800"
