@@ -161,7 +161,7 @@ describe("opening the settings screen", () => {
     const invoke = installShell({});
     const { user } = renderSettings({ desktopActive: false, health: null });
     for (const text of [
-      "Cloud authentication uses the system keyring (Secret Service) inside the desktop app.",
+      "Cloud authentication uses the Secret Service inside the desktop app.",
       "Offline Mode",
       "Update checks run inside the desktop application.",
       "Web Preview Mode",

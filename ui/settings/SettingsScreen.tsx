@@ -307,7 +307,7 @@ export function SettingsScreen({ desktopActive, health, healthError, onAuthChang
       <Card>
         <CardHeader
           title="Cloud Account & Device Registration"
-          subtitle="Optional cloud sync via the system keyring (Secret Service) (never required for offline use)"
+          subtitle="Optional cloud sync via the Secret Service (never required for offline use)"
           action={
             <Badge tone={signedIn ? "emerald" : "neutral"}>
               <Cloud size={12} aria-hidden="true" />
@@ -330,7 +330,7 @@ export function SettingsScreen({ desktopActive, health, healthError, onAuthChang
           )}
           {!desktopActive ? (
             <p className="text-sm text-gray-600">
-              Cloud authentication uses the system keyring (Secret Service) inside the desktop app.
+              Cloud authentication uses the Secret Service inside the desktop app.
             </p>
           ) : signedIn ? (
             <div ref={accountPanelRef} className="space-y-4">

@@ -89,7 +89,7 @@ export default async function settingsSuite({ context, baseUrl, check, artifacts
     await navButton(page, "Settings").click();
     await main(page).getByText("Cloud Account & Device Registration", { exact: true }).waitFor();
     for (const text of [
-      "Cloud authentication uses the system keyring (Secret Service) inside the desktop app.",
+      "Cloud authentication uses the Secret Service inside the desktop app.",
       "Offline Mode",
       "Current version: v0.1.66",
       "Update checks run inside the desktop application.",
