@@ -4,6 +4,7 @@ core and listed first in the history."""
 import datetime
 import os
 import re
+import time
 
 from harness import (
     WORK,
@@ -170,6 +171,7 @@ def english_test(s, student):
         resize(s, rect["width"], rect["height"])
 
     target = start_test(s)
+    keyboard_keeps_the_toolbar_in_place(s, rect)
     check(len(target.split()) == 50 and target.startswith("Consistent daily practice"), f"target {target[:60]!r}")
     check("Strict Mode (No Backspace)" in s.execute("return document.querySelector('main').innerText"), "no strict badge")
     type_text(s, target)
@@ -202,6 +204,40 @@ def english_test(s, student):
     ], f"history row {row}")
     check(row[0] and "Invalid" not in row[0], f"date cell {row[0]!r}")
     screenshot(s, "test-history.png")
+
+
+def keyboard_keeps_the_toolbar_in_place(s, rect):
+    """In a window where the run fits without its keyboard but not with it, showing the keyboard makes the page
+    scroll; the scrollbar's room is kept all along, so the toolbar does not move sideways under the pointer."""
+    places = "return [...document.querySelector('[role=\"toolbar\"]').children].map((el) => el.getBoundingClientRect().x)"
+    heights = "const m = document.querySelector('main'); return [m.scrollHeight, m.clientHeight]"
+    shown = "return !!document.querySelector('[aria-label=\"On-screen keyboard visualization\"]')"
+    try:
+        resize(s, 1400, 1000)
+        s.wait_for("return window.innerHeight > 900")
+        click_button(s, "Show Keyboard")
+        s.wait_for(shown)
+        # The window shrinks until the keyboard no longer fits; the steps are far smaller than the keyboard.
+        for height in range(1000, 640, -40):
+            resize(s, 1400, height)
+            s.wait_for(f"return window.outerHeight === {height}")
+            time.sleep(0.3)
+            scroll, client = s.execute(heights)
+            if scroll > client:
+                break
+        scroll, client = s.execute(heights)
+        check(scroll > client, f"the run overflows with its keyboard: {scroll} in {client}")
+        before = s.execute(places)
+        click_button(s, "Hide Keyboard")
+        s.wait_for(f"return !({shown[7:]})")
+        time.sleep(0.5)
+        scroll, client = s.execute(heights)
+        check(scroll <= client, f"the run fits without its keyboard: {scroll} in {client}")
+        after = s.execute(places)
+        check(after == before, f"toolbar moved: {before} -> {after}")
+        s.wait_for(f"return document.activeElement?.matches('{BOX}')")
+    finally:
+        resize(s, rect["width"], rect["height"])
 
 
 @test

@@ -61,7 +61,10 @@ export function AppShell({
           onSwitchProfile={onSwitchProfile}
           onQuickPractice={() => onNavigate("practice")}
         />
-        <main ref={mainRef} className="flex-1 overflow-y-auto p-3 lg:p-4 flex flex-col">
+        {/* The scrollbar's room is always kept (its track is clear), so a screen that starts or stops
+            overflowing (the keyboard shown, a result card) does not move sideways by its width. The web view
+            ignores `scrollbar-gutter` for these styled scrollbars. */}
+        <main ref={mainRef} className="flex-1 overflow-y-scroll p-3 lg:p-4 flex flex-col">
           <div className="max-w-6xl mx-auto w-full flex-1">{children}</div>
         </main>
         <AppFooter />
