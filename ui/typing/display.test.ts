@@ -11,6 +11,7 @@ import {
 } from "./display";
 import { TypingEngine, type CharacterState, type TypingSnapshot } from "./engine";
 import { HI, WALK_WORDS } from "./testing/hindiTexts";
+import { buildWordIndex, countWords, wordsBegun } from "./sessionFigures";
 import { containsWhiteSpace } from "./units";
 
 describe("buildDisplayUnits", () => {
@@ -33,6 +34,30 @@ describe("buildDisplayUnits", () => {
     const snapshot = typed ? engine.inputChar(typed, 0) : engine.getSnapshot(0);
     const [first] = buildDisplayUnits(HI.raam, true);
     expect(displayUnitStatus(first, snapshot.characters)).toBe(status);
+  });
+
+  // A drill of lone vowel signs: a space and the sign after it are one grapheme cluster.
+  const AA = "\u093E";
+  const II = "\u0940";
+  const SHORT_I = "\u093F";
+  const ANUSVARA = "\u0902";
+  it.each([
+    ["signs after spaces", `${HI.ra} ${AA} ${II}`],
+    ["a run of them", `${HI.ra}${HI.ra} ${II}${II} ${SHORT_I}${SHORT_I}`],
+    ["a sign after a line break and a no-break space", `${HI.ma}\n${AA}\u00A0${ANUSVARA}`],
+    ["a sign in brackets after a comma", `(${HI.ra} , ${II})`],
+  ])("keeps a space apart from the sign after it where the engine counts code points: %s", (_name, target) => {
+    const units = buildDisplayUnits(target, true);
+    // Contiguous over every code point, each unit white space alone or no white space at all.
+    expect(units.map((u) => u.text).join("")).toBe(target.normalize("NFC"));
+    expect(units.at(-1)?.end).toBe(Array.from(target).length);
+    units.forEach((u, i) => {
+      expect(u.start).toBe(i === 0 ? 0 : units[i - 1].end);
+      expect(u.end - u.start).toBe(Array.from(u.text).length);
+      expect(containsWhiteSpace(u.text) && u.text.trim() !== "").toBe(false);
+    });
+    // Every word of the text is begun by the end, as the strip counts them.
+    expect(wordsBegun(buildWordIndex(units), units.length + 1)).toBe(countWords(target));
   });
 
   it("treats positions without an entry as pending", () => {

@@ -54,12 +54,23 @@ export function renderWindow(unit: number, length: number, shownFrom?: number): 
 export function buildDisplayUnits(targetText: string, codePointMode: boolean): DisplayUnit[] {
   const units: DisplayUnit[] = [];
   let p = 0;
-  splitGraphemes(targetText).forEach((text, i) => {
-    // Clusters of an NFC text are NFC themselves, so their code points are the engine's units.
-    const width = codePointMode ? Array.from(text).length : 1;
-    units.push({ key: i, text, start: p, end: p + width });
+  const push = (text: string, width: number) => {
+    units.push({ key: units.length, text, start: p, end: p + width });
     p += width;
-  });
+  };
+  for (const text of splitGraphemes(targetText)) {
+    // Clusters of an NFC text are NFC themselves, so their code points are the engine's units.
+    const codePoints = codePointMode ? Array.from(text) : [text];
+    // A space and the lone vowel sign after it are one cluster (in a drill of signs). Drawn as one, the
+    // sign sits on the space against the letter before it, and the space would not end a word. Where the
+    // engine counts code points, the space is a unit of its own.
+    if (codePoints.length > 1 && containsWhiteSpace(codePoints[0])) {
+      push(codePoints[0], 1);
+      push(text.slice(codePoints[0].length), codePoints.length - 1);
+    } else {
+      push(text, codePoints.length);
+    }
+  }
   return units;
 }
 
