@@ -129,7 +129,12 @@ export function App() {
         return <ExamSimulatorScreen studentId={activeProfile.id} desktopActive={desktop} />;
       case "progress":
         return (
-          <ProgressScreen summary={summary} onPracticeWeakKeys={onPracticeWeakKeys} onResetProgress={onResetProgress} />
+          <ProgressScreen
+            studentId={activeId}
+            summary={summary}
+            onPracticeWeakKeys={onPracticeWeakKeys}
+            onResetProgress={onResetProgress}
+          />
         );
       case "history":
         return <TestHistoryScreen studentId={activeProfile.id} desktopActive={desktop} />;

@@ -149,6 +149,21 @@ describe("ProgressScreen", () => {
     expect(screen.queryByRole("list", { name: "Key accuracy" }) === null).toBe(succeeds);
   });
 
+  it("drops a confirmation asked for one student when another becomes active", async () => {
+    const onResetProgress = vi.fn(() => Promise.resolve());
+    const { rerender } = render(
+      <ProgressScreen studentId="p1" summary={EMPTY_PROGRESS_SUMMARY} onResetProgress={onResetProgress} />,
+    );
+    await userEvent.click(screen.getByRole("button", { name: "Reset Student Progress" }));
+    expect(screen.getByRole("button", { name: "Confirm Reset All Progress" })).toBeTruthy();
+    rerender(<ProgressScreen studentId="p2" summary={EMPTY_PROGRESS_SUMMARY} onResetProgress={onResetProgress} />);
+    expect(screen.queryByRole("button", { name: "Confirm Reset All Progress" })).toBeNull();
+    // Nor does it come back with the first student.
+    rerender(<ProgressScreen studentId="p1" summary={EMPTY_PROGRESS_SUMMARY} onResetProgress={onResetProgress} />);
+    expect(screen.queryByRole("button", { name: "Confirm Reset All Progress" })).toBeNull();
+    expect(onResetProgress).not.toHaveBeenCalled();
+  });
+
   it("a reset that settles after the screen closed changes nothing and throws nothing", async () => {
     const pending = deferred();
     const errors = vi.spyOn(console, "error").mockImplementation(() => undefined);

@@ -16,13 +16,21 @@ export interface ProgressScreenProps {
   onPracticeWeakKeys?: (language: "hi" | "en") => void;
   /** Resets the student's progress; without it there is no reset row. */
   onResetProgress?: () => Promise<void>;
+  /** The student the figures belong to: a reset confirmed after a switch of student would reset the other one. */
+  studentId?: string;
 }
 
 const TILE_ICONS = [Gauge, Target, Clock, CircleCheck];
 
-export function ProgressScreen({ summary, onPracticeWeakKeys, onResetProgress }: ProgressScreenProps) {
+export function ProgressScreen({ summary, onPracticeWeakKeys, onResetProgress, studentId = "" }: ProgressScreenProps) {
   const [filter, setFilter] = useState<HeatMapFilter>("all");
   const [confirming, setConfirming] = useState(false);
+  // The question holds only for the student it was asked for; after a switch the row starts again.
+  const [shownStudent, setShownStudent] = useState(studentId);
+  if (shownStudent !== studentId) {
+    setShownStudent(studentId);
+    setConfirming(false);
+  }
   const [resetting, setResetting] = useState(false);
   const mounted = useMounted();
   // Read on every rendering, so a reset's clearing of local storage shows at once.
