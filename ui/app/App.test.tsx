@@ -343,6 +343,30 @@ describe("App inside the shell", () => {
     expect(screen.queryByText("10 WPM")).toBeNull();
   });
 
+  it("shows no figures of the last student under the next one's name while the next one's summary is read", async () => {
+    let profiles = [profile("p1", "Asha", true), profile("p2", "Ravi")];
+    const pending: ((value: unknown) => void)[] = [];
+    installShell({
+      app_health_check: {},
+      list_student_profiles: () => profiles,
+      cloud_auth_status: AUTH_OUT,
+      check_app_updates: NO_UPDATE,
+      get_student_progress_summary: ({ studentId }: Record<string, unknown>) =>
+        studentId === "p2" ? new Promise((resolve) => pending.push(resolve)) : summary(50),
+      set_active_student_profile: ({ profileId }: Record<string, unknown>) => {
+        profiles = profiles.map((p) => ({ ...p, isActive: p.id === profileId }));
+        return profiles.find((p) => p.id === profileId);
+      },
+    });
+    render(<App />);
+    await screen.findByText("50 WPM");
+    await userEvent.selectOptions(await screen.findByRole("combobox", { name: "Switch Student Profile" }), "p2");
+    await waitFor(() => expect(pending.length).toBe(1));
+    expect(screen.queryByText("50 WPM")).toBeNull();
+    await act(async () => pending[0](summary(25)));
+    expect(screen.getByText("25 WPM")).toBeTruthy();
+  });
+
   it("runs profile operations through the core and reloads; a refused switch from the header is ignored", async () => {
     let profiles = [profile("p1", "Asha", true), profile("p2", "Ravi")];
     const invoke = installShell({

@@ -34,7 +34,7 @@ export function App() {
 
   const [route, setRoute] = useState<RouteId>("dashboard");
   const [layoutId, setLayoutId] = useState<LayoutId>("en_qwerty");
-  const [summary, setSummary] = useState<ProgressSummary>(EMPTY_PROGRESS_SUMMARY);
+  const [summaryOf, setSummaryOf] = useState<{ studentId: string; summary: ProgressSummary } | null>(null);
   const [initialMode, setInitialMode] = useState<PracticeMode | undefined>(undefined);
 
   const mountedRef = useMounted();
@@ -49,6 +49,9 @@ export function App() {
   const studentName = shownStudentName(activeProfile, cloud);
 
   const activeId = activeProfile.id;
+  // Until the new student's summary arrives (or when it cannot be read), no figures rather than the last
+  // student's under the new name.
+  const summary = summaryOf?.studentId === activeId ? summaryOf.summary : EMPTY_PROGRESS_SUMMARY;
   // A new object on every change of screen or active profile: what a reset's reply must still find.
   const viewRef = useRef<object>({});
   useEffect(() => {
@@ -62,7 +65,7 @@ export function App() {
     let current = true;
     getStudentProgressSummary(activeId)
       .then((next) => {
-        if (current) setSummary(next);
+        if (current) setSummaryOf({ studentId: activeId, summary: next });
       })
       .catch(ignore);
     return () => {
@@ -80,12 +83,13 @@ export function App() {
   const onResetProgress = async () => {
     if (desktop) {
       const view = viewRef.current;
-      await resetStudentProgress(activeProfile.id);
-      const next = await getStudentProgressSummary(activeProfile.id);
+      const studentId = activeProfile.id;
+      await resetStudentProgress(studentId);
+      const next = await getStudentProgressSummary(studentId);
       // Another screen or student since then has read its own summary; this one would overwrite it.
-      if (mountedRef.current && viewRef.current === view) setSummary(next);
+      if (mountedRef.current && viewRef.current === view) setSummaryOf({ studentId, summary: next });
     } else {
-      setSummary(EMPTY_PROGRESS_SUMMARY);
+      setSummaryOf(null);
     }
     clearKeyStatsAndStreak();
   };
