@@ -297,6 +297,31 @@ describe("LessonsScreen in the desktop shell", () => {
     expect(screen.getByText("Hindi (Inscript)")).toBeTruthy();
   });
 
+  it.each([
+    ["Next Lesson", true],
+    ["Back to Lessons", false],
+  ])("keeps a late attempt's message from the lesson opened after %s", async (button, next) => {
+    const user = userEvent.setup({ delay: null });
+    const attempts = [deferred<LessonAttemptResult>(), deferred<LessonAttemptResult>()];
+    core.listLessonsWithProgress.mockResolvedValueOnce(CORE_LESSONS);
+    core.recordLessonAttempt.mockReturnValueOnce(attempts[0].promise).mockReturnValueOnce(attempts[1].promise);
+    render(<LessonsScreen studentId="stu-1" desktopActive />);
+    await listed();
+    await user.click(row("lesson-en-02").getByRole("button", { name: /Lesson/ }));
+    run.metrics = metrics(40, 99);
+    await user.click(screen.getByRole("button", { name: "Finish run" }));
+    // A slow save: the student moves on before its reply.
+    await user.click(screen.getByRole("button", { name: button }));
+    if (!next) await user.click(row("lesson-en-03").getByRole("button", { name: "Start Lesson" }));
+    expect(session().dataset.title).toBe(CORE_LESSONS[2].title);
+    await act(async () => attempts[0].resolve({ lesson: { ...CORE_LESSONS[1], status: "completed" }, passedThisAttempt: true }));
+    expect(screen.queryByTestId("lesson-result")).toBeNull();
+    // The next attempt's own message shows.
+    await user.click(screen.getByRole("button", { name: "Finish run" }));
+    await act(async () => attempts[1].reject("database is locked"));
+    expect(screen.getByTestId("lesson-result").textContent).toContain("database is locked");
+  });
+
   it("empties the list for another student and keeps a late attempt out of it", async () => {
     const user = userEvent.setup({ delay: null });
     const attempt = deferred<LessonAttemptResult>();
@@ -319,7 +344,8 @@ describe("LessonsScreen in the desktop shell", () => {
     await act(async () => secondLoad.resolve(CORE_LESSONS));
     expect(session().dataset.title).toBe(CORE_LESSONS[2].title);
     await act(async () => attempt.resolve({ lesson: { ...CORE_LESSONS[2], status: "completed" }, passedThisAttempt: true }));
-    expect(screen.getByRole("status").textContent).toMatch(/^Lesson passed and saved!/);
+    // The earlier student's verdict is not read out as this one's.
+    expect(screen.queryByTestId("lesson-result")).toBeNull();
     await user.click(screen.getByRole("button", { name: "Back to Lessons" }));
     expect(row("lesson-en-03").getByText("Not Started")).toBeTruthy();
 

@@ -85,13 +85,18 @@ export function LessonsScreen({ studentId, desktopActive }: LessonsScreenProps) 
   const visible = useMemo(() => visibleLessons(lessons, language), [lessons, language]);
   const openLesson = openId === null ? undefined : lessons.find((lesson) => lesson.id === openId);
 
-  const openLessonById = (id: string) => {
+  /** Drops the message of the last attempt; one still on its way will not land under another lesson. */
+  const clearResult = () => {
+    issue("result");
     setResult(null);
+  };
+  const openLessonById = (id: string) => {
+    clearResult();
     setOpenId(id);
   };
   const closeLesson = () => {
     returnTo.current = openId;
-    setResult(null);
+    clearResult();
     setOpenId(null);
   };
 
@@ -102,14 +107,18 @@ export function LessonsScreen({ studentId, desktopActive }: LessonsScreenProps) 
       setResult(previewVerdict(snapshot.metrics, lesson));
       return;
     }
-    // The list takes the reply only while it still shows this student; the message is shown regardless.
+    // The list takes the reply while it still shows this student; the message while this attempt's lesson is
+    // still open for them.
     const live = issue(`attempt:${lesson.id}`);
+    const shown = issue("result");
     recordLessonAttempt(attemptInput(studentId, lesson, runLayout(lesson, hindiLayout), snapshot, startedAt)).then(
       (reply) => {
         if (live()) setLessons((list) => replaceLesson(list, reply.lesson));
-        setResult(attemptMessage(reply.passedThisAttempt, reply.lesson, snapshot.metrics, lesson));
+        if (shown()) setResult(attemptMessage(reply.passedThisAttempt, reply.lesson, snapshot.metrics, lesson));
       },
-      (error: unknown) => setResult(saveFailedMessage(errorText(error))),
+      (error: unknown) => {
+        if (shown()) setResult(saveFailedMessage(errorText(error)));
+      },
     );
   };
 
