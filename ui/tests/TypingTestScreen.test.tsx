@@ -360,6 +360,27 @@ describe("running a test", () => {
     expect(screen.getByTestId("test-result-card").textContent).toContain("Passed");
   });
 
+  it.each([
+    ["a new run", false],
+    ["a new run that fails to save", true],
+  ])("shows a slow save's card and failure only under its own run, not under %s", async (_name, fails) => {
+    const save = deferred<TypingTestResult>();
+    api.saveTypingTestResult.mockReturnValue(save.promise);
+    renderScreen();
+    await waitFor(() => expect(heading()).toContain("(3)"));
+    await userEvent.click(startButton());
+    await complete();
+    // Finish & View Summary, then the next test, before the core has answered.
+    await act(async () => session.props?.onNext?.());
+    await userEvent.click(startButton());
+    await act(async () => (fails ? save.reject("database is locked") : save.resolve(result("slow", true))));
+    expect(screen.queryByTestId("test-result-card")).toBeNull();
+    expect(screen.queryByRole("alert")).toBeNull();
+    // The stored run still joins the recent results.
+    await userEvent.click(screen.getByRole("button", { name: "Exit Test" }));
+    expect(screen.queryAllByRole("listitem")).toHaveLength(fails ? 0 : 1);
+  });
+
   it("drops a save's reply that arrives after the next profile switch", async () => {
     const save = deferred<TypingTestResult>();
     api.saveTypingTestResult.mockReturnValue(save.promise);

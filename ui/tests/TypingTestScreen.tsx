@@ -189,14 +189,20 @@ export function TypingTestScreen({ studentId, targetWpm, desktopActive, layoutId
     );
     if (!plan) return;
     serialRef.current += 1;
-    setSavedResult(null);
+    dropResult();
     setSaveMessage(null);
     setLastSnapshot(null);
     setActive({ plan, serial: serialRef.current });
   };
 
-  const backToConfiguration = () => {
+  /** Drops the last run's card; a save still on its way will not show it under the next run. */
+  const dropResult = () => {
+    issue("result");
     setSavedResult(null);
+  };
+
+  const backToConfiguration = () => {
+    dropResult();
     setActive(null);
   };
 
@@ -225,15 +231,18 @@ export function TypingTestScreen({ studentId, targetWpm, desktopActive, layoutId
       setSaveMessage(GUEST_NOT_SAVED_MESSAGE);
       return;
     }
+    // Every stored run joins the recent list while the screen shows this student; the card and the failure
+    // text only while this run is still the one on screen.
     const belongsHere = issue(`save-${++saveCounter.current}`);
+    const shown = issue("result");
     saveTypingTestResult(input).then(
       (record) => {
         if (!belongsHere()) return;
-        setSavedResult(record);
+        if (shown()) setSavedResult(record);
         setRecentResults((list) => [record, ...list].slice(0, RECENT_RESULTS_LIMIT));
       },
       (error: unknown) => {
-        if (belongsHere()) setSaveMessage(resultNotSavedMessage(errorText(error)));
+        if (shown()) setSaveMessage(resultNotSavedMessage(errorText(error)));
       },
     );
   };
@@ -250,7 +259,7 @@ export function TypingTestScreen({ studentId, targetWpm, desktopActive, layoutId
             {plan.backspaceMode === "disabled" && <Badge tone="amber">Strict Mode (No Backspace)</Badge>}
             {plan.wordLimit !== null && <Badge tone="neutral">Word Limit: {plan.wordLimit}</Badge>}
           </div>
-          <Button variant="outline" size="sm" onClick={() => setActive(null)}>
+          <Button variant="outline" size="sm" onClick={backToConfiguration}>
             Exit Test
           </Button>
         </div>
