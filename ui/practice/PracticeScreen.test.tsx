@@ -335,6 +335,24 @@ describe("PracticeScreen", () => {
     expect(screen.queryByRole("status")).toBeNull();
   });
 
+  it.each([
+    ["a layout button", () => userEvent.click(screen.getByRole("button", { name: "English (QWERTY)" }))],
+    ["a drill button", () => userEvent.click(drillButtons()[1])],
+    ["Next Drill", async () => act(() => session().onNext?.())],
+  ])("keeps a slow save's line from the drill opened by %s, and still lists the run", async (_, action) => {
+    const save = deferred<PracticeSession>();
+    api.savePracticeSession.mockReturnValue(save.promise);
+    setup({ desktopActive: true, layoutId: "hi_inscript" });
+    await act(async () => {});
+    // The save does not answer yet.
+    act(() => void session().onComplete?.(snapshot(), "2026-03-01T10:00:00.000Z"));
+    await action();
+    api.listRecentPracticeSessions.mockResolvedValue([row("r-1", 30, 90, 60)]);
+    await act(async () => save.resolve(row("r-1", 30, 90, 60)));
+    expect(screen.queryByRole("status")).toBeNull();
+    expect(within(screen.getByRole("list", { name: "Recent practice sessions" })).getAllByRole("listitem")).toHaveLength(1);
+  });
+
   it("saves a completed run for the student and lists it", async () => {
     const saved = row("r-1", 37.5, 96.25, 30);
     api.savePracticeSession.mockResolvedValue(saved);

@@ -146,9 +146,14 @@ export function PracticeScreen({ studentId, desktopActive, layoutId, onChangeLay
   // the next student gets a fresh session. A run still being typed is left alone (it is stored for whoever
   // is active).
   const runEnded = useRef(false);
+  /** Drops the line about the last save; one still on its way will not land under another drill. */
+  const clearMessage = () => {
+    ticket("message");
+    setMessage(null);
+  };
   const [sessionEpoch, setSessionEpoch] = useState(0);
   useStudentSwitch(studentId, () => {
-    setMessage(null);
+    clearMessage();
     if (!runEnded.current) return;
     runEnded.current = false;
     setSessionEpoch((epoch) => epoch + 1);
@@ -165,19 +170,19 @@ export function PracticeScreen({ studentId, desktopActive, layoutId, onChangeLay
       return;
     }
     const live = ticket("save");
+    const shown = ticket("message");
     try {
       await savePracticeSession(practiceSessionInput(studentId, layoutId, snapshot, startedAt));
     } catch (error) {
-      if (live()) setMessage(SAVE_FAILED_PREFIX + errorText(error));
+      if (shown()) setMessage(SAVE_FAILED_PREFIX + errorText(error));
       return;
     }
-    if (!live()) return;
-    setMessage(SAVED_MESSAGE);
-    await reloadRecentSessions();
+    if (shown()) setMessage(SAVED_MESSAGE);
+    if (live()) await reloadRecentSessions();
   };
 
   const chooseLayout = (next: LayoutId) => {
-    setMessage(null);
+    clearMessage();
     setDrillIndex(0);
     const nextLanguage = languageOf(next);
     if (mode === "weak_keys" && nextLanguage !== language) {
@@ -192,12 +197,12 @@ export function PracticeScreen({ studentId, desktopActive, layoutId, onChangeLay
   };
 
   const chooseDrill = (index: number) => {
-    setMessage(null);
+    clearMessage();
     setDrillIndex(index);
   };
 
   const nextDrill = () => {
-    setMessage(null);
+    clearMessage();
     setDrillIndex((index) => (index + 1) % drills.length);
   };
 
