@@ -202,8 +202,15 @@ describe("ReportsScreen", () => {
       screen.getByRole("button", { name: "Print / Save PDF" }),
       screen.getByRole("button", { name: "Print / Save Certificate PDF" }),
     ];
-    for (const button of buttons) await userEvent.click(button);
-    expect(print).toHaveBeenCalledTimes(2);
+    // A second apart: clicks right behind a print are taken as ones made while its dialog held the page.
+    let now = 0;
+    vi.spyOn(performance, "now").mockImplementation(() => now);
+    for (const button of buttons) {
+      await userEvent.click(button);
+      await waitFor(() => expect(titles.length).toBeGreaterThan(0));
+      now += 1000;
+    }
+    await waitFor(() => expect(print).toHaveBeenCalledTimes(2));
     expect(titles).toEqual(["Progress Report Asha Verma", "Certificate VLR-2026-AAAA0001"]);
     expect(document.title).toBe("Velmoran Typing Tutor");
     for (const element of [...buttons, screen.getByRole("group", { name: "Certificates" })]) {

@@ -1,0 +1,36 @@
+import { afterEach, beforeEach, expect, it, vi } from "vitest";
+import { printDocument } from "./printDocument";
+
+let clock = 10_000;
+beforeEach(() => {
+  vi.useFakeTimers({ toFake: ["setTimeout"] });
+  vi.spyOn(performance, "now").mockImplementation(() => clock);
+});
+afterEach(() => {
+  vi.useRealTimers();
+  vi.restoreAllMocks();
+});
+
+it("prints once for a double click, whether the second comes before the dialog or right after it closes", () => {
+  const titles: string[] = [];
+  // The dialog holds the page for two seconds; a click made meanwhile is handled as soon as it closes.
+  vi.spyOn(window, "print").mockImplementation(() => {
+    titles.push(document.title);
+    clock += 2000;
+  });
+  document.title = "Velmoran";
+  printDocument("Certificate VLR-1");
+  printDocument("Certificate VLR-1"); // before the dialog opened
+  vi.runAllTimers();
+  clock += 20;
+  printDocument("Certificate VLR-1"); // waited behind the dialog
+  vi.runAllTimers();
+  expect(titles).toEqual(["Certificate VLR-1"]);
+  expect(document.title).toBe("Velmoran");
+
+  // A print asked for afterwards is a print of its own.
+  clock += 1000;
+  printDocument("Progress Report Asha");
+  vi.runAllTimers();
+  expect(titles).toEqual(["Certificate VLR-1", "Progress Report Asha"]);
+});
