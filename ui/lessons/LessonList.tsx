@@ -3,6 +3,7 @@ import { Circle, CircleCheck, CirclePlay, type LucideIcon } from "lucide-react";
 import { Badge, Button, Card, CardBody, CardHeader } from "../app/kit";
 import { ChoiceButtons, type Choice } from "./ChoiceButtons";
 import type { LessonWithProgress } from "../app/types";
+import { SignText } from "../typing/SignText";
 import {
   COURSE_HEADINGS,
   bestFigures,
@@ -146,7 +147,7 @@ function LessonRow({
             <p
               className={`text-sm font-semibold text-gray-900 break-words ${lesson.language === "hi" ? "font-hindi" : ""}`}
             >
-              {lesson.title}
+              <SignText text={lesson.title} />
             </p>
             <Badge tone={view.tone}>{view.badge}</Badge>
           </div>

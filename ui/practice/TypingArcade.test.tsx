@@ -6,6 +6,7 @@ import { keyHint } from "../typing/guidance";
 import type { LayoutId } from "../typing/layoutIds";
 import { EN_GAME_WORDS, GAME_HIGHSCORES_KEY } from "./arcadeData";
 import { PENDING_PREFIX_NOTE } from "./arcadeTexts";
+import { wholeText } from "../typing/testing/wholeText";
 import { TypingArcade } from "./TypingArcade";
 
 // Every random choice picks the first entry: the word is always "accuracy", nothing new enters a board.
@@ -223,13 +224,13 @@ describe("Hindi input", () => {
     expect(field().className).toContain("font-hindi");
     press("hi_remington_gail", SHORT_I);
     expect((field() as HTMLInputElement).value).toBe("");
-    expect(screen.getByText(PENDING_PREFIX_NOTE)).toBeTruthy();
+    expect(screen.getByText(wholeText(PENDING_PREFIX_NOTE))).toBeTruthy();
     fireEvent.keyDown(field(), { key: "Backspace", code: "Backspace" });
-    expect(screen.queryByText(PENDING_PREFIX_NOTE)).toBeNull();
+    expect(screen.queryByText(wholeText(PENDING_PREFIX_NOTE))).toBeNull();
     press("hi_remington_gail", SHORT_I);
     press("hi_remington_gail", "क");
     expect((field() as HTMLInputElement).value).toBe("कि");
-    expect(screen.queryByText(PENDING_PREFIX_NOTE)).toBeNull();
+    expect(screen.queryByText(wholeText(PENDING_PREFIX_NOTE))).toBeNull();
     fireEvent.keyDown(field(), { key: "Backspace", code: "Backspace" });
     expect((field() as HTMLInputElement).value).toBe("क");
   });

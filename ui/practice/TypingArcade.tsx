@@ -28,6 +28,7 @@ import { useInertOutside } from "../app/useInertOutside";
 import { useAltGraphLatch } from "../typing/altGraph";
 import { setWindowFullScreen } from "../typing/fullScreen";
 import { LAYOUT_LABELS, type LayoutId } from "../typing/layoutIds";
+import { SignText } from "../typing/SignText";
 import { PlayArea } from "./ArcadeBoards";
 import { GAME_DURATIONS, GAME_TABS } from "./arcadeData";
 import { ArcadeGame, BOARD_TICK_MS, CLOCK_TICK_MS, hasBoard, levelOf, type RandomSource } from "./arcadeGame";
@@ -326,7 +327,7 @@ function Arcade({ layoutId, random }: TypingArcadeProps) {
               className="absolute inset-x-0 bottom-full text-center text-xs leading-4 font-medium text-amber-700"
               data-testid="pending-prefix"
             >
-              {PENDING_PREFIX_NOTE}
+              <SignText text={PENDING_PREFIX_NOTE} />
             </p>
           )}
           <input

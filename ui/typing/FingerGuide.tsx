@@ -1,4 +1,5 @@
 import { HandDiagram } from "./HandDiagram";
+import { SignText } from "./SignText";
 import { FINGER_NAMES, LEFT_HAND_FINGER_BARS, RIGHT_HAND_FINGER_BARS, type FingerId, type KeyHint } from "./keyboard";
 
 export interface FingerGuideProps {
@@ -35,7 +36,7 @@ export function FingerGuide({ hint = null }: FingerGuideProps) {
       </div>
       <div className="sm:text-right">
         <p className="text-xs font-bold uppercase tracking-wide text-orange-600">Finger Guide</p>
-        <p className="font-hindi font-medium text-forest-800">{hint ? hint.instruction : FINGER_GUIDE_IDLE_TEXT}</p>
+        <p className="font-hindi font-medium text-forest-800">{hint ? <SignText text={hint.instruction} /> : FINGER_GUIDE_IDLE_TEXT}</p>
         {hint && (
           <p className="text-xs text-gray-500" data-testid="finger-guide-detail">
             Active finger: <strong className="text-forest-800">{FINGER_NAMES[hint.finger]}</strong>

@@ -8,6 +8,7 @@ import { recordKeyStat, touchStreak } from "./keyStats";
 import { lookupAltCode } from "./layouts";
 import type { LayoutId } from "./layoutIds";
 import { MISTYPED_TITLE_SUFFIX, PENDING_SHORT_I_BADGE } from "./sessionTexts";
+import { wholeText } from "./testing/wholeText";
 import { HI } from "./testing/hindiTexts";
 import { TypingSession, type TypingSessionProps } from "./TypingSession";
 
@@ -170,13 +171,13 @@ describe("key pipeline", () => {
   it("shows the pending badge while the short i is held and types the syllable after it", () => {
     renderSession({ targetText: HI.ki, layoutId: "hi_remington_gail" });
     pressOutput("hi_remington_gail", SHORT_I);
-    expect(screen.getByText(PENDING_SHORT_I_BADGE)).toBeTruthy();
+    expect(screen.getByText(wholeText(PENDING_SHORT_I_BADGE))).toBeTruthy();
     down("Backspace", "Backspace");
-    expect(screen.queryByText(PENDING_SHORT_I_BADGE)).toBeNull();
+    expect(screen.queryByText(wholeText(PENDING_SHORT_I_BADGE))).toBeNull();
     pressOutput("hi_remington_gail", SHORT_I);
     pressOutput("hi_remington_gail", HI.ki.slice(0, 1));
     expect(state()).toMatchObject({ typed: HI.ki, errors: 0, backspaces: 0 });
-    expect(screen.queryByText(PENDING_SHORT_I_BADGE)).toBeNull();
+    expect(screen.queryByText(wholeText(PENDING_SHORT_I_BADGE))).toBeNull();
   });
 
   it("reads Caps Lock from every key, even one ignored while paused", () => {
@@ -258,12 +259,12 @@ describe("key pipeline", () => {
     expect(document.activeElement).toBe(box());
     expect(state()).toMatchObject({ typed: HI.ki, chars: 2 });
     pressOutput("hi_remington_gail", SHORT_I);
-    expect(screen.getByText(PENDING_SHORT_I_BADGE)).toBeTruthy();
+    expect(screen.getByText(wholeText(PENDING_SHORT_I_BADGE))).toBeTruthy();
     // Away and back again before the next key: the held short i is still dropped.
     rerender(<TypingSession title="Drill" targetText={HI.ki + HI.ki} examHallMode layoutId="hi_krutidev_010" />);
-    expect(screen.queryByText(PENDING_SHORT_I_BADGE)).toBeNull();
+    expect(screen.queryByText(wholeText(PENDING_SHORT_I_BADGE))).toBeNull();
     rerender(<TypingSession title="Drill" targetText={HI.ki + HI.ki} examHallMode layoutId="hi_remington_gail" />);
-    expect(screen.queryByText(PENDING_SHORT_I_BADGE)).toBeNull();
+    expect(screen.queryByText(wholeText(PENDING_SHORT_I_BADGE))).toBeNull();
     pressOutput("hi_remington_gail", HI.ki.slice(0, 1));
     expect(state()).toMatchObject({ typed: HI.ki + HI.ki.slice(0, 1), chars: 3 });
   });
@@ -584,10 +585,10 @@ describe("completion", () => {
     pressOutput("hi_remington_gail", SHORT_I);
     pressOutput("hi_remington_gail", HI.ki.slice(0, 1));
     pressOutput("hi_remington_gail", SHORT_I);
-    expect(screen.getByText(PENDING_SHORT_I_BADGE)).toBeTruthy();
+    expect(screen.getByText(wholeText(PENDING_SHORT_I_BADGE))).toBeTruthy();
     act(() => vi.advanceTimersByTime(31_000));
     expect(statusBadge("Completed")).toBeTruthy();
-    expect(screen.queryByText(PENDING_SHORT_I_BADGE)).toBeNull();
+    expect(screen.queryByText(wholeText(PENDING_SHORT_I_BADGE))).toBeNull();
   });
 
   it("a key after time-up that the clock has not noticed records nothing", () => {

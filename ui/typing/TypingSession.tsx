@@ -55,6 +55,7 @@ import {
 } from "./sessionRun";
 import { MISTYPED_TITLE_SUFFIX, PENDING_SHORT_I_BADGE } from "./sessionTexts";
 import { SessionToolbar } from "./SessionToolbar";
+import { SignText } from "./SignText";
 import { useStableHandlers } from "./stableHandlers";
 import { ShortcutsModal } from "./ShortcutsModal";
 import { ResponseBox, TypingBox } from "./TypingBox";
@@ -575,12 +576,12 @@ export function TypingSession({
               (a third row's worth of blank between its two rows). */}
           <div className="grid gap-2 @4xl:flex @4xl:items-start @4xl:gap-3">
             <div className="flex min-w-0 flex-wrap items-center gap-2 @4xl:w-64 @4xl:shrink-0">
-              <h2 className={`min-w-0 text-sm font-semibold text-gray-900 [overflow-wrap:anywhere] ${hindi ? "font-hindi" : ""}`}>{activeTitle}</h2>
+              <h2 className={`min-w-0 text-sm font-semibold text-gray-900 [overflow-wrap:anywhere] ${hindi ? "font-hindi" : ""}`}><SignText text={activeTitle} /></h2>
               <Badge tone={status.tone}>{status.text}</Badge>
               {/* Badges that come and go while typing have a line of their own whose height is kept, so
                   none of them moves the typing box. */}
               <div className="flex min-h-[22px] basis-full flex-wrap items-center gap-2" data-testid="passing-badges">
-                {buffered && composerView.shortI && !completed && <Badge tone="amber">{PENDING_SHORT_I_BADGE}</Badge>}
+                {buffered && composerView.shortI && !completed && <Badge tone="amber"><SignText text={PENDING_SHORT_I_BADGE} /></Badge>}
                 {capsLock && <Badge tone="amber">Caps Lock is ON</Badge>}
               </div>
             </div>

@@ -1,0 +1,25 @@
+import { render } from "@testing-library/react";
+import { expect, it } from "vitest";
+import { PENDING_PREFIX_NOTE } from "../practice/arcadeTexts";
+import { HI } from "./testing/hindiTexts";
+import { PENDING_SHORT_I_BADGE } from "./sessionTexts";
+import { SignText } from "./SignText";
+
+const SHORT_I = "\u093F";
+const II = "\u0940";
+
+it.each([
+  ["the short-i badge", PENDING_SHORT_I_BADGE, [SHORT_I]],
+  ["the game's note", PENDING_PREFIX_NOTE, [SHORT_I]],
+  ["a lesson title naming signs", `3. (${HI.ra} , ${II} , ${SHORT_I})`, [II, SHORT_I]],
+  ["a text without a lone sign", HI.kssamaa, []],
+])("draws each sign written after a space in an element of its own: %s", (_name, text, signs) => {
+  const { container } = render(
+    <p>
+      <SignText text={text} />
+    </p>,
+  );
+  const p = container.querySelector("p") as HTMLElement;
+  expect(p.textContent).toBe(text);
+  expect([...p.querySelectorAll("span")].map((span) => span.textContent)).toEqual(signs);
+});
