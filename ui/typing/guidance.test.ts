@@ -1,11 +1,12 @@
 import { describe, expect, it } from "vitest";
 import { RemingtonComposer } from "./composer";
 import { TypingEngine } from "./engine";
-import { conjunctToRetype, expectedAhead, keyHint, remingtonNextKeyChar } from "./guidance";
+import { REMINGTON_HALF_FORMS, conjunctToRetype, expectedAhead, keyHint, remingtonNextKeyChar } from "./guidance";
 import { applyHomeRowMode } from "./homeRow";
 import { englishKeyHint } from "./keyboard";
-import { keyToText, lookupAltCode, type LayoutId } from "./layouts";
+import { getLayoutTable, keyToText, lookupAltCode, type LayoutId } from "./layouts";
 import { HI, WALK_WORDS } from "./testing/hindiTexts";
+import { typeByHints as walkByHints, type StrayKey } from "./testing/typeByHints";
 
 const SHORT_I = "\u093F";
 const AA_SIGN = "\u093E";
@@ -137,6 +138,29 @@ describe("following the hints", () => {
     ]);
     // The short i of a nukta letter comes first too, once, and the nukta follows its consonant.
     expect(typeByHints("hi_remington_gail", HI.zila).asked).toEqual([SHORT_I, "\u091C", "\u093C", "\u0932", AA_SIGN]);
+  });
+});
+
+describe("a half form pressed by mistake", () => {
+  // Every key of the typewriter layouts that holds a half form, before a text it is not the start of.
+  const target = WALK_WORDS.slice(1).join(" ");
+  const strays = (["hi_remington_gail", "hi_krutidev_010"] as LayoutId[]).flatMap((layout) =>
+    Object.entries(getLayoutTable(layout) ?? {}).flatMap(([code, mapping]) =>
+      ([[mapping.normal, false], [mapping.shift, true]] as [string | undefined, boolean][])
+        .filter(([output]) => output !== undefined && REMINGTON_HALF_FORMS.includes(output) && !target.startsWith(output.slice(0, -1)))
+        .map(([output, shift]) => [layout, output, { code, shift }] as [LayoutId, string, StrayKey]),
+    ),
+  );
+
+  it("is held on keys of both layouts", () => {
+    expect(strays.filter(([layout]) => layout === "hi_remington_gail").length).toBeGreaterThan(5);
+    expect(strays.filter(([layout]) => layout === "hi_krutidev_010").length).toBeGreaterThan(5);
+  });
+
+  it.each(strays)("on %s, a held %s is dropped by the hinted Backspace: no error follows the hints", (layout, _half, stray) => {
+    for (const stopOnError of [false, true]) {
+      expect(walkByHints(layout, target, stopOnError, [stray])).toEqual({ completed: true, errors: 0, stuckAt: null });
+    }
   });
 });
 

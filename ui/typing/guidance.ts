@@ -102,6 +102,15 @@ const COMPOSE_NEXT: Readonly<Record<string, Readonly<Record<string, string>>>> =
 const KSSA = "\u0915\u094D\u0937";
 const KSSA_HALF = KSSA + VIRAMA;
 
+/** How many code points of R a held half form stands for (क्ष's own half for all three), or null where it is
+ *  not the text's next letter. */
+function heldHalfLength(r: readonly string[], half: string): number | null {
+  if (half === KSSA_HALF && r.slice(0, 3).join("") === KSSA) return 3;
+  return r[0] === half.slice(0, -VIRAMA.length) ? 1 : null;
+}
+
+const startsWithReph = (l: readonly string[]) => l.length >= 3 && l[0] === RA && l[1] === VIRAMA && isConsonant(l[2]);
+
 /** After a held half form whose letter is `letterLength` code points long and matches R: what comes next. */
 function afterHalf(r: readonly string[], letterLength: number): string | null {
   if (r[letterLength] !== VIRAMA) return "\u093E";
@@ -119,7 +128,7 @@ export function remingtonNextKeyChar(
 ): string | null {
   const l = firstCodePoints(lookahead, LOOKAHEAD_UNITS);
   if (l.length === 0) return null;
-  const rephAhead = l.length >= 3 && l[0] === RA && l[1] === VIRAMA && isConsonant(l[2]);
+  const rephAhead = startsWithReph(l);
 
   // A consonant held for its nukta, with the short i typed before it.
   if (pendingShortI && pendingCompose !== "" && l[0] === pendingCompose && l[1] === NUKTA) return NUKTA;
@@ -132,8 +141,8 @@ export function remingtonNextKeyChar(
 
   if (pendingHalf !== "") {
     const r = rephAhead ? l.slice(2) : l;
-    if (pendingHalf === KSSA_HALF && r.slice(0, 3).join("") === KSSA) return afterHalf(r, 3);
-    if (r[0] === pendingHalf.slice(0, -VIRAMA.length)) return afterHalf(r, 1);
+    const length = heldHalfLength(r, pendingHalf);
+    if (length !== null) return afterHalf(r, length);
   }
 
   if (rephAhead) {
@@ -270,9 +279,21 @@ export interface PendingKeys {
   compose: string;
 }
 
+function dropHeldHint(half: string): KeyHint {
+  return {
+    code: "Backspace",
+    expectedChar: "",
+    needsShift: false,
+    shiftCode: null,
+    finger: "R_PINKY",
+    instruction: `Press Backspace with ${FINGER_NAMES.R_PINKY} to drop the held '${half}'`,
+  };
+}
+
 /**
  * The key to press next at the cursor. Where the expected letter has no key of its own and nothing is held,
- * a one-key conjunct whose first letters stand typed is named again (see `conjunctToRetype`).
+ * a one-key conjunct whose first letters stand typed is named again (see `conjunctToRetype`); a held half form
+ * that is not the next letter is dropped with Backspace.
  */
 export function nextKeyHint(
   layoutId: LayoutId,
@@ -283,6 +304,12 @@ export function nextKeyHint(
 ): KeyHint | null {
   if (!isTypewriterLayout(layoutId)) return keyHint(layoutId, targetUnits[cursor]);
   const { rephTail, shortI, half, compose } = pending;
+  if (half !== "" && compose === "") {
+    // A half form pressed by mistake waits for the next letter and would join it as a wrong conjunct:
+    // Backspace drops it without touching the text.
+    const l = firstCodePoints(expectedAhead(targetUnits, cursor), LOOKAHEAD_UNITS);
+    if (l.length > 0 && heldHalfLength(startsWithReph(l) ? l.slice(2) : l, half) === null) return dropHeldHint(half);
+  }
   const hint = keyHint(layoutId, remingtonNextKeyChar(expectedAhead(targetUnits, cursor), rephTail, shortI, half, compose));
   if (hint !== null || rephTail !== "" || shortI || half !== "" || compose !== "") return hint;
   const retyped = conjunctToRetype(targetUnits, cursor, typedRight);

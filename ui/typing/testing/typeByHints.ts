@@ -14,7 +14,13 @@ export interface HintWalk {
   stuckAt: string | null;
 }
 
-export function typeByHints(layoutId: LayoutId, targetText: string, stopOnError: boolean): HintWalk {
+/** A key pressed by mistake before the walk: its code and whether Shift was held. */
+export interface StrayKey {
+  code: string;
+  shift: boolean;
+}
+
+export function typeByHints(layoutId: LayoutId, targetText: string, stopOnError: boolean, stray: readonly StrayKey[] = []): HintWalk {
   const run = new TypingRun(
     { targetText, allowBackspace: true, backspaceMode: "full", timeLimitSec: null, unitMode: unitModeOf(layoutId) },
     0,
@@ -22,6 +28,7 @@ export function typeByHints(layoutId: LayoutId, targetText: string, stopOnError:
   const opts = { layoutId, layoutEpoch: 0, allowTabs: true, allowParagraphs: true, stopOnError };
   const units = run.engine.targetUnits;
   let now = 1;
+  for (const k of stray) run.keyDown(key("x", k.code, k.shift), opts, EFFECTS, now++);
   for (let step = 0; step < units.length * 4 && run.snapshot.phase !== "completed"; step++) {
     const { cursor, characters } = run.snapshot;
     if (units[cursor] === "\n") {
@@ -34,6 +41,8 @@ export function typeByHints(layoutId: LayoutId, targetText: string, stopOnError:
     if (hint.needsAlt && numpad && hint.code === "AltLeft") {
       for (const digit of numpad[1]) run.keyDown(key(digit, `Numpad${digit}`, false, true), opts, EFFECTS, now++);
       run.keyUp(key("Alt", "AltLeft"), opts, EFFECTS, now++);
+    } else if (hint.code === "Backspace") {
+      run.keyDown(key("Backspace", "Backspace"), opts, EFFECTS, now++);
     } else {
       const name = layoutId === "en_qwerty" ? hint.expectedChar : "x";
       run.keyDown(key(name, hint.code, hint.needsShift, Boolean(hint.needsAlt)), opts, EFFECTS, now++);
