@@ -5,6 +5,7 @@ import { Button } from "../app/kit";
 import type { RenderSegment } from "./display";
 import { BOX_SURFACES, segmentClass, type HighlightMode, type Surface } from "./segmentStyles";
 import { PAUSED_RESUME_LABEL } from "./sessionTexts";
+import { SignText } from "./SignText";
 
 // A keystroke changes a few segments near the cursor and at the ends of the window; the others keep
 // their text and class and are not drawn again.
@@ -19,7 +20,7 @@ const SegmentSpan = memo(function SegmentSpan({
 }) {
   return (
     <span className={className} data-cursor={cursor || undefined}>
-      {text}
+      <SignText text={text} />
     </span>
   );
 });
