@@ -194,7 +194,7 @@ def type_text(s, text):
 X_KEY_NAMES = {
     "Space": "space", "Minus": "minus", "Equal": "equal", "BracketLeft": "bracketleft",
     "BracketRight": "bracketright", "Backslash": "backslash", "Semicolon": "semicolon", "Quote": "apostrophe",
-    "Comma": "comma", "Period": "period", "Slash": "slash", "Backquote": "grave",
+    "Comma": "comma", "Period": "period", "Slash": "slash", "Backquote": "grave", "Backspace": "BackSpace",
 }  # fmt: skip
 
 

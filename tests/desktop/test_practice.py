@@ -126,6 +126,10 @@ def kruti_dev_run_is_saved_with_its_sync_event(app):
     before = database_rows(s, "SELECT id FROM practice_sessions WHERE student_id = ?", student["id"])
     target = open_practice_run(s, "Hindi (Kruti Dev 010)", "1 min")
     focus_app_window()
+    # A half form pressed by mistake is held for the next letter; the hints drop it first (with Backspace).
+    check(not target.startswith("\u0916"), f"target {target[:10]!r}")
+    press(s, "bracketleft")
+    check(hinted_key(s) == "BackSpace", f"hint after a stray half form: {hinted_key(s)}")
     type_first_copy_by_hints(s, target)
     end_run_by_time(s, 60)
     s.wait_for(f"return document.querySelector('main').innerText.includes({json.dumps(SAVED)})")
