@@ -224,6 +224,17 @@ describe("key pipeline", () => {
     expect(state().typed).toBe("a");
   });
 
+  it("keeps the box's scrolling keys from moving the cursor out of sight while Auto Scroll is on", () => {
+    renderSession({ targetText: "abc def" });
+    typeEnglish("a");
+    const keys = ["End", "PageDown", "ArrowDown", "Home", "PageUp", "ArrowUp"];
+    for (const key of keys) expect(fireEvent.keyDown(box(), { key, code: key }), key).toBe(false);
+    expect(state().typed).toBe("a");
+    // Without it the student scrolls the passage at will.
+    fireEvent.click(screen.getByRole("checkbox", { name: "Auto Scroll" }));
+    for (const key of keys) expect(fireEvent.keyDown(box(), { key, code: key }), key).toBe(true);
+  });
+
   it("ignores keys while the shortcuts chart is open and pauses a running run", () => {
     renderSession({ targetText: HI.ki + HI.ki, layoutId: "hi_inscript" });
     pressOutput("hi_inscript", HI.ki.slice(0, 1));

@@ -164,6 +164,8 @@ function reportCompletion(
   }
 }
 
+const SCROLLING_KEYS: ReadonlySet<string> = new Set(["Home", "End", "PageUp", "PageDown", "ArrowUp", "ArrowDown"]);
+
 export function TypingSession({
   title,
   targetText,
@@ -313,7 +315,10 @@ export function TypingSession({
     const now = Date.now();
     lastKeyAt.current = now;
     const outcome = run.keyDown(keyInputOf(event, alt), keyOptions, effects, now);
-    if (outcome.handled) event.preventDefault();
+    // With Auto Scroll the box keeps the cursor in sight; End, PageDown or an arrow would scroll it away.
+    if (outcome.handled || (autoScroll && event.target === event.currentTarget && SCROLLING_KEYS.has(event.key))) {
+      event.preventDefault();
+    }
     if (outcome.composer) setPending({ layoutEpoch, ...outcome.composer });
     syncFromRun(run);
   };
