@@ -233,6 +233,11 @@ describe("key pipeline", () => {
     // Without it the student scrolls the passage at will.
     fireEvent.click(screen.getByRole("checkbox", { name: "Auto Scroll" }));
     for (const key of keys) expect(fireEvent.keyDown(box(), { key, code: key }), key).toBe(true);
+    // And once the run is over, with it too: nothing follows the cursor any more.
+    fireEvent.click(screen.getByRole("checkbox", { name: "Auto Scroll" }));
+    typeEnglish("bc def");
+    expect(screen.getByText("Session Complete")).toBeTruthy();
+    for (const key of keys) expect(fireEvent.keyDown(box(), { key, code: key }), key).toBe(true);
   });
 
   it("ignores keys while the shortcuts chart is open and pauses a running run", () => {

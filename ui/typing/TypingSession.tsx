@@ -315,8 +315,10 @@ export function TypingSession({
     const now = Date.now();
     lastKeyAt.current = now;
     const outcome = run.keyDown(keyInputOf(event, alt), keyOptions, effects, now);
-    // With Auto Scroll the box keeps the cursor in sight; End, PageDown or an arrow would scroll it away.
-    if (outcome.handled || (autoScroll && event.target === event.currentTarget && SCROLLING_KEYS.has(event.key))) {
+    // With Auto Scroll the box keeps the cursor in sight; End, PageDown or an arrow would scroll it away. Once the
+    // run is over they look back over the text.
+    const followed = autoScroll && run.snapshot.phase !== "completed";
+    if (outcome.handled || (followed && event.target === event.currentTarget && SCROLLING_KEYS.has(event.key))) {
       event.preventDefault();
     }
     if (outcome.composer) setPending({ layoutEpoch, ...outcome.composer });
