@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { RemingtonComposer } from "./composer";
 import { TypingEngine } from "./engine";
-import { REMINGTON_HALF_FORMS, conjunctToRetype, expectedAhead, keyHint, remingtonNextKeyChar } from "./guidance";
+import { REMINGTON_HALF_FORMS, conjunctToRetype, expectedAhead, keyHint, nextKeyHint, remingtonNextKeyChar } from "./guidance";
 import { applyHomeRowMode } from "./homeRow";
 import { englishKeyHint } from "./keyboard";
 import { getLayoutTable, keyToText, lookupAltCode, type LayoutId } from "./layouts";
@@ -155,6 +155,17 @@ describe("a half form pressed by mistake", () => {
   it("is held on keys of both layouts", () => {
     expect(strays.filter(([layout]) => layout === "hi_remington_gail").length).toBeGreaterThan(5);
     expect(strays.filter(([layout]) => layout === "hi_krutidev_010").length).toBeGreaterThan(5);
+  });
+
+  it("names every key that Backspace drops", () => {
+    const NNA_HALF = "\u0923\u094D";
+    const hint = (shortI: boolean) =>
+      nextKeyHint("hi_remington_gail", [...HI.ki], 0, { rephTail: "", shortI, half: NNA_HALF, compose: "" }, () => false);
+    expect([hint(false)?.code, hint(false)?.instruction]).toEqual([
+      "Backspace",
+      `Press Backspace with Right Pinky to drop the held '${NNA_HALF}'`,
+    ]);
+    expect(hint(true)?.instruction).toBe(`Press Backspace with Right Pinky to drop the held '${SHORT_I}' and '${NNA_HALF}'`);
   });
 
   it.each(strays)("on %s, a held %s is dropped by the hinted Backspace: no error follows the hints", (layout, _half, stray) => {

@@ -279,14 +279,16 @@ export interface PendingKeys {
   compose: string;
 }
 
-function dropHeldHint(half: string): KeyHint {
+/** Backspace drops every held key, so the hint names each of them (a short i typed first goes too). */
+function dropHeldHint(half: string, shortI: boolean): KeyHint {
+  const held = (shortI ? [SHORT_I, half] : [half]).map((key) => `'${key}'`).join(" and ");
   return {
     code: "Backspace",
     expectedChar: "",
     needsShift: false,
     shiftCode: null,
     finger: "R_PINKY",
-    instruction: `Press Backspace with ${FINGER_NAMES.R_PINKY} to drop the held '${half}'`,
+    instruction: `Press Backspace with ${FINGER_NAMES.R_PINKY} to drop the held ${held}`,
   };
 }
 
@@ -308,7 +310,7 @@ export function nextKeyHint(
     // A half form pressed by mistake waits for the next letter and would join it as a wrong conjunct:
     // Backspace drops it without touching the text.
     const l = firstCodePoints(expectedAhead(targetUnits, cursor), LOOKAHEAD_UNITS);
-    if (l.length > 0 && heldHalfLength(startsWithReph(l) ? l.slice(2) : l, half) === null) return dropHeldHint(half);
+    if (l.length > 0 && heldHalfLength(startsWithReph(l) ? l.slice(2) : l, half) === null) return dropHeldHint(half, shortI);
   }
   const hint = keyHint(layoutId, remingtonNextKeyChar(expectedAhead(targetUnits, cursor), rephTail, shortI, half, compose));
   if (hint !== null || rephTail !== "" || shortI || half !== "" || compose !== "") return hint;
