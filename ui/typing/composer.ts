@@ -239,6 +239,14 @@ export class RemingtonComposer {
   }
 
   private pushOnRephTail(key: string, afterConsonant: string | undefined): ComposerResult {
+    // A half form is never part of the syllable under a reph: one pressed there by mistake is held with it, so
+    // that Backspace can still drop it; any other key types them as they came.
+    if (this.pendingHalf !== "") {
+      const text = this.pendingRephTail + this.pendingHalf + key;
+      this.pendingHalf = "";
+      this.endRephTail();
+      return this.commit(text, key);
+    }
     if (key === REPH) {
       const text = REPH + this.pendingRephTail + this.pendingCompose;
       this.pendingCompose = "";
@@ -256,6 +264,10 @@ export class RemingtonComposer {
       const text = this.pendingRephTail + held + key;
       this.endRephTail();
       return this.commit(text, key);
+    }
+    if (isHalfForm(key)) {
+      this.pendingHalf = key;
+      return HOLD;
     }
     if (RemingtonComposer.shouldBufferCompose(key, afterConsonant)) {
       this.pendingCompose = key;

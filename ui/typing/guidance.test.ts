@@ -157,6 +157,20 @@ describe("a half form pressed by mistake", () => {
     expect(strays.filter(([layout]) => layout === "hi_krutidev_010").length).toBeGreaterThan(5);
   });
 
+  it.each(["hi_remington_gail", "hi_krutidev_010"] as LayoutId[])(
+    "on %s, is held also over the letter under a reph, and dropped with it by the hinted Backspace",
+    (layout) => {
+      // The letter of र्म is typed before its reph and held for it; the stray half comes then.
+      const stray = strays.find(([l, half]) => l === layout && half !== "\u092E\u094D")?.[2];
+      expect(stray).toBeDefined();
+      const text = `${HI.ki} ${HI.rma} ${HI.ki}`;
+      // Short i, its letter, the space, then म: four keys.
+      for (const stopOnError of [false, true]) {
+        expect(walkByHints(layout, text, stopOnError, [stray as StrayKey], 4)).toEqual({ completed: true, errors: 0, stuckAt: null });
+      }
+    },
+  );
+
   it("names every key that Backspace drops", () => {
     const NNA_HALF = "\u0923\u094D";
     const hint = (shortI: boolean) =>

@@ -279,9 +279,13 @@ export interface PendingKeys {
   compose: string;
 }
 
-/** Backspace drops every held key, so the hint names each of them (a short i typed first goes too). */
-function dropHeldHint(half: string, shortI: boolean): KeyHint {
-  const held = (shortI ? [SHORT_I, half] : [half]).map((key) => `'${key}'`).join(" and ");
+/** Backspace drops every held key, so the hint names each of them (a short i typed first, or the letter held
+ *  for a reph, goes too). */
+function dropHeldHint(half: string, shortI: boolean, rephTail: string): KeyHint {
+  const held = [shortI ? SHORT_I : "", rephTail, half]
+    .filter((key) => key !== "")
+    .map((key) => `'${key}'`)
+    .join(" and ");
   return {
     code: "Backspace",
     expectedChar: "",
@@ -310,7 +314,7 @@ export function nextKeyHint(
     // A half form pressed by mistake waits for the next letter and would join it as a wrong conjunct:
     // Backspace drops it without touching the text.
     const l = firstCodePoints(expectedAhead(targetUnits, cursor), LOOKAHEAD_UNITS);
-    if (l.length > 0 && heldHalfLength(startsWithReph(l) ? l.slice(2) : l, half) === null) return dropHeldHint(half, shortI);
+    if (l.length > 0 && heldHalfLength(startsWithReph(l) ? l.slice(2) : l, half) === null) return dropHeldHint(half, shortI, rephTail);
   }
   const hint = keyHint(layoutId, remingtonNextKeyChar(expectedAhead(targetUnits, cursor), rephTail, shortI, half, compose));
   if (hint !== null || rephTail !== "" || shortI || half !== "" || compose !== "") return hint;

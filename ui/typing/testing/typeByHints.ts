@@ -20,7 +20,14 @@ export interface StrayKey {
   shift: boolean;
 }
 
-export function typeByHints(layoutId: LayoutId, targetText: string, stopOnError: boolean, stray: readonly StrayKey[] = []): HintWalk {
+/** The stray keys are pressed after `strayAfter` hinted keys. */
+export function typeByHints(
+  layoutId: LayoutId,
+  targetText: string,
+  stopOnError: boolean,
+  stray: readonly StrayKey[] = [],
+  strayAfter = 0,
+): HintWalk {
   const run = new TypingRun(
     { targetText, allowBackspace: true, backspaceMode: "full", timeLimitSec: null, unitMode: unitModeOf(layoutId) },
     0,
@@ -28,8 +35,8 @@ export function typeByHints(layoutId: LayoutId, targetText: string, stopOnError:
   const opts = { layoutId, layoutEpoch: 0, allowTabs: true, allowParagraphs: true, stopOnError };
   const units = run.engine.targetUnits;
   let now = 1;
-  for (const k of stray) run.keyDown(key("x", k.code, k.shift), opts, EFFECTS, now++);
   for (let step = 0; step < units.length * 4 && run.snapshot.phase !== "completed"; step++) {
+    if (step === strayAfter) for (const k of stray) run.keyDown(key("x", k.code, k.shift), opts, EFFECTS, now++);
     const { cursor, characters } = run.snapshot;
     if (units[cursor] === "\n") {
       run.keyDown(key("Enter", "Enter"), opts, EFFECTS, now++);
