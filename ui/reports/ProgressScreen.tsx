@@ -4,6 +4,7 @@ import { nearest } from "../app/format";
 import { Badge, Button, Card, CardBody, CardHeader, StatCard } from "../app/kit";
 import type { ProgressSummary, TrendPoint } from "../app/types";
 import { useMounted } from "../app/useMounted";
+import { useStudentSwitch } from "../app/useStudentSwitch";
 import { getWeakKeys, type WeakKey } from "../practice/weakKeyCoach";
 import { getCurrentStreak } from "../typing/keyStats";
 import { buildAchievements, type Achievement } from "./achievements";
@@ -26,11 +27,7 @@ export function ProgressScreen({ summary, onPracticeWeakKeys, onResetProgress, s
   const [filter, setFilter] = useState<HeatMapFilter>("all");
   const [confirming, setConfirming] = useState(false);
   // The question holds only for the student it was asked for; after a switch the row starts again.
-  const [shownStudent, setShownStudent] = useState(studentId);
-  if (shownStudent !== studentId) {
-    setShownStudent(studentId);
-    setConfirming(false);
-  }
+  useStudentSwitch(studentId, () => setConfirming(false));
   const [resetting, setResetting] = useState(false);
   const mounted = useMounted();
   // Read on every rendering, so a reset's clearing of local storage shows at once.
