@@ -310,13 +310,16 @@ export function nextKeyHint(
 ): KeyHint | null {
   if (!isTypewriterLayout(layoutId)) return keyHint(layoutId, targetUnits[cursor]);
   const { rephTail, shortI, half, compose } = pending;
+  const ahead = expectedAhead(targetUnits, cursor);
   if (half !== "" && compose === "") {
     // A half form pressed by mistake waits for the next letter and would join it as a wrong conjunct:
     // Backspace drops it without touching the text.
-    const l = firstCodePoints(expectedAhead(targetUnits, cursor), LOOKAHEAD_UNITS);
-    if (l.length > 0 && heldHalfLength(startsWithReph(l) ? l.slice(2) : l, half) === null) return dropHeldHint(half, shortI, rephTail);
+    const l = firstCodePoints(ahead, LOOKAHEAD_UNITS);
+    if (l.length > 0 && heldHalfLength(startsWithReph(l) ? l.slice(2) : l, half) === null) {
+      return dropHeldHint(half, shortI, rephTail);
+    }
   }
-  const hint = keyHint(layoutId, remingtonNextKeyChar(expectedAhead(targetUnits, cursor), rephTail, shortI, half, compose));
+  const hint = keyHint(layoutId, remingtonNextKeyChar(ahead, rephTail, shortI, half, compose));
   if (hint !== null || rephTail !== "" || shortI || half !== "" || compose !== "") return hint;
   const retyped = conjunctToRetype(targetUnits, cursor, typedRight);
   return retyped ? keyHint(layoutId, retyped.conjunct) : null;
