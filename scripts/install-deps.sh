@@ -24,8 +24,8 @@ DEBIAN_PACKAGES=(
   xvfb xauth xdotool libxtst-dev webkit2gtk-driver dbus gnome-keyring
   # the settings test reads the stored sign-in back from the keyring
   libsecret-tools
-  # the package check reads the window's class (xprop)
-  x11-utils
+  # the package check reads the window's class (xprop) and opens the menu entry (gio)
+  x11-utils libglib2.0-bin
   chromium python3 openssl
   # fuzz targets: clang with libFuzzer and the sanitizer runtimes, llvm-symbolizer for their reports
   clang-14 libclang-rt-14-dev llvm-14

@@ -122,6 +122,33 @@ else
   bad "the app from the per-user install starts" "no window"
 fi
 
+# A menu entry must start the app whatever the home's name holds and wherever the installer ran from.
+odd_home="$work/home R&D \"lab\" \$x \`y\`"
+mkdir -p "$odd_home/Downloads"
+launched=""
+if (cd "$odd_home/Downloads" && HOME="$odd_home" XDG_DATA_HOME="" VELMORAN_INSTALL_ROOT=../Apps/velmoran \
+      "$work/unpacked/$top/install-for-user.sh") >"$work/install-odd.log" 2>&1 &&
+   [ -x "$odd_home/.local/bin/velmoran-typing-tutor" ]; then
+  HOME="$odd_home" XDG_DATA_HOME="$odd_home/.local/share" XDG_CACHE_HOME="$odd_home/.cache" \
+    XDG_CONFIG_HOME="$odd_home/.config" \
+    gio launch "$odd_home/.local/share/applications/com.velmoran.typingtutor.desktop" >>"$work/install-odd.log" 2>&1
+  window="$(timeout 60 xdotool search --sync --onlyvisible --name "$TITLE" 2>/dev/null | head -1)"
+  pid="$(xdotool getwindowpid "$window" 2>/dev/null)"
+  [ -n "$pid" ] && launched="$(readlink "/proc/$pid/exe")"
+  if [ -n "$pid" ]; then
+    kill "$pid"
+    # Not our child: wait for it (and its web processes) to go before the folder is removed.
+    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.2; done
+    sleep 1
+  fi
+fi
+if [ "$launched" = "$odd_home/Apps/velmoran/versions/$version/bin/velmoran-typing-tutor" ]; then
+  ok "the per-user menu entry starts the app from an odd home and a relative install folder"
+else
+  bad "the per-user menu entry starts the app from an odd home and a relative install folder" \
+    "started: ${launched:-nothing}; $(tail -3 "$work/install-odd.log")"
+fi
+
 echo "$passed passed, $failed failed"
 if [ "$failed" = 0 ]; then
   rm -rf "$work"
