@@ -224,6 +224,19 @@ describe("key pipeline", () => {
     expect(state().typed).toBe("a");
   });
 
+  it("keeps a slipped Shift+Tab from reaching the toolbar while the run runs", () => {
+    renderSession({ targetText: "abc def" });
+    // Before the first key nothing can be lost: Shift+Tab reaches the toolbar as usual.
+    expect(down("Tab", "Tab", { shiftKey: true })).toBe(true);
+    typeEnglish("a");
+    expect(down("Tab", "Tab", { shiftKey: true })).toBe(false);
+    expect(down("Tab", "Tab")).toBe(true);
+    typeEnglish("bc def");
+    expect(screen.getByText("Session Complete")).toBeTruthy();
+    expect(down("Tab", "Tab", { shiftKey: true })).toBe(true);
+    expect(state()).toMatchObject({ typed: "abc def", errors: 0 });
+  });
+
   it("keeps the box's scrolling keys from moving the cursor out of sight while Auto Scroll is on", () => {
     renderSession({ targetText: "abc def" });
     typeEnglish("a");

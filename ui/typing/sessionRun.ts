@@ -191,7 +191,9 @@ export class TypingRun {
       case "Backspace":
         return this.backspace(fx, now);
       case "Tab": {
-        if (!opts.allowTabs) return IGNORED;
+        // Shift+Tab leads to the toolbar's Restart, where the next Space throws the run away: a pinky slipping
+        // to Tab on its way to Shift+Q must not cost a running run. Tab still leaves the box.
+        if (!opts.allowTabs) return k.shift && this.current.phase === "running" ? SWALLOWED : IGNORED;
         this.commit(this.expectedAtCursor() === "\t" ? "\t" : " ", 0, opts, fx, now);
         return SWALLOWED;
       }
