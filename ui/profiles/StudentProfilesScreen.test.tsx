@@ -297,6 +297,26 @@ describe("StudentProfilesScreen form", () => {
     expect(document.activeElement).toBe(within(row("p-2")).getByRole("button", { name: "Edit" }));
   });
 
+  it("moves the focus on to the next row after a delete, to the one before after the last", async () => {
+    const user = userEvent.setup({ delay: null });
+    const MEENA = profile({ id: "p-3", displayName: "Meena Das", isActive: false });
+    let removing = deferred<void>();
+    const { rerender } = renderScreen({ profiles: [ASHA, RAVI, MEENA], onDeleteProfile: vi.fn(() => removing.promise) });
+    const remove = async (id: string, left: StudentProfile[]) => {
+      removing = deferred<void>();
+      await user.click(within(row(id)).getByRole("button", { name: "Delete profile" }));
+      // The web view drops the focus of a button that becomes disabled; jsdom does not, so it is dropped here.
+      (document.activeElement as HTMLElement).blur();
+      rerender({ profiles: left });
+      await act(async () => removing.resolve());
+      await waitForIdle();
+    };
+    await remove("p-2", [ASHA, MEENA]);
+    expect(document.activeElement).toBe(within(row("p-3")).getByRole("button", { name: "Switch" }));
+    await remove("p-3", [ASHA]);
+    expect(document.activeElement).toBe(within(row("p-1")).getByRole("button", { name: "Edit" }));
+  });
+
   it("renders stored texts as text", () => {
     const odd = profile({ id: "p-3", displayName: "<b>x</b>", email: "<img src=x onerror=alert(1)>", isActive: false });
     renderScreen({ profiles: [ASHA, odd] });

@@ -133,10 +133,15 @@ export function StudentProfilesScreen({
   };
 
   const handleDeleteProfile = (profileId: string) => {
+    // The focus moves on to the next row (the one before, for the last): the list's first control would
+    // scroll a teacher clearing out a long class back to the top after every delete.
+    const ids = profiles.map((profile) => profile.id);
+    const at = ids.indexOf(profileId);
+    const neighbour = ids[at + 1] ?? ids[at - 1] ?? profileId;
     void runOperation(async () => {
       await onDeleteProfile(profileId);
       if (formRef.current.editingId === profileId) resetProfileForm();
-    }, rowOrList(profileId));
+    }, rowOrList(neighbour));
   };
 
   const editing = form.editingId !== null;
