@@ -366,8 +366,9 @@ function ProfileRow({
             <p className="text-sm font-semibold text-gray-900 truncate min-w-0" title={profile.displayName}>
               {profile.displayName}
             </p>
-            {/* A code is short; one that is not gives way to the name rather than push the row's buttons out. */}
-            <Badge tone="neutral" className="font-mono min-w-0 max-w-[60%]">
+            {/* The code tells students of one name apart, so the name gives way to it; only a long cloud code
+                gives way to the name rather than push the row's buttons out. */}
+            <Badge tone="neutral" className={`font-mono ${code.length > 8 ? "min-w-0 max-w-[60%]" : "shrink-0"}`}>
               <span className="truncate" title={code}>
                 {code}
               </span>
