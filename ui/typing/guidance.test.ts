@@ -189,6 +189,29 @@ describe("a half form pressed by mistake", () => {
   });
 });
 
+describe("a short i pressed by mistake", () => {
+  // The stray short i comes before the first key, or after कि is typed, where nothing else is held.
+  const cases = (["hi_remington_gail", "hi_krutidev_010"] as LayoutId[]).flatMap((layout) => [
+    ...WALK_WORDS.map((word) => [layout, word, 0] as const),
+    [layout, `${HI.ki} ${HI.khaa}`, 2] as const,
+    [layout, `${SHORT_I} ${SHORT_I}`, 0] as const,
+  ]);
+  it.each(cases)("on %s, before %s, is dropped by the hinted Backspace unless the letter takes it", (layout, text, after) => {
+    const hint = keyHint(layout, SHORT_I);
+    const stray = { code: hint?.code ?? "", shift: hint?.needsShift ?? false };
+    for (const stopOnError of [false, true]) {
+      expect(walkByHints(layout, text, stopOnError, [stray], after)).toEqual({ completed: true, errors: 0, stuckAt: null });
+    }
+  });
+
+  it("is named for Backspace only where the letter ahead does not take it", () => {
+    const held = { rephTail: "", shortI: true, half: "", compose: "" };
+    const code = (ahead: string) => nextKeyHint("hi_remington_gail", [...ahead], 0, held, () => false)?.code;
+    expect([HI.khaa, ` ${HI.ki}`, HI.rma, HI.o].map(code)).toEqual(["Backspace", "Backspace", "Backspace", "Backspace"]);
+    expect([HI.ki, HI.pri, HI.stri, HI.zila, SHORT_I].map(code)).not.toContain("Backspace");
+  });
+});
+
 describe("conjunctToRetype", () => {
   const JA = "\u091C";
   const NYA = "\u091E";

@@ -119,6 +119,19 @@ function afterHalf(r: readonly string[], letterLength: number): string | null {
   return next === "" ? null : next;
 }
 
+/** Whether the letter at the start of `l` takes a short i, typed before it. */
+function takesShortI(l: readonly string[]): boolean {
+  if (CONJUNCTS.includes(l.slice(0, 3).join("")) && l[3] === SHORT_I) return true;
+  // The short i of a letter, or of a cluster of two or three consonants.
+  return (
+    isConsonant(l[0]) &&
+    (l[1] === SHORT_I ||
+      (l[1] === NUKTA && l[2] === SHORT_I) ||
+      (l[1] === VIRAMA && isConsonant(l[2]) && l[3] === SHORT_I) ||
+      (l[1] === VIRAMA && isConsonant(l[2]) && l[3] === VIRAMA && isConsonant(l[4]) && l[5] === SHORT_I))
+  );
+}
+
 export function remingtonNextKeyChar(
   lookahead: string,
   pendingRephTail: string,
@@ -152,23 +165,10 @@ export function remingtonNextKeyChar(
     return sign === SHORT_I && !pendingShortI ? SHORT_I : consonant;
   }
 
-  const first3 = l.slice(0, 3).join("");
-  const beginsWithConjunct = CONJUNCTS.includes(first3) && l[3] !== VIRAMA;
-  if (!pendingShortI && pendingHalf === "") {
-    if (beginsWithConjunct && l[3] === SHORT_I) return SHORT_I;
-    // The short i of a letter, or of a cluster of two or three consonants, is typed first.
-    if (
-      isConsonant(l[0]) &&
-      (l[1] === SHORT_I ||
-        (l[1] === NUKTA && l[2] === SHORT_I) ||
-        (l[1] === VIRAMA && isConsonant(l[2]) && l[3] === SHORT_I) ||
-        (l[1] === VIRAMA && isConsonant(l[2]) && l[3] === VIRAMA && isConsonant(l[4]) && l[5] === SHORT_I))
-    ) {
-      return SHORT_I;
-    }
-  }
+  if (!pendingShortI && pendingHalf === "" && takesShortI(l)) return SHORT_I;
 
-  if (beginsWithConjunct) return first3;
+  const first3 = l.slice(0, 3).join("");
+  if (CONJUNCTS.includes(first3) && l[3] !== VIRAMA) return first3;
   if (pendingHalf === "" && isConsonant(l[0]) && l[1] === VIRAMA && REMINGTON_HALF_FORMS.includes(l[0] + VIRAMA)) {
     return l[0] + VIRAMA;
   }
@@ -299,7 +299,7 @@ function dropHeldHint(half: string, shortI: boolean, rephTail: string): KeyHint 
 /**
  * The key to press next at the cursor. Where the expected letter has no key of its own and nothing is held,
  * a one-key conjunct whose first letters stand typed is named again (see `conjunctToRetype`); a held half form
- * that is not the next letter is dropped with Backspace.
+ * that is not the next letter, or a held short i that the next letter does not take, is dropped with Backspace.
  */
 export function nextKeyHint(
   layoutId: LayoutId,
@@ -311,13 +311,14 @@ export function nextKeyHint(
   if (!isTypewriterLayout(layoutId)) return keyHint(layoutId, targetUnits[cursor]);
   const { rephTail, shortI, half, compose } = pending;
   const ahead = expectedAhead(targetUnits, cursor);
-  if (half !== "" && compose === "") {
-    // A half form pressed by mistake waits for the next letter and would join it as a wrong conjunct:
-    // Backspace drops it without touching the text.
+  if (compose === "" && (half !== "" || (shortI && rephTail === ""))) {
+    // A half form or short i pressed by mistake waits for the next letter and would join it as a wrong
+    // conjunct or sign: Backspace drops it without touching the text.
     const l = firstCodePoints(ahead, LOOKAHEAD_UNITS);
-    if (l.length > 0 && heldHalfLength(startsWithReph(l) ? l.slice(2) : l, half) === null) {
-      return dropHeldHint(half, shortI, rephTail);
-    }
+    const letter = startsWithReph(l) ? l.slice(2) : l;
+    // A short i stands alone in drills of the signs: it is typed as it is.
+    const stray = half !== "" ? heldHalfLength(letter, half) === null : !takesShortI(letter) && letter[0] !== SHORT_I;
+    if (l.length > 0 && stray) return dropHeldHint(half, shortI, rephTail);
   }
   const hint = keyHint(layoutId, remingtonNextKeyChar(ahead, rephTail, shortI, half, compose));
   if (hint !== null || rephTail !== "" || shortI || half !== "" || compose !== "") return hint;
