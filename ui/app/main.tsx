@@ -1,11 +1,13 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { App } from "./App";
+import { guardDragAndDrop } from "./dropGuard";
 import "./index.css";
 
 const rootElement = document.getElementById("root");
 if (!rootElement) throw new Error("The page has no element with the id \"root\".");
 
+guardDragAndDrop(window);
 createRoot(rootElement).render(
   <StrictMode>
     <App />
