@@ -9,22 +9,34 @@ describe("keyboardText", () => {
     ["ellipsis", "wait\u2026", "wait..."],
     ["line ends", "a\r\nb\rc\fd\ve\u0085f\u2028g\u2029h\n\ni", "a\nb\nc\nd\ne\nf\ng\nh\n\ni"],
     ["invisible characters", "\uFEFFsoft\u00ADware zero\u200Bwidth word\u2060joiner", "software zerowidth wordjoiner"],
-    ["what the keys type stays", "Plain 'text' - \"quoted\"... \u00E9", "Plain 'text' - \"quoted\"... \u00E9"],
+    ["what the keys type stays", "Plain 'text' - \"quoted\"... a|b \u00E9", "Plain 'text' - \"quoted\"... a|b \u00E9"],
   ])("English: %s", (_name, text, typed) => {
     expect(keyboardText(text, "en_qwerty")).toBe(typed);
   });
 
   // The Hindi layouts type the curly single quotes themselves (Inscript with AltGr, the typewriter layouts
-  // with Shift+6 and AltGr+7); everything else is replaced as for English. The conjuncts' keys type them
-  // without the joiners, and the digit keys type Devanagari digits as ASCII ones.
+  // with Shift+6 and AltGr+7); Inscript types the straight double quote too, the typewriter layouts take the
+  // curly single ones for every quote. The conjuncts' keys type them without the joiners, the digit keys type
+  // Devanagari digits as ASCII ones, the double danda is two dandas, the abbreviation sign a full stop and a
+  // bar a danda.
   const HINDI =
-    "\u2018\u0930\u093E\u092E\u2019 \u201C\u0915\u094D\u200D\u092F\u093E\u201D \u0915\u094D\u200C\u0937\u2026 \u0967\u096F\u096A\u096D";
+    "\u2018\u0930\u093E\u092E\u2019 \u201C\u0915\u094D\u200D\u092F\u093E\u201D \u0915\u094D\u200C\u0937\u2026 \u0967\u096F\u096A\u096D\u0965 \u0921\u0949\u0970 \u0915 |";
+  const TYPEWRITER = "\u2018\u0930\u093E\u092E\u2019 \u2018\u0915\u094D\u092F\u093E\u2019 \u0915\u094D\u0937... 1947\u0964\u0964 \u0921\u0949. \u0915 \u0964";
   it.each([
-    ["hi_inscript", "\u2018\u0930\u093E\u092E\u2019 \"\u0915\u094D\u092F\u093E\" \u0915\u094D\u0937... 1947"],
-    ["hi_remington_gail", "\u2018\u0930\u093E\u092E\u2019 \"\u0915\u094D\u092F\u093E\" \u0915\u094D\u0937... 1947"],
-    ["hi_krutidev_010", "\u2018\u0930\u093E\u092E\u2019 \"\u0915\u094D\u092F\u093E\" \u0915\u094D\u0937... 1947"],
+    ["hi_inscript", "\u2018\u0930\u093E\u092E\u2019 \"\u0915\u094D\u092F\u093E\" \u0915\u094D\u0937... 1947\u0964\u0964 \u0921\u0949. \u0915 \u0964"],
+    ["hi_remington_gail", TYPEWRITER],
+    ["hi_krutidev_010", TYPEWRITER],
   ] as const)("%s", (layoutId, typed) => {
     expect(keyboardText(HINDI, layoutId)).toBe(typed);
+  });
+
+  it("gives the typewriter layouts curly single quotes for straight ones: opening at a word's start", () => {
+    const text = "\"\u0915\" '\u0916' (\"\u0917\") \u0918's -'\u0919'";
+    const typed = "\u2018\u0915\u2019 \u2018\u0916\u2019 (\u2018\u0917\u2019) \u0918\u2019s -\u2018\u0919\u2019";
+    expect(keyboardText(text, "hi_remington_gail")).toBe(typed);
+    expect(keyboardText(text, "hi_krutidev_010")).toBe(typed);
+    // English and Inscript type straight quotes.
+    expect(keyboardText(text, "hi_inscript")).toBe(text);
   });
 
   it("finds a text of white space and invisible characters blank", () => {
