@@ -194,6 +194,8 @@ describe("a short i pressed by mistake", () => {
   const cases = (["hi_remington_gail", "hi_krutidev_010"] as LayoutId[]).flatMap((layout) => [
     ...WALK_WORDS.map((word) => [layout, word, 0] as const),
     [layout, `${HI.ki} ${HI.khaa}`, 2] as const,
+    // After the letter under a reph, held for the reph key: कार्य, with य held.
+    [layout, HI.karyalay, 3] as const,
     [layout, `${SHORT_I} ${SHORT_I}`, 0] as const,
   ]);
   it.each(cases)("on %s, before %s, is dropped by the hinted Backspace unless the letter takes it", (layout, text, after) => {
@@ -209,6 +211,11 @@ describe("a short i pressed by mistake", () => {
     const code = (ahead: string) => nextKeyHint("hi_remington_gail", [...ahead], 0, held, () => false)?.code;
     expect([HI.khaa, ` ${HI.ki}`, HI.rma, HI.o].map(code)).toEqual(["Backspace", "Backspace", "Backspace", "Backspace"]);
     expect([HI.ki, HI.pri, HI.stri, HI.zila, SHORT_I].map(code)).not.toContain("Backspace");
+    // With the letter under a reph held, the short i belongs to that letter only where it takes one.
+    const underReph = (ahead: string) =>
+      nextKeyHint("hi_remington_gail", [...ahead], 0, { ...held, rephTail: "\u092E" }, () => false)?.code;
+    expect(underReph(HI.rma)).toBe("Backspace");
+    expect(underReph(`${HI.rma}\u093F`)).not.toBe("Backspace");
   });
 });
 

@@ -311,13 +311,19 @@ export function nextKeyHint(
   if (!isTypewriterLayout(layoutId)) return keyHint(layoutId, targetUnits[cursor]);
   const { rephTail, shortI, half, compose } = pending;
   const ahead = expectedAhead(targetUnits, cursor);
-  if (compose === "" && (half !== "" || (shortI && rephTail === ""))) {
-    // A half form or short i pressed by mistake waits for the next letter and would join it as a wrong
-    // conjunct or sign: Backspace drops it without touching the text.
+  if (compose === "" && (half !== "" || shortI || rephTail !== "")) {
+    // A half form, short i or sign pressed by mistake waits with what is held and would join the next letter
+    // as a wrong conjunct or sign: Backspace drops it without touching the text.
     const l = firstCodePoints(ahead, LOOKAHEAD_UNITS);
-    const letter = startsWithReph(l) ? l.slice(2) : l;
-    // A short i stands alone in drills of the signs: it is typed as it is.
-    const stray = half !== "" ? heldHalfLength(letter, half) === null : !takesShortI(letter) && letter[0] !== SHORT_I;
+    const rephAhead = startsWithReph(l);
+    const letter = rephAhead ? l.slice(2) : l;
+    const stray =
+      half !== ""
+        ? heldHalfLength(letter, half) === null
+        : // A short i stands alone in drills of the signs: it is typed as it is. The letter under a reph is
+          // held with the signs typed after it, which must be the letters that follow the reph.
+          (shortI && !takesShortI(letter) && letter[0] !== SHORT_I) ||
+          (rephTail !== "" && rephAhead && !letter.join("").startsWith(rephTail));
     if (l.length > 0 && stray) return dropHeldHint(half, shortI, rephTail);
   }
   const hint = keyHint(layoutId, remingtonNextKeyChar(ahead, rephTail, shortI, half, compose));
