@@ -123,10 +123,10 @@ else
 fi
 
 # A menu entry must start the app whatever the home's name holds and wherever the installer ran from.
-odd_home="$work/home R&D \"lab\" \$x \`y\`"
+odd_home="$work/home R&D \"lab\" \$x \`y\` 100%"
 mkdir -p "$odd_home/Downloads"
 launched=""
-if (cd "$odd_home/Downloads" && HOME="$odd_home" XDG_DATA_HOME="" VELMORAN_INSTALL_ROOT=../Apps/velmoran \
+if (cd "$odd_home/Downloads" && HOME="$odd_home" XDG_DATA_HOME="" VELMORAN_INSTALL_ROOT=../Apps/velmoran CDPATH=. \
       "$work/unpacked/$top/install-for-user.sh") >"$work/install-odd.log" 2>&1 &&
    [ -x "$odd_home/.local/bin/velmoran-typing-tutor" ]; then
   HOME="$odd_home" XDG_DATA_HOME="$odd_home/.local/share" XDG_CACHE_HOME="$odd_home/.cache" \
