@@ -299,7 +299,8 @@ function dropHeldHint(half: string, shortI: boolean, rephTail: string): KeyHint 
 /**
  * The key to press next at the cursor. Where the expected letter has no key of its own and nothing is held,
  * a one-key conjunct whose first letters stand typed is named again (see `conjunctToRetype`); a held half form
- * that is not the next letter, or a held short i that the next letter does not take, is dropped with Backspace.
+ * that is not the next letter, or a held short i or sign that the letters ahead do not take, is dropped with
+ * Backspace.
  */
 export function nextKeyHint(
   layoutId: LayoutId,
