@@ -141,6 +141,20 @@ describe("following the hints", () => {
   });
 });
 
+describe("a reph over a cluster whose first letter has only a half form's key", () => {
+  // सामर्थ्य, पार्श्व, ऊर्ध्व, अर्घ्य: the letter is made whole and held for the reph, then the cluster goes on.
+  const words = ["\u0938\u093E\u092E\u0930\u094D\u0925\u094D\u092F", "\u092A\u093E\u0930\u094D\u0936\u094D\u0935",
+    "\u090A\u0930\u094D\u0927\u094D\u0935", "\u0905\u0930\u094D\u0918\u094D\u092F"];
+  it.each((["hi_remington_gail", "hi_krutidev_010"] as LayoutId[]).flatMap((layout) => words.map((word) => [layout, word] as const)))(
+    "on %s types %s by the hints",
+    (layout, word) => {
+      for (const stopOnError of [false, true]) {
+        expect(walkByHints(layout, word, stopOnError)).toEqual({ completed: true, errors: 0, stuckAt: null });
+      }
+    },
+  );
+});
+
 describe("a half form pressed by mistake", () => {
   // Every key of the typewriter layouts that holds a half form, before a text it is not the start of.
   const target = WALK_WORDS.slice(1).join(" ");

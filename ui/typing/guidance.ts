@@ -155,7 +155,9 @@ export function remingtonNextKeyChar(
   if (pendingHalf !== "") {
     const r = rephAhead ? l.slice(2) : l;
     const length = heldHalfLength(r, pendingHalf);
-    if (length !== null) return afterHalf(r, length);
+    // The letter under a reph is made whole first, to be held for the reph key, even where a half form of it
+    // begins a cluster (सामर्थ्य): the cluster's next letter would come before the reph.
+    if (length !== null) return rephAhead ? "\u093E" : afterHalf(r, length);
   }
 
   if (rephAhead) {
