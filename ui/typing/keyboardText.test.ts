@@ -30,12 +30,18 @@ describe("keyboardText", () => {
     expect(keyboardText(HINDI, layoutId)).toBe(typed);
   });
 
-  it("gives the typewriter layouts curly single quotes for straight ones: opening at a word's start", () => {
-    const text = "\"\u0915\" '\u0916' (\"\u0917\") \u0918's -'\u0919'";
-    const typed = "\u2018\u0915\u2019 \u2018\u0916\u2019 (\u2018\u0917\u2019) \u0918\u2019s -\u2018\u0919\u2019";
+  it.each([
+    ["quoted words, a bracket, an apostrophe, a dash", "\"\u0915\" '\u0916' (\"\u0917\") \u0918's -'\u0919'",
+      "\u2018\u0915\u2019 \u2018\u0916\u2019 (\u2018\u0917\u2019) \u0918\u2019s -\u2018\u0919\u2019"],
+    ["a quote in a quote", "\"'\u0915' \u0916\"", "\u2018\u2018\u0915\u2019 \u0916\u2019"],
+    ["after an ellipsis, a slash, a colon", "\u0915...\"\u0916\" \u0917/\"\u0918\" \u0919:\"\u091A\"",
+      "\u0915...\u2018\u0916\u2019 \u0917/\u2018\u0918\u2019 \u0919:\u2018\u091A\u2019"],
+    ["after a danda, at a line's start, closing at the end", "\u0915\u0964 \"\u0916\u0964\"\n\"\u0917 5'\"",
+      "\u0915\u0964 \u2018\u0916\u0964\u2019\n\u2018\u0917 5\u2019\u2019"],
+  ])("gives the typewriter layouts curly single quotes for straight ones: %s", (_name, text, typed) => {
     expect(keyboardText(text, "hi_remington_gail")).toBe(typed);
     expect(keyboardText(text, "hi_krutidev_010")).toBe(typed);
-    // English and Inscript type straight quotes.
+    // Inscript types straight quotes.
     expect(keyboardText(text, "hi_inscript")).toBe(text);
   });
 

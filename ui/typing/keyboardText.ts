@@ -60,6 +60,8 @@ function layoutTypes(layoutId: LayoutId): ReadonlySet<string> {
 
 const OPENING_SINGLE = "\u2018";
 const CLOSING_SINGLE = "\u2019";
+// What a closing quote follows: a letter, sign or digit, or a closing quote or bracket.
+const AFTER_WORD = /[\p{L}\p{M}\p{N}\u2019)\]}]/u;
 
 export function keyboardText(text: string, layoutId: LayoutId): string {
   const typed = layoutTypes(layoutId);
@@ -67,11 +69,12 @@ export function keyboardText(text: string, layoutId: LayoutId): string {
     .replace(LINE_ENDS, "\n")
     .replace(TYPOGRAPHIC, (character) => (typed.has(character) ? character : (REPLACEMENTS.get(character) ?? "")));
   if (!typed.has(OPENING_SINGLE) || !typed.has(CLOSING_SINGLE)) return replaced;
-  // The typewriter layouts have no straight quotes, only the curly single ones: a quote that begins a word
-  // opens, any other closes.
+  // The typewriter layouts have no straight quotes, only the curly single ones: a quote opens where a word
+  // follows it and no word or closing mark comes before it; any other closes.
   return replaced.replace(/["']/g, (quote, at: number, whole: string) => {
     if (typed.has(quote)) return quote;
-    return at === 0 || /[\s([{-]/.test(whole[at - 1]) ? OPENING_SINGLE : CLOSING_SINGLE;
+    const opens = !AFTER_WORD.test(whole[at - 1] ?? " ") && /\S/.test(whole[at + 1] ?? " ");
+    return opens ? OPENING_SINGLE : CLOSING_SINGLE;
   });
 }
 
