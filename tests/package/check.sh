@@ -123,7 +123,7 @@ else
 fi
 
 # A menu entry must start the app whatever the home's name holds and wherever the installer ran from.
-odd_home="$work/home R&D \"lab\" \$x \`y\` 100%"
+odd_home="$work/home R&D \"lab\" \$x \`y\` 100% a=b"
 mkdir -p "$odd_home/Downloads"
 launched=""
 if (cd "$odd_home/Downloads" && HOME="$odd_home" XDG_DATA_HOME="" VELMORAN_INSTALL_ROOT=../Apps/velmoran CDPATH=. \
