@@ -38,6 +38,9 @@ describe("keyboardText", () => {
       "\u0915...\u2018\u0916\u2019 \u0917/\u2018\u0918\u2019 \u0919:\u2018\u091A\u2019"],
     ["after a danda, at a line's start, closing at the end", "\u0915\u0964 \"\u0916\u0964\"\n\"\u0917 5'\"",
       "\u0915\u0964 \u2018\u0916\u0964\u2019\n\u2018\u0917 5\u2019\u2019"],
+    ["closing after ? ! . and a closing quote, before a comma, bracket or dash",
+      "\"\u0915?\", \"\u0916!\", (\"\u0917...\") \"\u0918 '\u0919'\"\u0964 \"\u091A\u0964\"-",
+      "\u2018\u0915?\u2019, \u2018\u0916!\u2019, (\u2018\u0917...\u2019) \u2018\u0918 \u2018\u0919\u2019\u2019\u0964 \u2018\u091A\u0964\u2019-"],
   ])("gives the typewriter layouts curly single quotes for straight ones: %s", (_name, text, typed) => {
     expect(keyboardText(text, "hi_remington_gail")).toBe(typed);
     expect(keyboardText(text, "hi_krutidev_010")).toBe(typed);

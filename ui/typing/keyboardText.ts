@@ -60,8 +60,10 @@ function layoutTypes(layoutId: LayoutId): ReadonlySet<string> {
 
 const OPENING_SINGLE = "\u2018";
 const CLOSING_SINGLE = "\u2019";
-// What a closing quote follows: a letter, sign or digit, or a closing quote or bracket.
+// What a closing quote follows: a letter, sign or digit, or a closing quote or bracket; and what an opening
+// quote comes before: a letter, sign or digit, an opening bracket or another quote.
 const AFTER_WORD = /[\p{L}\p{M}\p{N}\u2019)\]}]/u;
+const BEFORE_WORD = /[\p{L}\p{M}\p{N}([{"'\u2018]/u;
 
 export function keyboardText(text: string, layoutId: LayoutId): string {
   const typed = layoutTypes(layoutId);
@@ -70,12 +72,15 @@ export function keyboardText(text: string, layoutId: LayoutId): string {
     .replace(TYPOGRAPHIC, (character) => (typed.has(character) ? character : (REPLACEMENTS.get(character) ?? "")));
   if (!typed.has(OPENING_SINGLE) || !typed.has(CLOSING_SINGLE)) return replaced;
   // The typewriter layouts have no straight quotes, only the curly single ones: a quote opens where a word
-  // follows it and no word or closing mark comes before it; any other closes.
-  return replaced.replace(/["']/g, (quote, at: number, whole: string) => {
-    if (typed.has(quote)) return quote;
-    const opens = !AFTER_WORD.test(whole[at - 1] ?? " ") && /\S/.test(whole[at + 1] ?? " ");
-    return opens ? OPENING_SINGLE : CLOSING_SINGLE;
+  // follows it and no word or closing mark comes before it; any other closes. A quote just closed counts as
+  // a closing mark for the one after it.
+  const characters = Array.from(replaced);
+  characters.forEach((character, at) => {
+    if ((character !== '"' && character !== "'") || typed.has(character)) return;
+    const opens = !AFTER_WORD.test(characters[at - 1] ?? " ") && BEFORE_WORD.test(characters[at + 1] ?? " ");
+    characters[at] = opens ? OPENING_SINGLE : CLOSING_SINGLE;
   });
+  return characters.join("");
 }
 
 /** Whether nothing would be left to type, on any layout: only white space and invisible characters. */
