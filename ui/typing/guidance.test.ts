@@ -220,6 +220,38 @@ describe("a short i pressed by mistake", () => {
     }
   });
 
+  it.each(["hi_remington_gail", "hi_krutidev_010"] as LayoutId[])(
+    "on %s, is dropped with the half form pressed after it when the cluster ahead does not take it",
+    (layout) => {
+      // स्थान: the short i, then स् as the hints had asked before the slip.
+      const keyOf = (output: string) => {
+        const hint = keyHint(layout, output);
+        return { code: hint?.code ?? "", shift: hint?.needsShift ?? false };
+      };
+      const text = "\u0938\u094D\u0925\u093E\u0928 \u0915";
+      for (const stopOnError of [false, true]) {
+        expect(walkByHints(layout, text, stopOnError, [keyOf(SHORT_I), keyOf("\u0938\u094D")])).toEqual({
+          completed: true,
+          errors: 0,
+          stuckAt: null,
+        });
+      }
+    },
+  );
+
+  it.each([
+    ["a half form after it, the cluster not taking it", "\u0938\u094D\u0925\u093E\u0928", { shortI: true, half: "\u0938\u094D" }, true],
+    ["the rakar's letter after it", "\u092A\u094D\u0930\u0915\u093E\u0930", { shortI: true, half: "\u092A\u094D" }, true],
+    ["a half form after it, the cluster taking it", "\u0938\u094D\u0925\u093F\u0924\u093F", { shortI: true, half: "\u0938\u094D" }, false],
+    ["the half of the letter under a reph, with its short i", "\u0930\u094D\u0925\u093F\u0915", { shortI: true, half: "\u0925\u094D" }, false],
+    ["a half form over the letter held for a reph", "\u0930\u094D\u0925\u094D\u092F", { rephTail: "\u0925", half: "\u0925\u094D" }, true],
+    ["the letter held for a reph and its sign", "\u0930\u094D\u092F\u094B", { rephTail: "\u092F\u094B" }, false],
+  ])("with %s, before %s: Backspace is hinted, %s", (_name, ahead, held, backspace) => {
+    const pending = { rephTail: "", shortI: false, half: "", compose: "", ...held };
+    const code = nextKeyHint("hi_remington_gail", [...ahead], 0, pending, () => false)?.code;
+    expect(code === "Backspace").toBe(backspace);
+  });
+
   it("is named for Backspace only where the letter ahead does not take it", () => {
     const held = { rephTail: "", shortI: true, half: "", compose: "" };
     const code = (ahead: string) => nextKeyHint("hi_remington_gail", [...ahead], 0, held, () => false)?.code;

@@ -320,13 +320,13 @@ export function nextKeyHint(
     const l = firstCodePoints(ahead, LOOKAHEAD_UNITS);
     const rephAhead = startsWithReph(l);
     const letter = rephAhead ? l.slice(2) : l;
+    // Every held piece must fit the text. A half form is never part of the letter held for a reph; a short i
+    // stands alone in drills of the signs and is typed as it is; the letter under a reph is held with the
+    // signs typed after it, which must be the letters that follow the reph.
     const stray =
-      half !== ""
-        ? heldHalfLength(letter, half) === null
-        : // A short i stands alone in drills of the signs: it is typed as it is. The letter under a reph is
-          // held with the signs typed after it, which must be the letters that follow the reph.
-          (shortI && !takesShortI(letter) && letter[0] !== SHORT_I) ||
-          (rephTail !== "" && rephAhead && !letter.join("").startsWith(rephTail));
+      (half !== "" && (rephTail !== "" || heldHalfLength(letter, half) === null)) ||
+      (shortI && !takesShortI(letter) && letter[0] !== SHORT_I) ||
+      (rephTail !== "" && rephAhead && !letter.join("").startsWith(rephTail));
     if (l.length > 0 && stray) return dropHeldHint(half, shortI, rephTail);
   }
   const hint = keyHint(layoutId, remingtonNextKeyChar(ahead, rephTail, shortI, half, compose));
