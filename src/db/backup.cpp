@@ -28,6 +28,21 @@ bool counts_as_backup(const fs::directory_entry& entry) {
            name.compare(name.size() - kSuffix.size(), kSuffix.size(), kSuffix) == 0;
 }
 
+// Names the app gives its own copies: the prefix, YYYYMMDD-HHMMSS-mmm, the suffix.
+bool stamped_by_app(const fs::path& path) {
+    constexpr std::string_view kShape = "dddddddd-dddddd-ddd";
+    const std::string name = path.filename().native();
+    if (name.size() != kPrefix.size() + kShape.size() + kSuffix.size() || !name.starts_with(kPrefix) ||
+        !name.ends_with(kSuffix)) {
+        return false;
+    }
+    for (size_t i = 0; i < kShape.size(); ++i) {
+        const char c = name[kPrefix.size() + i];
+        if (kShape[i] == 'd' ? (c < '0' || c > '9') : c != kShape[i]) return false;
+    }
+    return true;
+}
+
 // The entries of the folder that `wanted` picks; none when the folder cannot be read.
 template <class Pick>
 std::vector<fs::path> entries_where(const fs::path& dir, Pick wanted) {
@@ -60,10 +75,11 @@ void prune_backups(const fs::path& backup_dir, const fs::path& just_written, siz
         return counts_as_backup(entry) && entry.path() != just_written;
     });
     std::sort(others.begin(), others.end());
-    // The new backup always stays, whatever its name sorts like. Names after it were stamped by a clock
-    // that ran ahead and was set back: they go first, or each new backup would delete the one before it
-    // while they stayed until the real date passed theirs.
-    std::stable_partition(others.begin(), others.end(), [&](const fs::path& path) { return just_written < path; });
+    // The new backup always stays, whatever its name sorts like. Stamped names after it were stamped by a
+    // clock that ran ahead and was set back: they go first, or each new backup would delete the one before
+    // it while they stayed until the real date passed theirs. A copy the user named keeps its sorted place.
+    std::stable_partition(others.begin(), others.end(),
+                          [&](const fs::path& path) { return stamped_by_app(path) && just_written < path; });
     std::error_code ec;
     const size_t total = others.size() + 1;
     const size_t excess = total > keep ? total - keep : 0;

@@ -201,7 +201,11 @@ TEST(Backup, PruneDropsNamesFromAClockThatRanAheadFirst) {
         std::vector<std::string> written;  // one after the other, each pruned to five
         std::set<std::string> kept;
     };
-    const auto name = [](const std::string& stamp) { return "velmoran-backup-" + stamp + ".db"; };
+    // Dates stand for whole stamps; a name with letters stands for a copy the user named.
+    const auto name = [](const std::string& stamp) {
+        const bool date = stamp.find_first_not_of("0123456789") == std::string::npos;
+        return "velmoran-backup-" + stamp + (date ? "-120000-000" : "") + ".db";
+    };
     const std::vector<Case> cases = {
         {{"20261210", "20261211", "20261212", "20261213", "20261214"}, {"20261215"},
          {"20261211", "20261212", "20261213", "20261214", "20261215"}},
@@ -209,6 +213,11 @@ TEST(Backup, PruneDropsNamesFromAClockThatRanAheadFirst) {
          {"20270103", "20270104", "20270105", "20261215", "20261216"}},
         {{"20261201", "20261202", "20270101", "20261203", "20261204"}, {"20261215", "20261216"},
          {"20261202", "20261203", "20261204", "20261215", "20261216"}},
+        // A copy kept under the user's own name sorts after every stamp and stays, as before the clock rule.
+        {{"20261210", "20261211", "20261212", "20261213", "keep-before-exam"}, {"20261215"},
+         {"20261211", "20261212", "20261213", "keep-before-exam", "20261215"}},
+        {{"20270101", "20261211", "20261212", "20261213", "keep-before-exam"}, {"20261215"},
+         {"20261211", "20261212", "20261213", "keep-before-exam", "20261215"}},
     };
     for (const auto& c : cases) {
         TempDir tmp;
