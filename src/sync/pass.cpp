@@ -19,7 +19,9 @@ constexpr auto kDueItemsQuery = db::sql(
     "SELECT ", db::columns<SyncQueueItem>,
     " FROM sync_queue "
     "WHERE (status = 'PENDING' OR status = 'FAILED') AND (?3 OR next_retry_at IS NULL OR next_retry_at <= ?1) "
-    "ORDER BY id ASC LIMIT ?2");
+    // Rows that are due come first, so that a batch's worth of failures tried early on the student's
+    // request cannot keep a new record out of every batch.
+    "ORDER BY (next_retry_at IS NULL OR next_retry_at <= ?1) DESC, id ASC LIMIT ?2");
 
 Result<std::vector<SyncQueueItem>> select_due_items(db::Database& db, const std::string& now, Retry retry) {
     VEL_ASSIGN_OR_RETURN(auto guard, db.lock());

@@ -125,6 +125,18 @@ TEST_F(SyncTest, APassTheStudentAsksForTriesFailuresBeforeTheirRetryTime) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM sync_queue WHERE status = 'SYNCED'"), 2);
 }
 
+TEST_F(SyncTest, APassTheStudentAsksForSendsNewRowsAheadOfABatchOfEarlyFailures) {
+    queue_items(49);  // 50 rows with the test result, all refused a moment ago
+    exec("UPDATE sync_queue SET status = 'FAILED', retry_count = 1, next_retry_at = '" + utc_in(5) + "'");
+    queue_items(0);  // a new record after them
+    const auto asked =
+        sync::run_sync_pass(*db, "0.1.62", store, velmoran::testing::short_sync_timeouts(), sync::Retry::Now);
+    ASSERT_TRUE(asked.ok()) << asked.error();
+    EXPECT_EQ(asked->pushedCount, 50u);
+    EXPECT_EQ(text("SELECT status FROM sync_queue ORDER BY id DESC LIMIT 1"), "SYNCED");
+    EXPECT_EQ(asked->pendingRemaining, 1);
+}
+
 TEST_F(SyncTest, RetryDelayGrowsThreefoldUpToHalfAnHour) {
     const std::vector<std::pair<int64_t, int64_t>> table{
         {-3, 5}, {0, 5}, {1, 15}, {2, 45}, {3, 135}, {4, 405}, {5, 1215}, {6, 1800}, {7, 1800}, {1000, 1800}};
