@@ -187,8 +187,8 @@ export function App() {
       profiles={profiles}
       activeProfileId={activeProfile.id}
       onSwitchProfile={(profileId) => void profileList.switchTo(profileId).catch(ignore)}
+      notice={updates.banner && <UpdateBanner {...updates.banner} />}
     >
-      {updates.banner && <UpdateBanner {...updates.banner} />}
       {screen}
     </AppShell>
   );

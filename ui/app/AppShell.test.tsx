@@ -139,15 +139,19 @@ describe("AppShell", () => {
     expect(main.scrollTop).toBe(0);
   });
 
-  it("gives a screen opened from the last screen's button the focus that went with it", () => {
-    const shell = (activeRoute: "dashboard" | "typing-test") => (
-      <AppShell activeRoute={activeRoute} onNavigate={() => undefined} studentName="Asha" activeLayoutLabel="English (QWERTY)" desktopActive={false}>
-        {activeRoute === "dashboard" ? <button type="button">Start Typing Test</button> : <button type="button">English</button>}
-      </AppShell>
-    );
-    const { rerender } = render(shell("dashboard"));
-    screen.getByRole("button", { name: "Start Typing Test" }).focus();
-    rerender(shell("typing-test"));
-    expect(document.activeElement).toBe(screen.getByRole("button", { name: "English" }));
-  });
+  it.each([false, true])(
+    "gives a screen opened from the last screen's button the focus that went with it (update notice %s)",
+    (withNotice) => {
+      const notice = withNotice ? <button type="button">Download Update</button> : undefined;
+      const shell = (activeRoute: "dashboard" | "typing-test") => (
+        <AppShell activeRoute={activeRoute} onNavigate={() => undefined} studentName="Asha" activeLayoutLabel="English (QWERTY)" desktopActive={false} notice={notice}>
+          {activeRoute === "dashboard" ? <button type="button">Start Typing Test</button> : <button type="button">English</button>}
+        </AppShell>
+      );
+      const { rerender } = render(shell("dashboard"));
+      screen.getByRole("button", { name: "Start Typing Test" }).focus();
+      rerender(shell("typing-test"));
+      expect(document.activeElement).toBe(screen.getByRole("button", { name: "English" }));
+    },
+  );
 });

@@ -20,6 +20,8 @@ export interface AppShellProps {
   profiles?: readonly StudentProfile[];
   activeProfileId?: string;
   onSwitchProfile?: (profileId: string) => void;
+  /** Shown above every screen (the update banner); never takes the focus a screen opened with. */
+  notice?: ReactNode;
   children?: ReactNode;
 }
 
@@ -34,6 +36,7 @@ export function AppShell({
   profiles = [],
   activeProfileId = "",
   onSwitchProfile,
+  notice,
   children,
 }: AppShellProps) {
   // Every screen shares one scrolling area: a screen opens at its top, not where the last one was left.
@@ -42,7 +45,8 @@ export function AppShell({
     if (mainRef.current) mainRef.current.scrollTop = 0;
   }, [activeRoute]);
   // A screen opened from a button of the last one (a dashboard tile) takes the focus that went with it.
-  useViewFocus(activeRoute, mainRef);
+  const screenRef = useRef<HTMLDivElement>(null);
+  useViewFocus(activeRoute, screenRef);
   return (
     <div className="h-screen w-screen overflow-hidden flex bg-surface-50 text-gray-900">
       <Sidebar
@@ -65,7 +69,13 @@ export function AppShell({
             overflowing (the keyboard shown, a result card) does not move sideways by its width. The web view
             ignores `scrollbar-gutter` for these styled scrollbars. */}
         <main ref={mainRef} className="flex-1 overflow-y-scroll p-3 lg:p-4 flex flex-col">
-          <div className="max-w-6xl mx-auto w-full flex-1">{children}</div>
+          <div className="max-w-6xl mx-auto w-full flex-1">
+            {notice}
+            {/* Lays out nothing: it only bounds where the opened screen's first control is looked for. */}
+            <div ref={screenRef} className="contents">
+              {children}
+            </div>
+          </div>
         </main>
         <AppFooter />
       </div>
