@@ -322,7 +322,7 @@ describe("LessonsScreen in the desktop shell", () => {
     expect(screen.getByTestId("lesson-result").textContent).toContain("database is locked");
   });
 
-  it("empties the list for another student and keeps a late attempt out of it", async () => {
+  it("shows another student none of the last one's progress, keeps the open run and a late attempt out of it", async () => {
     const user = userEvent.setup({ delay: null });
     const attempt = deferred<LessonAttemptResult>();
     const secondLoad = deferred<LessonWithProgress[]>();
@@ -337,22 +337,25 @@ describe("LessonsScreen in the desktop shell", () => {
     run.metrics = metrics(40, 99);
     await user.click(screen.getByRole("button", { name: "Finish run" }));
 
+    const running = session();
     view.rerender(<LessonsScreen studentId="stu-2" desktopActive />);
     expect(core.listLessonsWithProgress).toHaveBeenLastCalledWith("stu-2");
-    expect([progress(), rowIds()]).toEqual(["0 / 0 (0%)", []]);
-    // The open lesson comes back with the new student's list.
+    // The run being typed goes on while the new student's list loads, and after it.
+    expect(session()).toBe(running);
     await act(async () => secondLoad.resolve(CORE_LESSONS));
-    expect(session().dataset.title).toBe(CORE_LESSONS[2].title);
+    expect(session()).toBe(running);
     await act(async () => attempt.resolve({ lesson: { ...CORE_LESSONS[2], status: "completed" }, passedThisAttempt: true }));
     // The earlier student's verdict is not read out as this one's.
     expect(screen.queryByTestId("lesson-result")).toBeNull();
     await user.click(screen.getByRole("button", { name: "Back to Lessons" }));
     expect(row("lesson-en-03").getByText("Not Started")).toBeTruthy();
 
-    // A failed load shows no row of the earlier student.
+    // A failed load shows none of the earlier student's progress.
+    expect(row("lesson-en-01").getByText("Completed")).toBeTruthy();
     view.rerender(<LessonsScreen studentId="stu-3" desktopActive />);
     await act(async () => undefined);
-    expect([progress(), rowIds()]).toEqual(["0 / 0 (0%)", []]);
+    expect(progress()).toBe("0 / 3 (0%)");
+    expect(row("lesson-en-01").getByText("Not Started")).toBeTruthy();
   });
 
   it("drops the reply of a superseded load", async () => {

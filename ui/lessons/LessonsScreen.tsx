@@ -34,6 +34,17 @@ export interface LessonsScreenProps {
 /** The list a screen starts from for a student: the samples in Web Preview, else nothing until loaded. */
 const startingList = (desktopActive: boolean): readonly LessonWithProgress[] => (desktopActive ? [] : PREVIEW_LESSONS);
 
+/** The same lessons with nobody's progress, held for a newly active student until their own list comes. */
+const withoutProgress = (list: readonly LessonWithProgress[]): readonly LessonWithProgress[] =>
+  list.map((lesson) => ({
+    ...lesson,
+    status: "not_started",
+    bestWpm: 0,
+    bestAccuracy: 0,
+    attemptsCount: 0,
+    completedAt: null,
+  }));
+
 export function LessonsScreen({ studentId, desktopActive }: LessonsScreenProps) {
   const [lessons, setLessons] = useState<readonly LessonWithProgress[]>(() => startingList(desktopActive));
   const [language, setLanguage] = useState<LessonLanguage>("en");
@@ -43,11 +54,13 @@ export function LessonsScreen({ studentId, desktopActive }: LessonsScreenProps) 
   const [result, setResult] = useState<ResultMessage | null>(null);
   const issue = useReplyTickets([studentId, desktopActive]);
 
-  // Another student's progress must never stay on screen, even when the new load fails.
+  // Another student's progress must never stay on screen, even when the new load fails. The lessons
+  // themselves stay, so a lesson being typed goes on through a switch of student.
   const [listOwner, setListOwner] = useState({ studentId, desktopActive });
   if (listOwner.studentId !== studentId || listOwner.desktopActive !== desktopActive) {
+    const keepLessons = listOwner.desktopActive === desktopActive && desktopActive && !isGuestProfileId(studentId);
     setListOwner({ studentId, desktopActive });
-    setLessons(startingList(desktopActive));
+    setLessons(keepLessons ? withoutProgress(lessons) : startingList(desktopActive));
   }
 
   useEffect(() => {
