@@ -381,6 +381,12 @@ describe("keys", () => {
     expect([arcade.state.input, arcade.state.prefixHeld]).toEqual(["ककि", false]);
     arcade.handleGameKeyDown(backspace);
     expect(arcade.state.input).toBe("कक");
+    // A held half form is no short i: no note, and Backspace still drops it alone.
+    expect(press(arcade, "त्")).toBe(true);
+    expect([arcade.state.input, arcade.state.prefixHeld]).toEqual(["कक", false]);
+    arcade.handleGameKeyDown(backspace);
+    press(arcade, "क");
+    expect(arcade.state.input).toBe("ककक");
   });
 
   it("Inscript: every mapped key adds its output at once; unmapped and named keys do nothing", () => {

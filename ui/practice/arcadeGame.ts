@@ -327,7 +327,8 @@ export class ArcadeGame {
     // No expected text: several targets are on screen at once.
     const result = keyToText(this.layoutId, event.code, event.shiftKey, event.key, this.composer, event.altKey);
     if (!result.buffered && result.commitText === null) return false;
-    this.update({ prefixHeld: result.buffered });
+    // The note that goes with it names the short i: a held half form or reph shows none, as in the sessions.
+    this.update({ prefixHeld: result.buffered && this.composer.hasPendingShortI() });
     if (result.commitText !== null) {
       this.handleGameInput(dropLastCodePoints(this.state.input, result.backspaceUnits) + result.commitText);
     }
