@@ -44,6 +44,7 @@ export interface LessonViewProps {
   onChangeTimeLimit: (seconds: number | null) => void;
   onComplete: (snapshot: TypingSnapshot, startedAt: string) => void;
   onNext: () => void;
+  onNewRun?: () => void;
 }
 
 export function LessonView({
@@ -58,6 +59,7 @@ export function LessonView({
   onChangeTimeLimit,
   onComplete,
   onNext,
+  onNewRun,
 }: LessonViewProps) {
   // A lesson with nothing to type (a blank one from the cloud) is passed over, as the list does.
   const previous = startableNeighbour(visible, lesson.id, -1);
@@ -154,6 +156,7 @@ export function LessonView({
         onNext={onNext}
         nextLabel="Next Lesson"
         onRestart={() => setStarted({ lesson, timeLimitSec })}
+        onNewRun={onNewRun}
       />
 
       {result && (

@@ -30,7 +30,13 @@ vi.mock("../typing/TypingSession", () => ({
       <button type="button" onClick={props.onNext}>
         {props.nextLabel}
       </button>
-      <button type="button" onClick={props.onRestart}>
+      <button
+        type="button"
+        onClick={() => {
+          props.onRestart?.();
+          props.onNewRun?.();
+        }}
+      >
         Practice Again
       </button>
     </div>
@@ -322,40 +328,60 @@ describe("LessonsScreen in the desktop shell", () => {
     expect(screen.getByTestId("lesson-result").textContent).toContain("database is locked");
   });
 
-  it("shows another student none of the last one's progress, keeps the open run and a late attempt out of it", async () => {
+  it("shows another student none of the last one's progress or runs, and keeps a run being typed", async () => {
     const user = userEvent.setup({ delay: null });
     const attempt = deferred<LessonAttemptResult>();
     const secondLoad = deferred<LessonWithProgress[]>();
     core.listLessonsWithProgress
+      .mockRejectedValue("Database mutex poisoned")
       .mockResolvedValueOnce(CORE_LESSONS)
       .mockReturnValueOnce(secondLoad.promise)
-      .mockRejectedValueOnce("Database mutex poisoned");
-    core.recordLessonAttempt.mockReturnValueOnce(attempt.promise);
+      .mockRejectedValueOnce("Database mutex poisoned")
+      .mockResolvedValueOnce(CORE_LESSONS);
+    core.recordLessonAttempt
+      .mockResolvedValue({ lesson: CORE_LESSONS[2], passedThisAttempt: false })
+      .mockReturnValueOnce(attempt.promise);
     const view = render(<LessonsScreen studentId="stu-1" desktopActive />);
     await listed();
     await user.click(row("lesson-en-03").getByRole("button", { name: "Start Lesson" }));
     run.metrics = metrics(40, 99);
-    await user.click(screen.getByRole("button", { name: "Finish run" }));
 
-    const running = session();
+    // A finished run (its save still on its way) is the last student's: the next one gets a fresh run.
+    await user.click(screen.getByRole("button", { name: "Finish run" }));
+    const finished = session();
     view.rerender(<LessonsScreen studentId="stu-2" desktopActive />);
     expect(core.listLessonsWithProgress).toHaveBeenLastCalledWith("stu-2");
-    // The run being typed goes on while the new student's list loads, and after it.
-    expect(session()).toBe(running);
+    expect(session()).not.toBe(finished);
+    expect(session().dataset.title).toBe(CORE_LESSONS[2].title);
     await act(async () => secondLoad.resolve(CORE_LESSONS));
-    expect(session()).toBe(running);
     await act(async () => attempt.resolve({ lesson: { ...CORE_LESSONS[2], status: "completed" }, passedThisAttempt: true }));
     // The earlier student's verdict is not read out as this one's.
     expect(screen.queryByTestId("lesson-result")).toBeNull();
-    await user.click(screen.getByRole("button", { name: "Back to Lessons" }));
-    expect(row("lesson-en-03").getByText("Not Started")).toBeTruthy();
 
-    // A failed load shows none of the earlier student's progress.
-    expect(row("lesson-en-01").getByText("Completed")).toBeTruthy();
+    // A run being typed goes on, while the new student's list fails to load too.
+    const typing = session();
     view.rerender(<LessonsScreen studentId="stu-3" desktopActive />);
     await act(async () => undefined);
-    expect(progress()).toBe("0 / 3 (0%)");
+    expect(session()).toBe(typing);
+
+    // A finished run's verdict on screen goes with it; so does the run.
+    await user.click(screen.getByRole("button", { name: "Finish run" }));
+    await screen.findByTestId("lesson-result");
+    view.rerender(<LessonsScreen studentId="stu-4" desktopActive />);
+    expect(screen.queryByTestId("lesson-result")).toBeNull();
+    expect(session()).not.toBe(typing);
+    // After Practice Again the run being typed is kept again.
+    await user.click(screen.getByRole("button", { name: "Finish run" }));
+    await user.click(screen.getByRole("button", { name: "Practice Again" }));
+    const again = session();
+    view.rerender(<LessonsScreen studentId="stu-3" desktopActive />);
+    expect(session()).toBe(again);
+
+    // A failed load shows none of the earlier student's progress.
+    await user.click(screen.getByRole("button", { name: "Back to Lessons" }));
+    expect(row("lesson-en-03").getByText("Not Started")).toBeTruthy();
     expect(row("lesson-en-01").getByText("Not Started")).toBeTruthy();
+    expect(progress()).toBe("0 / 3 (0%)");
   });
 
   it("drops the reply of a superseded load", async () => {

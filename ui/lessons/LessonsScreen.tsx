@@ -6,6 +6,7 @@ import { listLessonsWithProgress, recordLessonAttempt } from "../app/commandApi"
 import { isGuestProfileId } from "../app/guest";
 import { errorText } from "../app/ipc";
 import { useReplyTickets } from "../app/replyTickets";
+import { useStudentSwitch } from "../app/useStudentSwitch";
 import type { LessonWithProgress } from "../app/types";
 import type { TypingSnapshot } from "../typing/engine";
 import { bringSessionIntoSight } from "../typing/typingFocus";
@@ -114,6 +115,7 @@ export function LessonsScreen({ studentId, desktopActive }: LessonsScreenProps) 
   };
 
   const handleLessonComplete = (snapshot: TypingSnapshot, startedAt: string) => {
+    runEnded.current = true;
     const lesson = openLesson;
     if (!lesson) return;
     if (!desktopActive) {
@@ -135,6 +137,20 @@ export function LessonsScreen({ studentId, desktopActive }: LessonsScreenProps) 
     );
   };
 
+  // A finished run's card and figures belong to the student who typed it: after a switch the next student
+  // gets a fresh run of the lesson. A run still being typed goes on (it is stored for whoever is active).
+  const runEnded = useRef(false);
+  const newRunBegan = () => {
+    runEnded.current = false;
+  };
+  const [sessionEpoch, setSessionEpoch] = useState(0);
+  useStudentSwitch(studentId, () => {
+    clearResult();
+    if (!runEnded.current) return;
+    runEnded.current = false;
+    setSessionEpoch((epoch) => epoch + 1);
+  });
+
   const openNextLesson = () => {
     if (!openLesson) return;
     const next = startableNeighbour(visible, openLesson.id, 1);
@@ -146,6 +162,7 @@ export function LessonsScreen({ studentId, desktopActive }: LessonsScreenProps) 
     <div ref={topRef} className="scroll-mt-4">
       {openLesson ? (
         <LessonView
+          key={sessionEpoch}
           lesson={openLesson}
           visible={visible}
           hindiLayout={hindiLayout}
@@ -157,6 +174,7 @@ export function LessonsScreen({ studentId, desktopActive }: LessonsScreenProps) 
           onChangeTimeLimit={setTimeLimitSec}
           onComplete={handleLessonComplete}
           onNext={openNextLesson}
+          onNewRun={newRunBegan}
         />
       ) : (
         <LessonList
