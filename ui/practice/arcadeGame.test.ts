@@ -387,6 +387,12 @@ describe("keys", () => {
     arcade.handleGameKeyDown(backspace);
     press(arcade, "क");
     expect(arcade.state.input).toBe("ककक");
+    // A short i after a half form writes the half form out and is held with the note.
+    press(arcade, "त्");
+    press(arcade, SHORT_I);
+    expect([arcade.state.input, arcade.state.prefixHeld]).toEqual(["कककत्", true]);
+    press(arcade, "क");
+    expect([arcade.state.input, arcade.state.prefixHeld]).toEqual(["कककत्कि", false]);
   });
 
   it("Inscript: every mapped key adds its output at once; unmapped and named keys do nothing", () => {

@@ -327,8 +327,9 @@ export class ArcadeGame {
     // No expected text: several targets are on screen at once.
     const result = keyToText(this.layoutId, event.code, event.shiftKey, event.key, this.composer, event.altKey);
     if (!result.buffered && result.commitText === null) return false;
-    // The note that goes with it names the short i: a held half form or reph shows none, as in the sessions.
-    this.update({ prefixHeld: result.buffered && this.composer.hasPendingShortI() });
+    // The note names the short i: a held half form or reph shows none, and a short-i key that wrote out the
+    // half form before it (so was not held itself) shows it, as in the sessions.
+    this.update({ prefixHeld: this.composer.hasPendingShortI() });
     if (result.commitText !== null) {
       this.handleGameInput(dropLastCodePoints(this.state.input, result.backspaceUnits) + result.commitText);
     }

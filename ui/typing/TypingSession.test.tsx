@@ -180,6 +180,18 @@ describe("key pipeline", () => {
     expect(screen.queryByText(wholeText(PENDING_SHORT_I_BADGE))).toBeNull();
   });
 
+  it("shows the pending badge for a short i held after a half form, whose key wrote the half form out", () => {
+    const target = "\u0924\u094d\u0915\u093f"; // त्कि
+    renderSession({ targetText: target, layoutId: "hi_remington_gail" });
+    pressOutput("hi_remington_gail", "\u0924\u094d");
+    expect(screen.queryByText(wholeText(PENDING_SHORT_I_BADGE))).toBeNull();
+    pressOutput("hi_remington_gail", SHORT_I);
+    expect(screen.getByText(wholeText(PENDING_SHORT_I_BADGE))).toBeTruthy();
+    pressOutput("hi_remington_gail", "\u0915");
+    expect(state()).toMatchObject({ typed: target, errors: 0 });
+    expect(screen.queryByText(wholeText(PENDING_SHORT_I_BADGE))).toBeNull();
+  });
+
   it("reads Caps Lock from every key, even one ignored while paused", () => {
     renderSession({ targetText: "abc" });
     typeEnglish("a");

@@ -297,7 +297,6 @@ export function TypingSession({
 
   // The composer's pending state belongs to the layout it was typed on; any change of layout drops it.
   const composerPending = pending.layoutEpoch === layoutEpoch ? pending : null;
-  const buffered = composerPending?.buffered ?? false;
   const composerView = composerPending?.view ?? EMPTY_COMPOSER_VIEW;
 
   const onKeyDown = (event: ReactKeyboardEvent<HTMLDivElement>) => {
@@ -588,7 +587,8 @@ export function TypingSession({
               {/* Badges that come and go while typing have a line of their own whose height is kept, so
                   none of them moves the typing box. */}
               <div className="flex min-h-[22px] basis-full flex-wrap items-center gap-2" data-testid="passing-badges">
-                {buffered && composerView.shortI && !completed && <Badge tone="amber"><SignText text={PENDING_SHORT_I_BADGE} /></Badge>}
+                {/* Also when the short-i key wrote out a half form before it and so was not itself held. */}
+                {composerView.shortI && !completed && <Badge tone="amber"><SignText text={PENDING_SHORT_I_BADGE} /></Badge>}
                 {capsLock && <Badge tone="amber">Caps Lock is ON</Badge>}
               </div>
             </div>
