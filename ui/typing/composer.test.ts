@@ -81,6 +81,21 @@ describe("RemingtonComposer", () => {
     expect(run.composer.hasPendingPrefix()).toBe(false);
   });
 
+  // A slip while the syllable under a reph is being built enters what was typed; nothing may stay waiting for
+  // that reph, or the next Backspace does nothing and the next short i is held for good.
+  it.each([
+    ["a wrong sign after its half form", "\u0905\u0930\u094D\u0925 \u0915\u093F\u092F\u093E", ["\u0905", "\u0925\u094D", "\u0940"], "\u0905\u0925\u094D\u0940"],
+    ["the reph key after its half form", "\u0905\u0930\u094D\u0925 \u0915\u093F\u092F\u093E", ["\u0905", "\u0925\u094D", REPH], "\u0905\u0925\u094D" + REPH],
+    ["a space after its short i", "\u0938\u092E\u0930\u094D\u092A\u093F\u0924 \u0915\u093F\u092F\u093E", ["\u0938", "\u092E", SHORT_I, " "], "\u0938\u092E\u093F "],
+  ])("under a reph, %s leaves nothing held", (_name, target, slip, enteredAfterSlip) => {
+    const slipped = typeWithExpected(target, slip);
+    expect(slipped.entered).toBe(enteredAfterSlip);
+    expect(slipped.composer.hasPendingPrefix()).toBe(false);
+    // Typing on: the short i and its consonant come out together.
+    const run = typeWithExpected(target, [...slip, ...(enteredAfterSlip.endsWith(" ") ? [] : [" "]), SHORT_I, KA]);
+    expect(run.entered).toBe(enteredAfterSlip.replace(/ ?$/, " ") + KA + SHORT_I);
+  });
+
   it("enters a held vowel together with an output that does not compose with it", () => {
     const composer = new RemingtonComposer();
     expect(composer.push(A, AA, AA).commitText).toBeNull();

@@ -229,6 +229,9 @@ export class RemingtonComposer {
   }
 
   private commit(text: string, last: string = text): ComposerResult {
+    // Text entered while neither a half form nor a short i is still held ends the syllable that a reph ahead
+    // was waiting for (a slip entered it as typed): nothing more waits for that reph.
+    if (this.pendingHalf === "" && !this.pendingShortI) this.pendingRephActive = false;
     this.lastCommitted = last;
     return { commitText: text, backspaceUnits: 0 };
   }
