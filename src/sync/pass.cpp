@@ -15,13 +15,14 @@ namespace velmoran::sync {
 
 namespace {
 
+// Rows that are due fill the batch first, so that a batch's worth of failures tried early on the student's
+// request cannot keep a new record out of every batch; the batch itself goes out in outbox order, so a
+// record's changes reach the server in the order they were made.
 constexpr auto kDueItemsQuery = db::sql(
-    "SELECT ", db::columns<SyncQueueItem>,
+    "SELECT ", db::columns<SyncQueueItem>, " FROM (SELECT ", db::columns<SyncQueueItem>,
     " FROM sync_queue "
     "WHERE (status = 'PENDING' OR status = 'FAILED') AND (?3 OR next_retry_at IS NULL OR next_retry_at <= ?1) "
-    // Rows that are due come first, so that a batch's worth of failures tried early on the student's
-    // request cannot keep a new record out of every batch.
-    "ORDER BY (next_retry_at IS NULL OR next_retry_at <= ?1) DESC, id ASC LIMIT ?2");
+    "ORDER BY (next_retry_at IS NULL OR next_retry_at <= ?1) DESC, id ASC LIMIT ?2) ORDER BY id ASC");
 
 Result<std::vector<SyncQueueItem>> select_due_items(db::Database& db, const std::string& now, Retry retry) {
     VEL_ASSIGN_OR_RETURN(auto guard, db.lock());

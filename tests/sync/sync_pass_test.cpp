@@ -135,6 +135,11 @@ TEST_F(SyncTest, APassTheStudentAsksForSendsNewRowsAheadOfABatchOfEarlyFailures)
     EXPECT_EQ(asked->pushedCount, 50u);
     EXPECT_EQ(text("SELECT status FROM sync_queue ORDER BY id DESC LIMIT 1"), "SYNCED");
     EXPECT_EQ(asked->pendingRemaining, 1);
+    // The batch still goes out oldest first: a record's changes arrive in the order they were made.
+    const auto stored = cloud.stored_events();
+    ASSERT_EQ(stored.size(), 50u);
+    EXPECT_EQ(stored.front().entity_id, "entity-0");
+    EXPECT_EQ(stored.back().entity_type, "typing_test_result");
 }
 
 TEST_F(SyncTest, RetryDelayGrowsThreefoldUpToHalfAnHour) {
