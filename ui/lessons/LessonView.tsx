@@ -45,6 +45,7 @@ export interface LessonViewProps {
   onComplete: (snapshot: TypingSnapshot, startedAt: string) => void;
   onNext: () => void;
   onNewRun?: () => void;
+  onRunEnded?: () => void;
 }
 
 export function LessonView({
@@ -60,6 +61,7 @@ export function LessonView({
   onComplete,
   onNext,
   onNewRun,
+  onRunEnded,
 }: LessonViewProps) {
   // A lesson with nothing to type (a blank one from the cloud) is passed over, as the list does.
   const previous = startableNeighbour(visible, lesson.id, -1);
@@ -157,6 +159,7 @@ export function LessonView({
         nextLabel="Next Lesson"
         onRestart={() => setStarted({ lesson, timeLimitSec })}
         onNewRun={onNewRun}
+        onRunEnded={onRunEnded}
       />
 
       {result && (

@@ -24,8 +24,23 @@ vi.mock("../typing/TypingSession", () => ({
       data-limit={String(props.timeLimitSec)}
       data-target={props.targetText}
     >
-      <button type="button" onClick={() => props.onComplete?.({ metrics: run.metrics } as never, "2025-03-04T05:06:07.890Z")}>
+      <button
+        type="button"
+        onClick={() => {
+          props.onRunEnded?.();
+          props.onComplete?.({ metrics: run.metrics } as never, "2025-03-04T05:06:07.890Z");
+        }}
+      >
         Finish run
+      </button>
+      <button
+        type="button"
+        onClick={() => {
+          props.onNewRun?.();
+          props.onRunEnded?.();
+        }}
+      >
+        Run the mistyped-words drill
       </button>
       <button type="button" onClick={props.onNext}>
         {props.nextLabel}
@@ -370,6 +385,13 @@ describe("LessonsScreen in the desktop shell", () => {
     view.rerender(<LessonsScreen studentId="stu-4" desktopActive />);
     expect(screen.queryByTestId("lesson-result")).toBeNull();
     expect(session()).not.toBe(typing);
+    // A finished mistyped-words drill (which is not recorded) goes the same way.
+    await user.click(screen.getByRole("button", { name: "Practice Again" }));
+    await user.click(screen.getByRole("button", { name: "Run the mistyped-words drill" }));
+    const drilled = session();
+    view.rerender(<LessonsScreen studentId="stu-3" desktopActive />);
+    expect(session()).not.toBe(drilled);
+    view.rerender(<LessonsScreen studentId="stu-4" desktopActive />);
     // After Practice Again the run being typed is kept again.
     await user.click(screen.getByRole("button", { name: "Finish run" }));
     await user.click(screen.getByRole("button", { name: "Practice Again" }));

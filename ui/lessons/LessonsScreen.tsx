@@ -115,7 +115,6 @@ export function LessonsScreen({ studentId, desktopActive }: LessonsScreenProps) 
   };
 
   const handleLessonComplete = (snapshot: TypingSnapshot, startedAt: string) => {
-    runEnded.current = true;
     const lesson = openLesson;
     if (!lesson) return;
     if (!desktopActive) {
@@ -142,6 +141,9 @@ export function LessonsScreen({ studentId, desktopActive }: LessonsScreenProps) 
   const runEnded = useRef(false);
   const newRunBegan = () => {
     runEnded.current = false;
+  };
+  const runFinished = () => {
+    runEnded.current = true;
   };
   const [sessionEpoch, setSessionEpoch] = useState(0);
   useStudentSwitch(studentId, () => {
@@ -175,6 +177,7 @@ export function LessonsScreen({ studentId, desktopActive }: LessonsScreenProps) 
           onComplete={handleLessonComplete}
           onNext={openNextLesson}
           onNewRun={newRunBegan}
+          onRunEnded={runFinished}
         />
       ) : (
         <LessonList

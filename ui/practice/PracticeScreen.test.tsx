@@ -131,6 +131,7 @@ const session = () => {
 };
 const complete = async (metrics?: Partial<TypingSnapshot["metrics"]>, startedAt = "2026-03-01T10:00:00.000Z") => {
   await act(async () => {
+    session().onRunEnded?.();
     await session().onComplete?.(snapshot(metrics), startedAt);
   });
 };
@@ -441,6 +442,7 @@ describe("PracticeScreen", () => {
     ["drills", "finished", true],
     ["drills", "running", false],
     ["drills", "finished, then the mistyped-words drill began", false],
+    ["drills", "finished, then the mistyped-words drill ran to its end", true],
     ["weak_keys", "finished", true],
     ["weak_keys", "running", false],
   ] as const)("after a switch in %s with a run %s, the save's line goes; a finished run's card too", async (mode, state, cleared) => {
@@ -452,6 +454,7 @@ describe("PracticeScreen", () => {
       screen.getByText(SAVED_MESSAGE);
     }
     if (state.includes("drill")) act(() => session().onNewRun?.());
+    if (state.endsWith("its end")) act(() => session().onRunEnded?.());
     const mounted = stubs.sessionMount;
     rerender({ studentId: "s-2" });
     expect(stubs.sessionMount === mounted).toBe(!cleared);

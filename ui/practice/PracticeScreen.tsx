@@ -160,7 +160,6 @@ export function PracticeScreen({ studentId, desktopActive, layoutId, onChangeLay
   });
 
   const handlePracticeComplete = async (snapshot: TypingSnapshot, startedAt: string) => {
-    runEnded.current = true;
     if (!desktopActive) {
       setMessage(PREVIEW_MESSAGE);
       return;
@@ -291,6 +290,9 @@ export function PracticeScreen({ studentId, desktopActive, layoutId, onChangeLay
           onNext={nextDrill}
           onNewRun={() => {
             runEnded.current = false;
+          }}
+          onRunEnded={() => {
+            runEnded.current = true;
           }}
         />
       )}

@@ -644,12 +644,14 @@ describe("completion", () => {
     expect(state().typed).toBe("a");
   });
 
-  it("offers the mistyped words, never reports the drill, and goes back to a fresh run", () => {
+  it("offers the mistyped words, never reports the drill (only that it ended), and goes back to a fresh run", () => {
     const onComplete = vi.fn();
     const onNext = vi.fn();
-    renderSession({ title: "Lesson", targetText: "ab cd", onComplete, onNext, nextLabel: "Next Lesson" });
+    const onRunEnded = vi.fn();
+    renderSession({ title: "Lesson", targetText: "ab cd", onComplete, onNext, nextLabel: "Next Lesson", onRunEnded });
     typeEnglish("xb cd");
     expect(onComplete).toHaveBeenCalledTimes(1);
+    expect(onRunEnded).toHaveBeenCalledTimes(1);
     expect(screen.getByTestId("completion-line").textContent).toMatch(/^Net Speed: \d+(\.\d+)? WPM/);
     fireEvent.click(screen.getByRole("button", { name: "Next Lesson" }));
     expect(onNext).toHaveBeenCalledTimes(1);
@@ -661,6 +663,7 @@ describe("completion", () => {
     typeEnglish(Array(12).fill("ab").join(" "));
     expect(screen.getByText("Session Complete")).toBeTruthy();
     expect(onComplete).toHaveBeenCalledTimes(1);
+    expect(onRunEnded).toHaveBeenCalledTimes(2);
     expect(screen.queryByRole("button", { name: "Next Lesson" })).toBeNull();
     expect(screen.queryByRole("button", { name: "Practice Mistyped Words" })).toBeNull();
 

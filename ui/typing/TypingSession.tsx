@@ -88,6 +88,8 @@ export interface TypingSessionProps {
   onRestart?: () => void;
   /** Any new run began, the mistyped-words drill included: the last one's result is no longer shown. */
   onNewRun?: () => void;
+  /** Any run ended, the mistyped-words drill included (which `onComplete` does not hear of). */
+  onRunEnded?: () => void;
 }
 
 // The guide only changes with the hint.
@@ -187,6 +189,7 @@ export function TypingSession({
   nextLabel = "Next Drill",
   onRestart,
   onNewRun,
+  onRunEnded,
 }: TypingSessionProps) {
   const hindi = layoutId !== "en_qwerty";
   const effectiveBackspace: BackspaceMode = backspaceMode ?? (allowBackspace ? "full" : "disabled");
@@ -290,8 +293,9 @@ export function TypingSession({
   const syncFromRun = (current: TypingRun) => {
     const next = current.snapshot;
     setSnapshot(next);
-    if (next.phase === "completed" && !drillOn && current.takeReport()) {
-      reportCompletion(onComplete, next, current.startedAt ?? new Date().toISOString());
+    if (next.phase === "completed" && current.takeReport()) {
+      onRunEnded?.();
+      if (!drillOn) reportCompletion(onComplete, next, current.startedAt ?? new Date().toISOString());
     }
   };
 
