@@ -6,10 +6,10 @@ import { listLessonsWithProgress, recordLessonAttempt } from "../app/commandApi"
 import { isGuestProfileId } from "../app/guest";
 import { errorText } from "../app/ipc";
 import { useReplyTickets } from "../app/replyTickets";
-import { useStudentSwitch } from "../app/useStudentSwitch";
 import type { LessonWithProgress } from "../app/types";
 import type { TypingSnapshot } from "../typing/engine";
 import { bringSessionIntoSight } from "../typing/typingFocus";
+import { useFreshRunAfterSwitch } from "../typing/useFreshRunAfterSwitch";
 import {
   attemptInput,
   attemptMessage,
@@ -136,22 +136,8 @@ export function LessonsScreen({ studentId, desktopActive }: LessonsScreenProps) 
     );
   };
 
-  // A finished run's card and figures belong to the student who typed it: after a switch the next student
-  // gets a fresh run of the lesson. A run still being typed goes on (it is stored for whoever is active).
-  const runEnded = useRef(false);
-  const newRunBegan = () => {
-    runEnded.current = false;
-  };
-  const runFinished = () => {
-    runEnded.current = true;
-  };
-  const [sessionEpoch, setSessionEpoch] = useState(0);
-  useStudentSwitch(studentId, () => {
-    clearResult();
-    if (!runEnded.current) return;
-    runEnded.current = false;
-    setSessionEpoch((epoch) => epoch + 1);
-  });
+  // The last attempt's verdict belongs to the student who typed it, as does a finished run.
+  const sessionRuns = useFreshRunAfterSwitch(studentId, clearResult);
 
   const openNextLesson = () => {
     if (!openLesson) return;
@@ -164,7 +150,7 @@ export function LessonsScreen({ studentId, desktopActive }: LessonsScreenProps) 
     <div ref={topRef} className="scroll-mt-4">
       {openLesson ? (
         <LessonView
-          key={sessionEpoch}
+          key={sessionRuns.sessionKey}
           lesson={openLesson}
           visible={visible}
           hindiLayout={hindiLayout}
@@ -176,8 +162,8 @@ export function LessonsScreen({ studentId, desktopActive }: LessonsScreenProps) 
           onChangeTimeLimit={setTimeLimitSec}
           onComplete={handleLessonComplete}
           onNext={openNextLesson}
-          onNewRun={newRunBegan}
-          onRunEnded={runFinished}
+          onNewRun={sessionRuns.onNewRun}
+          onRunEnded={sessionRuns.onRunEnded}
         />
       ) : (
         <LessonList

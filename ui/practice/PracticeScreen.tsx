@@ -14,7 +14,7 @@ import { loopPassage } from "../typing/loopPassage";
 import { RUN_TIME_LIMITS } from "../typing/timeLimits";
 import type { TypingSnapshot } from "../typing/engine";
 import { TypingSession } from "../typing/TypingSession";
-import { useStudentSwitch } from "../app/useStudentSwitch";
+import { useFreshRunAfterSwitch } from "../typing/useFreshRunAfterSwitch";
 import { refocusTypingBox } from "../typing/typingFocus";
 import {
   DEFAULT_PRACTICE_SECONDS,
@@ -142,22 +142,13 @@ export function PracticeScreen({ studentId, desktopActive, layoutId, onChangeLay
     }
   };
 
-  // A finished run's card and the line about its save belong to the student who typed it: after a switch
-  // the next student gets a fresh session. A run still being typed is left alone (it is stored for whoever
-  // is active).
-  const runEnded = useRef(false);
   /** Drops the line about the last save; one still on its way will not land under another drill. */
   const clearMessage = () => {
     ticket("message");
     setMessage(null);
   };
-  const [sessionEpoch, setSessionEpoch] = useState(0);
-  useStudentSwitch(studentId, () => {
-    clearMessage();
-    if (!runEnded.current) return;
-    runEnded.current = false;
-    setSessionEpoch((epoch) => epoch + 1);
-  });
+  // The line about a save belongs to the student who typed the run, as does a finished run.
+  const sessionRuns = useFreshRunAfterSwitch(studentId, clearMessage);
 
   const handlePracticeComplete = async (snapshot: TypingSnapshot, startedAt: string) => {
     if (!desktopActive) {
@@ -280,7 +271,7 @@ export function PracticeScreen({ studentId, desktopActive, layoutId, onChangeLay
         <TypingArcade key={layoutId} layoutId={layoutId} />
       ) : (
         <TypingSession
-          key={sessionEpoch}
+          key={sessionRuns.sessionKey}
           title={mode === "weak_keys" ? COACH_TITLE : `${drill.title} (${drill.difficulty})`}
           targetText={targetText}
           layoutId={layoutId}
@@ -288,12 +279,8 @@ export function PracticeScreen({ studentId, desktopActive, layoutId, onChangeLay
           timeLimitSec={timeLimit}
           onComplete={handlePracticeComplete}
           onNext={nextDrill}
-          onNewRun={() => {
-            runEnded.current = false;
-          }}
-          onRunEnded={() => {
-            runEnded.current = true;
-          }}
+          onNewRun={sessionRuns.onNewRun}
+          onRunEnded={sessionRuns.onRunEnded}
         />
       )}
 

@@ -103,7 +103,6 @@ const CURSOR_TOP_OFFSET_PX = 36;
 
 interface PendingState {
   layoutEpoch: number;
-  buffered: boolean;
   view: ComposerView;
 }
 
@@ -221,7 +220,7 @@ export function TypingSession({
   const [layoutSeen, setLayoutSeen] = useState({ layoutId, epoch: 0 });
   if (layoutSeen.layoutId !== layoutId) setLayoutSeen({ layoutId, epoch: layoutSeen.epoch + 1 });
   const layoutEpoch = layoutSeen.layoutId === layoutId ? layoutSeen.epoch : layoutSeen.epoch + 1;
-  const [pending, setPending] = useState<PendingState>({ layoutEpoch, buffered: false, view: EMPTY_COMPOSER_VIEW });
+  const [pending, setPending] = useState<PendingState>({ layoutEpoch, view: EMPTY_COMPOSER_VIEW });
   const [pressedCode, setPressedCode] = useState<string | null>(null);
   const [capsLock, setCapsLock] = useState(false);
   const [shortcutsOpen, setShortcutsOpen] = useState(false);
@@ -258,7 +257,7 @@ export function TypingSession({
     setRun(next);
     setSnapshot(next.snapshot);
     setPaused(false);
-    setPending({ layoutEpoch, buffered: false, view: EMPTY_COMPOSER_VIEW });
+    setPending({ layoutEpoch, view: EMPTY_COMPOSER_VIEW });
   }
 
   const startNewRun = () => {
@@ -267,7 +266,7 @@ export function TypingSession({
     setRun(next);
     setSnapshot(next.snapshot);
     setPaused(false);
-    setPending({ layoutEpoch, buffered: false, view: EMPTY_COMPOSER_VIEW });
+    setPending({ layoutEpoch, view: EMPTY_COMPOSER_VIEW });
     setPressedCode(null);
     // A screen may hold a newer text back while a run is on screen; this is when it can hand it over.
     if (!drillOn) onRestart?.();

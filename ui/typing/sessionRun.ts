@@ -50,7 +50,7 @@ export interface KeyOutcome {
   /** The key was used: the browser's default action is to be suppressed. */
   handled: boolean;
   /** Set when the composer's pending state may have changed. */
-  composer?: { buffered: boolean; view: ComposerView };
+  composer?: { view: ComposerView };
 }
 
 const IGNORED: KeyOutcome = { handled: false };
@@ -124,7 +124,7 @@ export class TypingRun {
   keyDown(k: KeyInput, opts: KeyOptions, fx: RunEffects, now: number): KeyOutcome {
     const cleared = this.followLayout(opts.layoutEpoch);
     const result = this.handleKeyDown(k, opts, fx, now);
-    if (cleared && !result.composer) return { ...result, composer: { buffered: false, view: EMPTY_COMPOSER_VIEW } };
+    if (cleared && !result.composer) return { ...result, composer: { view: EMPTY_COMPOSER_VIEW } };
     return result;
   }
 
@@ -144,7 +144,7 @@ export class TypingRun {
       commitText = result.commitText;
       replace = result.backspaceUnits;
     }
-    const outcome = { handled: true, composer: { buffered: commitText === null, view: this.composerView() } };
+    const outcome = { handled: true, composer: { view: this.composerView() } };
     if (commitText !== null) this.commit(commitText, replace, opts, fx, now);
     return outcome;
   }
@@ -222,7 +222,7 @@ export class TypingRun {
       expectedAhead(this.engine.targetUnits, cursor, LOOKAHEAD_FOR_COMPOSER),
     );
     if (!result.buffered && result.commitText === null) return IGNORED;
-    const outcome = { handled: true, composer: { buffered: result.buffered, view: this.composerView() } };
+    const outcome = { handled: true, composer: { view: this.composerView() } };
     if (result.commitText !== null) {
       this.commit(result.commitText, result.backspaceUnits || this.retypedUnits(result.commitText, opts), opts, fx, now);
     }
@@ -233,7 +233,7 @@ export class TypingRun {
     if (this.composer.hasPendingPrefix()) {
       // Held keystrokes are dropped; nothing typed is deleted or counted.
       this.composer.clear();
-      return { handled: true, composer: { buffered: false, view: EMPTY_COMPOSER_VIEW } };
+      return { handled: true, composer: { view: EMPTY_COMPOSER_VIEW } };
     }
     this.composer.clearLast();
     this.take(this.engine.backspace(now), fx);
