@@ -148,6 +148,21 @@ describe("key pipeline", () => {
       fireEvent.blur(box());
       down("6", "Digit6");
     }, { typed: "66", chars: 2, errors: 0, backspaces: 0 }],
+    ["an Alt code whose Alt is let go in another window types nothing, and the next code types its own", { targetText: lookupAltCode("0240")! + "x", layoutId: "hi_inscript" }, () => {
+      down("Alt", "AltLeft", { altKey: true });
+      for (const d of "0210") down(d, `Numpad${d}`, { altKey: true });
+      act(() => {
+        window.dispatchEvent(new FocusEvent("blur"));
+      });
+      up("Alt", "AltLeft");
+      altCode("0240");
+    }, { typed: lookupAltCode("0240")!, chars: lookupAltCode("0240")!.length, errors: 0, backspaces: 0 }],
+    ["an Alt code cut short by the box losing the focus types nothing", { targetText: "abc", layoutId: "hi_inscript" }, () => {
+      down("Alt", "AltLeft", { altKey: true });
+      for (const d of "0210") down(d, `Numpad${d}`, { altKey: true });
+      fireEvent.blur(box());
+      up("Alt", "AltLeft");
+    }, { typed: "", chars: 0, errors: 0, backspaces: 0 }],
     ["an Alt+Numpad code that the table lacks", { targetText: "abc", layoutId: "hi_inscript" }, () => {
       altCode("0999");
     }, { typed: "", chars: 0, errors: 0, backspaces: 0 }],

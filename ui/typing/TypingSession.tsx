@@ -486,10 +486,13 @@ export function TypingSession({
   // A key held while the student turns to another window is let go there. The box keeps the focus
   // within the page, and WebKit then fires no focusout, which the box's blur handler listens to.
   useEffect(() => {
-    const release = () => setPressedCode(null);
+    const release = () => {
+      setPressedCode(null);
+      run.dropAltCode();
+    };
     window.addEventListener("blur", release);
     return () => window.removeEventListener("blur", release);
-  }, []);
+  }, [run]);
 
   const displayUnits = useMemo(() => buildDisplayUnits(activeTarget, hindi), [activeTarget, hindi]);
   const wordIndex = useMemo(() => buildWordIndex(displayUnits), [displayUnits]);
@@ -631,6 +634,7 @@ export function TypingSession({
               setFocused(false);
               setPressedCode(null);
               altGraph.release();
+              run.dropAltCode();
               // A click on nothing that takes the focus (the page around the box, the on-screen keyboard,
               // the spot where a start button stood before the run replaced it) leaves the keys with the run.
               if (event.relatedTarget === null && document.hasFocus() && !completed && !paused) {

@@ -149,6 +149,11 @@ export class TypingRun {
     return outcome;
   }
 
+  /** An Alt code whose Alt was let go in another window never ends here: it must not type on return or run into the next code. */
+  dropAltCode(): void {
+    this.altDigits = "";
+  }
+
   /** Commits text as typed at the cursor, replacing `replace` typed units first. */
   commit(text: string, replace: number, opts: KeyOptions, fx: RunEffects, now: number): void {
     this.started ??= new Date(now).toISOString();
