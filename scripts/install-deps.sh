@@ -22,6 +22,8 @@ DEBIAN_PACKAGES=(
   # tests and benchmarks
   libgtest-dev googletest libbenchmark-dev libicu-dev
   xvfb xauth xdotool libxtst-dev webkit2gtk-driver dbus gnome-keyring
+  # the host test sets a Hindi keyboard layout beside a Latin one (setxkbmap)
+  x11-xkb-utils
   # the settings test reads the stored sign-in back from the keyring
   libsecret-tools
   # the package check reads the window's class (xprop) and opens the menu entry (gio)

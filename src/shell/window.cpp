@@ -187,8 +187,11 @@ private:
     // leaves alone to a hidden text widget of the toolkit, whose bindings then act on the window: F7
     // (caret browsing) aborts the process, the Menu key and Shift+F10 open that widget's menu and
     // Control with . or ; its emoji chooser, both of which keep the keyboard from the page until a
-    // click; Control+Shift with I or D opens the toolkit's inspector.
-    static gboolean on_key_pressed(GtkEventControllerKey*, guint keyval, guint, GdkModifierType state, gpointer) {
+    // click; Control+Shift with I or D opens the toolkit's inspector. The bindings also match a key through
+    // a Latin layout beside the active one (Control with the key of ; under a Hindi layout, which gives
+    // च), so the toolkit's own matching decides.
+    static gboolean on_key_pressed(GtkEventControllerKey* keys, guint keyval, guint, GdkModifierType state,
+                                   gpointer) {
         const bool control = (state & GDK_CONTROL_MASK) != 0;
         const bool shift = (state & GDK_SHIFT_MASK) != 0;
         switch (keyval) {
@@ -196,18 +199,31 @@ private:
             case GDK_KEY_Menu:
                 return TRUE;
             case GDK_KEY_F10:
-                return shift ? TRUE : FALSE;
+                if (shift) return TRUE;
+                break;
             case GDK_KEY_period:
             case GDK_KEY_semicolon:
-                return control ? TRUE : FALSE;
+                if (control) return TRUE;
+                break;
             case GDK_KEY_I:
             case GDK_KEY_i:
             case GDK_KEY_D:
             case GDK_KEY_d:
-                return control && shift ? TRUE : FALSE;
+                if (control && shift) return TRUE;
+                break;
             default:
-                return FALSE;
+                break;
         }
+        GdkEvent* event = gtk_event_controller_get_current_event(GTK_EVENT_CONTROLLER(keys));
+        if (event == nullptr || !control) return FALSE;
+        const auto matches = [event](guint key, GdkModifierType modifiers) {
+            return gdk_key_event_matches(event, key, modifiers) != GDK_KEY_MATCH_NONE;
+        };
+        const auto control_shift = static_cast<GdkModifierType>(GDK_CONTROL_MASK | GDK_SHIFT_MASK);
+        return matches(GDK_KEY_period, GDK_CONTROL_MASK) || matches(GDK_KEY_semicolon, GDK_CONTROL_MASK) ||
+                       matches(GDK_KEY_I, control_shift) || matches(GDK_KEY_D, control_shift)
+                   ? TRUE
+                   : FALSE;
     }
 
     // Back, Forward, Stop and Reload: a reload starts the interface again and drops a running test or

@@ -112,6 +112,20 @@ def toolkit_keys_and_the_context_menu_leave_the_page_alone(app):
         xdotool("key", "--clearmodifiers", "a")
         got = s.wait_for("return window.__keys.includes('a') && window.__keys", timeout=5)
         check(got, f"after {keys} the next key did not reach the page")
+    # A Hindi layout with a Latin one beside it: Control with the key of ; gives च, which the toolkit's
+    # bindings still match through the Latin layout.
+    subprocess.run(["setxkbmap", "-layout", "in,us"], check=True)
+    try:
+        s.execute("window.__keys = []")
+        xdotool("keydown", "ctrl")
+        xdotool("key", "47")
+        xdotool("keyup", "ctrl")
+        time.sleep(0.3)
+        xdotool("key", "38")
+        got = s.wait_for("return window.__keys.filter((k) => k !== 'Control').length > 0 && window.__keys", timeout=5)
+        check(got, "after Control with the key of ; under a Hindi layout the next key did not reach the page")
+    finally:
+        subprocess.run(["setxkbmap", "-layout", "us"], check=True)
     # Right-click on blank space, then the menu's first item, if a menu opened.
     xdotool("mousemove", "--window", window, "600", "30", "click", "3")
     time.sleep(0.5)
