@@ -187,35 +187,15 @@ private:
     // leaves alone to a hidden text widget of the toolkit, whose bindings then act on the window: F7
     // (caret browsing) aborts the process, the Menu key and Shift+F10 open that widget's menu and
     // Control with . or ; its emoji chooser, both of which keep the keyboard from the page until a
-    // click; Control+Shift with I or D opens the toolkit's inspector. The bindings also match a key through
-    // a Latin layout beside the active one (Control with the key of ; under a Hindi layout, which gives
-    // च), so the toolkit's own matching decides.
+    // click; Control+Shift with I or D opens the toolkit's inspector. Those bindings are matched by the
+    // toolkit's own rule: it also finds a key through a Latin layout beside the active one (Control with the
+    // key of ; under a Hindi layout, which gives च), and it leaves Control+Alt, the Hindi layouts' AltGr, alone.
     static gboolean on_key_pressed(GtkEventControllerKey* keys, guint keyval, guint, GdkModifierType state,
                                    gpointer) {
-        const bool control = (state & GDK_CONTROL_MASK) != 0;
-        const bool shift = (state & GDK_SHIFT_MASK) != 0;
-        switch (keyval) {
-            case GDK_KEY_F7:
-            case GDK_KEY_Menu:
-                return TRUE;
-            case GDK_KEY_F10:
-                if (shift) return TRUE;
-                break;
-            case GDK_KEY_period:
-            case GDK_KEY_semicolon:
-                if (control) return TRUE;
-                break;
-            case GDK_KEY_I:
-            case GDK_KEY_i:
-            case GDK_KEY_D:
-            case GDK_KEY_d:
-                if (control && shift) return TRUE;
-                break;
-            default:
-                break;
-        }
+        if (keyval == GDK_KEY_F7 || keyval == GDK_KEY_Menu) return TRUE;
+        if (keyval == GDK_KEY_F10 && (state & GDK_SHIFT_MASK) != 0) return TRUE;
         GdkEvent* event = gtk_event_controller_get_current_event(GTK_EVENT_CONTROLLER(keys));
-        if (event == nullptr || !control) return FALSE;
+        if (event == nullptr || (state & GDK_CONTROL_MASK) == 0) return FALSE;
         const auto matches = [event](guint key, GdkModifierType modifiers) {
             return gdk_key_event_matches(event, key, modifiers) != GDK_KEY_MATCH_NONE;
         };

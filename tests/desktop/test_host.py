@@ -100,8 +100,8 @@ def toolkit_keys_and_the_context_menu_leave_the_page_alone(app):
     # Keys the page leaves alone reach the toolkit's own bindings, and the view's menu offers Reload.
     s = app.session
     s.execute(
-        """window.__marker = 1; window.__keys = [];
-        window.addEventListener('keydown', (e) => window.__keys.push(e.key));"""
+        """window.__marker = 1; window.__keys = []; window.__codes = [];
+        window.addEventListener('keydown', (e) => { window.__keys.push(e.key); window.__codes.push(e.code); });"""
     )
     window = app_window()
     xdotool("windowfocus", "--sync", window)
@@ -112,6 +112,11 @@ def toolkit_keys_and_the_context_menu_leave_the_page_alone(app):
         xdotool("key", "--clearmodifiers", "a")
         got = s.wait_for("return window.__keys.includes('a') && window.__keys", timeout=5)
         check(got, f"after {keys} the next key did not reach the page")
+    # Control with Alt is AltGr to the Hindi layouts: the same keys with Alt are theirs.
+    for keys, code in (("ctrl+alt+period", "Period"), ("ctrl+alt+semicolon", "Semicolon"), ("ctrl+alt+shift+i", "KeyI")):
+        s.execute("window.__codes = []")
+        xdotool("key", "--clearmodifiers", keys)
+        check(s.wait_for(f"return window.__codes.includes('{code}')", timeout=5), f"{keys} did not reach the page")
     # A Hindi layout with a Latin one beside it: Control with the key of ; gives च, which the toolkit's
     # bindings still match through the Latin layout.
     subprocess.run(["setxkbmap", "-layout", "in,us"], check=True)
