@@ -3,7 +3,7 @@
 import json
 import time
 
-from harness import check, count_handled_keys, focus_app_window, navigate, press, screenshot, test, type_text
+from harness import check, count_handled_keys, focus_app_window, navigate, press, screenshot, test, type_text, xdotool
 
 HIGHSCORES_KEY = "velmoran_game_highscores_v1"
 
@@ -195,5 +195,24 @@ def remington_keys_compose_in_the_games(app):
         screenshot(s, "games-remington.png")
         press(s, "BackSpace")
         check(field_text(s) == "\u0915", f"Backspace on the syllable left {field_text(s)!r}")
+    finally:
+        click_button(s, "English (QWERTY)")
+
+
+@test
+def unicode_entry_of_the_toolkit_takes_no_keys_from_a_hindi_game(app):
+    # Control+Shift+U starts the toolkit's own Unicode entry in the field, which then kept the keys out of the game.
+    s = app.session
+    open_speed_games(s, "Hindi (Inscript)")
+    try:
+        focus_app_window()
+        count_handled_keys(s)
+        click_button(s, "Start 60s Game")
+        s.wait_for("return document.activeElement?.tagName === 'INPUT'")
+        press(s, "k")
+        xdotool("key", "--clearmodifiers", "ctrl+shift+u")
+        press(s, "k")
+        press(s, "n")
+        check(field_text(s) == "\u0915\u0915\u0932", f"keys after Control+Shift+U gave {field_text(s)!r}")
     finally:
         click_button(s, "English (QWERTY)")

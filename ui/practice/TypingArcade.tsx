@@ -339,6 +339,18 @@ function Arcade({ layoutId, random }: TypingArcadeProps) {
             onChange={onInputChange}
             onKeyDown={onInputKeyDown}
             onKeyUp={(event) => altGraph.follow(event, hindi)}
+            // The Hindi field types only through the game's own key handling, but the toolkit's input method
+            // still starts compositions in it (a dead key, Control+Shift+U) and then takes the keys that
+            // follow out of sight. Moving the focus away and back ends such a composition at once.
+            onCompositionStart={
+              hindi
+                ? (event) => {
+                    const field = event.currentTarget;
+                    field.blur();
+                    field.focus({ preventScroll: true });
+                  }
+                : undefined
+            }
             onBlur={(event) => {
               altGraph.release();
               // A click on nothing that takes the focus (the page around the card) leaves the keys in the game.
