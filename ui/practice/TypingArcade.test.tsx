@@ -256,6 +256,18 @@ describe("Hindi input", () => {
     expect((field() as HTMLInputElement).value).toBe("66");
   });
 
+  it("a composition the input method starts is ended by a refocus that keeps the field and a held AltGr", () => {
+    renderArcade("hi_inscript");
+    start();
+    field().focus();
+    fireEvent.keyDown(field(), { key: "AltGraph", code: "AltRight" });
+    fireEvent.compositionStart(field());
+    expect(document.activeElement).toBe(field());
+    fireEvent.keyDown(field(), { key: "\u00AC", code: "Digit6" });
+    fireEvent.keyUp(field(), { key: "AltGraph", code: "AltRight" });
+    expect((field() as HTMLInputElement).value).toBe("\u2018");
+  });
+
   it("pasting has no effect on a Hindi layout", () => {
     renderArcade("hi_inscript");
     start();

@@ -90,6 +90,7 @@ function Arcade({ layoutId, random }: TypingArcadeProps) {
   const focusFrame = useRef<number | null>(null);
   const resultRef = useRef<HTMLDivElement>(null);
   const altGraph = useAltGraphLatch();
+  const refocusing = useRef(false);
 
   const hindi = game.hindi;
   const best = bestScore(scores, state.game);
@@ -346,12 +347,16 @@ function Arcade({ layoutId, random }: TypingArcadeProps) {
               hindi
                 ? (event) => {
                     const field = event.currentTarget;
+                    refocusing.current = true;
                     field.blur();
                     field.focus({ preventScroll: true });
+                    refocusing.current = false;
                   }
                 : undefined
             }
             onBlur={(event) => {
+              // AltGr may be held through the field's own refocus, and its release still comes to the field.
+              if (refocusing.current) return;
               altGraph.release();
               // A click on nothing that takes the focus (the page around the card) leaves the keys in the game.
               if (event.relatedTarget === null && document.hasFocus()) {
