@@ -176,15 +176,20 @@ def field_text(s):
     return s.execute("return document.querySelector('main input[type=\"text\"]').value")
 
 
+def start_keyed_game(s):
+    """Starts the chosen game of 60 seconds, with real keys counted as the page handles them."""
+    focus_app_window()
+    count_handled_keys(s)
+    click_button(s, "Start 60s Game")
+    s.wait_for("return document.activeElement?.tagName === 'INPUT'")
+
+
 @test
 def remington_keys_compose_in_the_games(app):
     s = app.session
     open_speed_games(s, "Hindi (Remington Gail)")
     try:
-        focus_app_window()
-        count_handled_keys(s)
-        click_button(s, "Start 60s Game")
-        s.wait_for("return document.activeElement?.tagName === 'INPUT'")
+        start_keyed_game(s)
         # The short-i key (F) waits for its consonant (D gives क) and then comes after it.
         press(s, "f")
         check(field_text(s) == "", f"the held short i was entered: {field_text(s)!r}")
@@ -205,10 +210,7 @@ def unicode_entry_of_the_toolkit_takes_no_keys_from_a_hindi_game(app):
     s = app.session
     open_speed_games(s, "Hindi (Inscript)")
     try:
-        focus_app_window()
-        count_handled_keys(s)
-        click_button(s, "Start 60s Game")
-        s.wait_for("return document.activeElement?.tagName === 'INPUT'")
+        start_keyed_game(s)
         press(s, "k")
         xdotool("key", "--clearmodifiers", "ctrl+shift+u")
         press(s, "k")
