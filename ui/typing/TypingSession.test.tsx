@@ -20,7 +20,7 @@ vi.mock("./keyStats", async (importOriginal) => {
 const LETTER_A = "\u0905";
 const MA = "\u092E";
 
-type Extra = { shiftKey?: boolean; altKey?: boolean; ctrlKey?: boolean; metaKey?: boolean; modifierCapsLock?: boolean };
+type Extra = { shiftKey?: boolean; altKey?: boolean; ctrlKey?: boolean; metaKey?: boolean; modifierCapsLock?: boolean; repeat?: boolean };
 
 const box = () => screen.getByRole("textbox", { name: "Typing practice input area" });
 const down = (key: string, code: string, extra: Extra = {}) => fireEvent.keyDown(box(), { key, code, ...extra });
@@ -148,14 +148,31 @@ describe("key pipeline", () => {
       fireEvent.blur(box());
       down("6", "Digit6");
     }, { typed: "66", chars: 2, errors: 0, backspaces: 0 }],
-    ["an Alt code whose Alt is let go in another window types nothing, and the next code types its own", { targetText: lookupAltCode("0240")! + "x", layoutId: "hi_inscript" }, () => {
+    ["an Alt code whose Alt is let go in another window types nothing when Alt+Tab comes back", { targetText: "abc", layoutId: "hi_inscript" }, () => {
       down("Alt", "AltLeft", { altKey: true });
       for (const d of "0210") down(d, `Numpad${d}`, { altKey: true });
       act(() => {
         window.dispatchEvent(new FocusEvent("blur"));
       });
       up("Alt", "AltLeft");
+    }, { typed: "", chars: 0, errors: 0, backspaces: 0 }],
+    ["after an Alt code let go in another window, the next code types its own", { targetText: lookupAltCode("0240")! + "x", layoutId: "hi_inscript" }, () => {
+      down("Alt", "AltLeft", { altKey: true });
+      for (const d of "0210") down(d, `Numpad${d}`, { altKey: true });
+      act(() => {
+        window.dispatchEvent(new FocusEvent("blur"));
+      });
       altCode("0240");
+    }, { typed: lookupAltCode("0240")!, chars: lookupAltCode("0240")!.length, errors: 0, backspaces: 0 }],
+    ["a brief loss of focus while Alt stays held keeps the code", { targetText: lookupAltCode("0240")! + "x", layoutId: "hi_inscript" }, () => {
+      down("Alt", "AltLeft", { altKey: true });
+      for (const d of "02") down(d, `Numpad${d}`, { altKey: true });
+      act(() => {
+        window.dispatchEvent(new FocusEvent("blur"));
+      });
+      for (const d of "40") down(d, `Numpad${d}`, { altKey: true });
+      down("Alt", "AltLeft", { altKey: true, repeat: true });
+      up("Alt", "AltLeft");
     }, { typed: lookupAltCode("0240")!, chars: lookupAltCode("0240")!.length, errors: 0, backspaces: 0 }],
     ["an Alt code cut short by the box losing the focus types nothing", { targetText: "abc", layoutId: "hi_inscript" }, () => {
       down("Alt", "AltLeft", { altKey: true });

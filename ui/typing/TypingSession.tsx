@@ -124,6 +124,7 @@ function keyInputOf(event: ReactKeyboardEvent, alt: boolean): KeyInput {
     alt,
     ctrl: event.ctrlKey,
     meta: event.metaKey,
+    repeat: event.repeat,
   };
 }
 
@@ -488,7 +489,7 @@ export function TypingSession({
   useEffect(() => {
     const release = () => {
       setPressedCode(null);
-      run.dropAltCode();
+      run.interruptAltCode();
     };
     window.addEventListener("blur", release);
     return () => window.removeEventListener("blur", release);
@@ -634,7 +635,7 @@ export function TypingSession({
               setFocused(false);
               setPressedCode(null);
               altGraph.release();
-              run.dropAltCode();
+              run.interruptAltCode();
               // A click on nothing that takes the focus (the page around the box, the on-screen keyboard,
               // the spot where a start button stood before the run replaced it) leaves the keys with the run.
               if (event.relatedTarget === null && document.hasFocus() && !completed && !paused) {

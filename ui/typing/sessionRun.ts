@@ -24,6 +24,8 @@ export interface KeyInput {
   alt: boolean;
   ctrl: boolean;
   meta: boolean;
+  /** An auto-repeat of a held key. */
+  repeat?: boolean;
 }
 
 export interface KeyOptions {
@@ -68,6 +70,7 @@ export class TypingRun {
   private readonly composer = new RemingtonComposer();
   private composerEpoch: number | null = null;
   private altDigits = "";
+  private altInterrupted = false;
   private started: string | null = null;
   private reportedFlag = false;
   private current: TypingSnapshot;
@@ -133,6 +136,7 @@ export class TypingRun {
     if ((k.key !== "Alt" && k.key !== "AltGraph") || this.altDigits === "") return IGNORED;
     const digits = this.altDigits;
     this.altDigits = "";
+    if (this.altInterrupted) return IGNORED;
     if (this.isComplete(now, fx)) return IGNORED;
     const text = lookupAltCode(digits);
     if (text === null) return IGNORED;
@@ -149,9 +153,13 @@ export class TypingRun {
     return outcome;
   }
 
-  /** An Alt code whose Alt was let go in another window never ends here: it must not type on return or run into the next code. */
-  dropAltCode(): void {
-    this.altDigits = "";
+  /**
+   * The focus left while an Alt code was being typed. If Alt was let go elsewhere, the code never ends here and
+   * must not type when Alt is released on return (after Alt+Tab) nor run into the next code, which starts with
+   * a fresh Alt press. Digits that come on with Alt still held show that it never was let go.
+   */
+  interruptAltCode(): void {
+    this.altInterrupted = this.altDigits !== "";
   }
 
   /** Commits text as typed at the cursor, replacing `replace` typed units first. */
@@ -183,9 +191,14 @@ export class TypingRun {
 
   private handleKeyDown(k: KeyInput, opts: KeyOptions, fx: RunEffects, now: number): KeyOutcome {
     if (k.meta || (k.ctrl && !k.alt)) return IGNORED;
+    if ((k.key === "Alt" || k.key === "AltGraph") && !k.repeat) {
+      this.altDigits = "";
+      this.altInterrupted = false;
+    }
     const digit = NUMPAD_DIGIT.exec(k.code);
     if (k.alt && opts.layoutId !== "en_qwerty" && digit) {
       this.altDigits += digit[1];
+      this.altInterrupted = false;
       return SWALLOWED;
     }
     if (k.key === "Alt") return IGNORED;
@@ -282,6 +295,7 @@ export class TypingRun {
     this.composerEpoch = epoch;
     this.composer.clear();
     this.altDigits = "";
+    this.altInterrupted = false;
     return had;
   }
 
