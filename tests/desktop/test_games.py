@@ -213,6 +213,7 @@ def unicode_entry_of_the_toolkit_takes_no_keys_from_a_hindi_game(app):
         start_keyed_game(s)
         press(s, "k")
         xdotool("key", "--clearmodifiers", "ctrl+shift+u")
+        time.sleep(0.3)
         press(s, "k")
         press(s, "n")
         check(field_text(s) == "\u0915\u0915\u0932", f"keys after Control+Shift+U gave {field_text(s)!r}")

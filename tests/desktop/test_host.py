@@ -121,13 +121,13 @@ def toolkit_keys_and_the_context_menu_leave_the_page_alone(app):
     # bindings still match through the Latin layout.
     subprocess.run(["setxkbmap", "-layout", "in,us"], check=True)
     try:
-        s.execute("window.__keys = []")
+        s.execute("window.__codes = []")
         xdotool("keydown", "ctrl")
         xdotool("key", "47")
         xdotool("keyup", "ctrl")
         time.sleep(0.3)
         xdotool("key", "38")
-        got = s.wait_for("return window.__keys.filter((k) => k !== 'Control').length > 0 && window.__keys", timeout=5)
+        got = s.wait_for("return window.__codes.includes('KeyA') && window.__codes", timeout=5)
         check(got, "after Control with the key of ; under a Hindi layout the next key did not reach the page")
     finally:
         subprocess.run(["setxkbmap", "-layout", "us"], check=True)
