@@ -2,6 +2,7 @@
 
 import json
 import time
+from contextlib import contextmanager
 
 from harness import check, count_handled_keys, focus_app_window, navigate, press, screenshot, test, type_text, xdotool
 
@@ -176,20 +177,25 @@ def field_text(s):
     return s.execute("return document.querySelector('main input[type=\"text\"]').value")
 
 
-def start_keyed_game(s):
-    """Starts the chosen game of 60 seconds, with real keys counted as the page handles them."""
-    focus_app_window()
-    count_handled_keys(s)
-    click_button(s, "Start 60s Game")
-    s.wait_for("return document.activeElement?.tagName === 'INPUT'")
+@contextmanager
+def hindi_game(s, layout_label):
+    """A game of 60 seconds on a Hindi layout, with real keys counted as the page handles them; the games
+    are left on English after it."""
+    open_speed_games(s, layout_label)
+    try:
+        focus_app_window()
+        count_handled_keys(s)
+        click_button(s, "Start 60s Game")
+        s.wait_for("return document.activeElement?.tagName === 'INPUT'")
+        yield
+    finally:
+        click_button(s, "English (QWERTY)")
 
 
 @test
 def remington_keys_compose_in_the_games(app):
     s = app.session
-    open_speed_games(s, "Hindi (Remington Gail)")
-    try:
-        start_keyed_game(s)
+    with hindi_game(s, "Hindi (Remington Gail)"):
         # The short-i key (F) waits for its consonant (D gives क) and then comes after it.
         press(s, "f")
         check(field_text(s) == "", f"the held short i was entered: {field_text(s)!r}")
@@ -200,22 +206,16 @@ def remington_keys_compose_in_the_games(app):
         screenshot(s, "games-remington.png")
         press(s, "BackSpace")
         check(field_text(s) == "\u0915", f"Backspace on the syllable left {field_text(s)!r}")
-    finally:
-        click_button(s, "English (QWERTY)")
 
 
 @test
 def unicode_entry_of_the_toolkit_takes_no_keys_from_a_hindi_game(app):
     # Control+Shift+U starts the toolkit's own Unicode entry in the field, which then kept the keys out of the game.
     s = app.session
-    open_speed_games(s, "Hindi (Inscript)")
-    try:
-        start_keyed_game(s)
+    with hindi_game(s, "Hindi (Inscript)"):
         press(s, "k")
         xdotool("key", "--clearmodifiers", "ctrl+shift+u")
         time.sleep(0.3)
         press(s, "k")
         press(s, "n")
         check(field_text(s) == "\u0915\u0915\u0932", f"keys after Control+Shift+U gave {field_text(s)!r}")
-    finally:
-        click_button(s, "English (QWERTY)")
