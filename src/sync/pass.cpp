@@ -47,12 +47,48 @@ constexpr std::string_view kTestSynced =
 constexpr std::string_view kSessionSynced =
     "UPDATE practice_sessions SET sync_status = 'synced' WHERE id = ?1";
 
+// A batch's marks are one commit: one flush of the disk instead of one per item, each of which every
+// command (a finished run's save among them) would wait for behind the lock.
 Status mark_in_flight(db::Database& db, const std::vector<SyncQueueItem>& items) {
     VEL_ASSIGN_OR_RETURN(auto guard, db.lock());
+    const db::Connection& conn = guard.conn();
+    auto tx = db::Transaction::begin(conn);
+    if (!tx) return fail("Failed to mark IN_FLIGHT: " + tx.error());
     for (const SyncQueueItem& item : items) {
-        auto stmt = guard.conn().reused(kMarkInFlight);
+        auto stmt = conn.reused(kMarkInFlight);
         if (!stmt) return fail("Failed to mark IN_FLIGHT: " + stmt.error());
         VEL_TRY(context((*stmt)->bind(1, item.id).run(), "Failed to mark IN_FLIGHT: "));
+    }
+    return context(tx->commit(), "Failed to mark IN_FLIGHT: ");
+}
+
+Status set_synced(const db::Connection& conn, const SyncQueueItem& item) {
+    auto stmt = conn.reused(kMarkSynced);
+    if (!stmt) return fail("Failed to mark SYNCED: " + stmt.error());
+    VEL_TRY(context((*stmt)->bind(1, item.id).run(), "Failed to mark SYNCED: "));
+
+    std::string_view record_update;
+    if (item.entity_type == "typing_test_result") {
+        record_update = kTestSynced;
+    } else if (item.entity_type == "practice_session") {
+        record_update = kSessionSynced;
+    }
+    // The outbox row is what matters; the record's own flag is informational.
+    if (!record_update.empty()) {
+        if (auto update = conn.reused(record_update)) (void)(*update)->bind(1, item.entity_id).run();
+    }
+    return {};
+}
+
+Status set_failed(const db::Connection& conn, const std::vector<SyncQueueItem>& items,
+                  std::string_view message) {
+    for (const SyncQueueItem& item : items) {
+        timespec at = util::now_realtime();
+        at.tv_sec += static_cast<time_t>(retry_delay_seconds(item.retry_count));
+        auto stmt = conn.reused(kMarkFailed);
+        if (!stmt) return fail("Failed to mark FAILED: " + stmt.error());
+        (*stmt)->bind(1, util::rfc3339_utc(at)).bind(2, message).bind(3, item.id);
+        VEL_TRY(context((*stmt)->run(), "Failed to mark FAILED: "));
     }
     return {};
 }
@@ -96,34 +132,17 @@ Status mark_synced(db::Database& db, const SyncQueueItem& item) {
     // 'pending' for ever, since its outbox row is never due again.
     auto tx = db::Transaction::begin(conn);
     if (!tx) return fail("Failed to mark SYNCED: " + tx.error());
-    auto stmt = conn.reused(kMarkSynced);
-    if (!stmt) return fail("Failed to mark SYNCED: " + stmt.error());
-    VEL_TRY(context((*stmt)->bind(1, item.id).run(), "Failed to mark SYNCED: "));
-
-    std::string_view record_update;
-    if (item.entity_type == "typing_test_result") {
-        record_update = kTestSynced;
-    } else if (item.entity_type == "practice_session") {
-        record_update = kSessionSynced;
-    }
-    // The outbox row is what matters; the record's own flag is informational.
-    if (!record_update.empty()) {
-        if (auto update = conn.reused(record_update)) (void)(*update)->bind(1, item.entity_id).run();
-    }
+    VEL_TRY(set_synced(conn, item));
     return context(tx->commit(), "Failed to mark SYNCED: ");
 }
 
 Status mark_failed(db::Database& db, const std::vector<SyncQueueItem>& items, std::string_view message) {
     VEL_ASSIGN_OR_RETURN(auto guard, db.lock());
-    for (const SyncQueueItem& item : items) {
-        timespec at = util::now_realtime();
-        at.tv_sec += static_cast<time_t>(retry_delay_seconds(item.retry_count));
-        auto stmt = guard.conn().reused(kMarkFailed);
-        if (!stmt) return fail("Failed to mark FAILED: " + stmt.error());
-        (*stmt)->bind(1, util::rfc3339_utc(at)).bind(2, message).bind(3, item.id);
-        VEL_TRY(context((*stmt)->run(), "Failed to mark FAILED: "));
-    }
-    return {};
+    const db::Connection& conn = guard.conn();
+    auto tx = db::Transaction::begin(conn);
+    if (!tx) return fail("Failed to mark FAILED: " + tx.error());
+    VEL_TRY(set_failed(conn, items, message));
+    return context(tx->commit(), "Failed to mark FAILED: ");
 }
 
 json::Value push_event_json(const SyncQueueItem& item) {
@@ -194,20 +213,28 @@ Result<SyncResult> run_sync_pass(db::Database& db, std::string_view app_version,
     auto response = SyncPushResponse::from_json_bytes(reply->body);
     if (!response) return fail(std::string("Invalid sync push response: ") + cloud::kDecodeError);
 
+    // The answers are settled together, in one commit.
     SyncResult result;
-    for (const SyncQueueItem& item : items) {
-        const auto& results = response->results;
-        const auto answer = std::find_if(
-            results.begin(), results.end(),
-            [&item](const SyncPushResultItem& r) { return r.idempotencyKey == item.idempotency_key; });
-        if (answer == results.end()) continue;  // unanswered: stays in flight
-        if (answer->status == "duplicate" || answer->status == "accepted") {
-            VEL_TRY(mark_synced(db, item));
-            ++(answer->status == "accepted" ? result.pushedCount : result.duplicateCount);
-        } else {
-            VEL_TRY(mark_failed(db, {item}, answer->error.value_or(kRejectedByServer)));
-            ++result.failedCount;
+    {
+        VEL_ASSIGN_OR_RETURN(auto guard, db.lock());
+        const db::Connection& conn = guard.conn();
+        auto tx = db::Transaction::begin(conn);
+        if (!tx) return fail("Failed to record the sync outcome: " + tx.error());
+        for (const SyncQueueItem& item : items) {
+            const auto& results = response->results;
+            const auto answer = std::find_if(
+                results.begin(), results.end(),
+                [&item](const SyncPushResultItem& r) { return r.idempotencyKey == item.idempotency_key; });
+            if (answer == results.end()) continue;  // unanswered: stays in flight
+            if (answer->status == "duplicate" || answer->status == "accepted") {
+                VEL_TRY(set_synced(conn, item));
+                ++(answer->status == "accepted" ? result.pushedCount : result.duplicateCount);
+            } else {
+                VEL_TRY(set_failed(conn, {item}, answer->error.value_or(kRejectedByServer)));
+                ++result.failedCount;
+            }
         }
+        VEL_TRY(context(tx->commit(), "Failed to record the sync outcome: "));
     }
 
     VEL_TRY(record_last_sync(db, response->serverTime, device.id));

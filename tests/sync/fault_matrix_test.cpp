@@ -3,6 +3,7 @@
 // delay a healthy server ends up holding every outbox row exactly once.
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <functional>
 #include <thread>
@@ -316,6 +317,68 @@ TEST_F(SyncTest, TwoPassesAtOnceDeliverEachItemOnce) {
     EXPECT_EQ(first->failedCount + second->failedCount, 0u);
     for (const auto& row : outbox()) EXPECT_EQ(row.status, "SYNCED") << row.id;
     expect_server_holds_each_once(keys);
+}
+
+// Every commit is a flush of the disk, and commands (a finished run's save among them) wait behind the
+// lock for the marks: a push is settled in a few commits, not in one or two per item.
+TEST_F(SyncTest, APushIsSettledInAFewCommitsWhateverTheBatchSize) {
+    int commits = 0;
+    {
+        auto guard = db->lock();
+        ASSERT_TRUE(guard.ok());
+        const auto counted = [](void* count) {
+            ++*static_cast<int*>(count);
+            return 0;  // let the commit go on
+        };
+        sqlite3_commit_hook(guard->conn().raw(), counted, &commits);
+    }
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        std::function<size_t(size_t)> failures;  // of a batch of that many
+    };
+    const std::vector<Case> cases = {
+        {"accepted", [] {}, [](size_t) { return size_t{0}; }},
+        {"half rejected",
+         [this] {
+             cloud.reply_always(kPushPath, rewrite_results([](auto& r) {
+                                    for (size_t i = 0; i < r.size(); i += 2) {
+                                        const std::string key = r[i].find("idempotencyKey")->string;
+                                        r[i] = result_item(key, "rejected", "no");
+                                    }
+                                }));
+         },
+         [](size_t n) { return (n + 1) / 2; }},
+        {"HTTP 500", [this] { cloud.reply_always(kPushPath, CannedReply{.status = 500, .body = "{}"}); },
+         [](size_t n) { return n; }},
+        {"unreachable", [this] { use_server("http://127.0.0.1:1"); }, [](size_t n) { return n; }},
+    };
+    int64_t failed = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange();
+        std::vector<int> per_pass;
+        for (const int generic : {1, 49}) {
+            queue_items(generic);  // and one test result
+            const size_t batch = static_cast<size_t>(generic) + 1;
+            const int before = commits;
+            auto result = pass();
+            ASSERT_TRUE(result.ok()) << result.error();
+            per_pass.push_back(commits - before);
+            EXPECT_EQ(result->failedCount, c.failures(batch));
+            EXPECT_EQ(result->pushedCount, batch - c.failures(batch));
+            failed += static_cast<int64_t>(c.failures(batch));
+            EXPECT_EQ(count("SELECT COUNT(*) FROM sync_queue WHERE status = 'FAILED'"), failed);
+            EXPECT_EQ(count("SELECT COUNT(*) FROM sync_queue WHERE status IN ('PENDING', 'IN_FLIGHT')"), 0);
+        }
+        EXPECT_EQ(per_pass[0], per_pass[1]);
+        EXPECT_LE(per_pass[1], 4);
+        // What failed here is not due again for a while, so the next case pushes only its own rows.
+        cloud.clear_replies();
+        use_server(cloud.base_url());
+    }
+    auto guard = db->lock();
+    sqlite3_commit_hook(guard->conn().raw(), nullptr, nullptr);
 }
 
 }  // namespace
