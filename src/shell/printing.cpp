@@ -130,7 +130,8 @@ void print_to_file(WebKitWebView* view, const std::string& file) {
     set_a4(operation, settings);
     auto* job = new FilePrint{file + ".part", file};
     gchar* uri = g_filename_to_uri(job->part.c_str(), nullptr, nullptr);
-    gtk_print_settings_set_printer(settings, "Print to File");
+    // The file printer is known by its name in the toolkit's own language.
+    gtk_print_settings_set_printer(settings, g_dgettext("gtk40", "Print to File"));
     gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
     gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
     g_free(uri);
