@@ -15,7 +15,7 @@ import tarfile
 import threading
 import time
 
-from harness import APP_VERSION, ARTIFACTS, HERE, WORK, app_window, check, screenshot, test, xdotool
+from harness import APP_VERSION, ARTIFACTS, HERE, WORK, app_window, check, request_close, screenshot, test
 from webdriver import Session
 
 ROOT = os.path.abspath(os.path.join(HERE, "..", ".."))
@@ -259,7 +259,7 @@ def signed_update_installs_and_restarts(driver):
         # The restarted version runs on: closing its window ends it.
         time.sleep(2)
         check(os.path.exists(f"/proc/{new_pid}"), "the new version ended by itself")
-        xdotool("windowclose", window)
+        request_close(window)
         wait_until(lambda: not os.path.exists(f"/proc/{new_pid}"), 20, "the new version did not close")
         new_pid = None
     finally:
