@@ -341,14 +341,15 @@ TEST_F(SyncTest, APushIsSettledInAFewCommitsWhateverTheBatchSize) {
         {"accepted", [] {}, [](size_t) { return size_t{0}; }},
         {"half rejected",
          [this] {
+             // Every second answer refuses, the last among them: the test result's, queued last.
              cloud.reply_always(kPushPath, rewrite_results([](auto& r) {
-                                    for (size_t i = 0; i < r.size(); i += 2) {
+                                    for (size_t i = 1; i < r.size(); i += 2) {
                                         const std::string key = r[i].find("idempotencyKey")->string;
                                         r[i] = result_item(key, "rejected", "no");
                                     }
                                 }));
          },
-         [](size_t n) { return (n + 1) / 2; }},
+         [](size_t n) { return n / 2; }},
         {"HTTP 500", [this] { cloud.reply_always(kPushPath, CannedReply{.status = 500, .body = "{}"}); },
          [](size_t n) { return n; }},
         {"unreachable", [this] { use_server("http://127.0.0.1:1"); }, [](size_t n) { return n; }},
@@ -370,6 +371,10 @@ TEST_F(SyncTest, APushIsSettledInAFewCommitsWhateverTheBatchSize) {
             failed += static_cast<int64_t>(c.failures(batch));
             EXPECT_EQ(count("SELECT COUNT(*) FROM sync_queue WHERE status = 'FAILED'"), failed);
             EXPECT_EQ(count("SELECT COUNT(*) FROM sync_queue WHERE status IN ('PENDING', 'IN_FLIGHT')"), 0);
+            // A record is marked synced with its own outbox row, in the same commit, and only then.
+            EXPECT_EQ(count("SELECT COUNT(*) FROM typing_test_results WHERE sync_status = 'synced'"),
+                      count("SELECT COUNT(*) FROM sync_queue WHERE entity_type = 'typing_test_result' "
+                            "AND status = 'SYNCED'"));
         }
         EXPECT_EQ(per_pass[0], per_pass[1]);
         EXPECT_LE(per_pass[1], 4);
