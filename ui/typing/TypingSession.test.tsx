@@ -174,6 +174,15 @@ describe("key pipeline", () => {
       down("Alt", "AltLeft", { altKey: true, repeat: true });
       up("Alt", "AltLeft");
     }, { typed: lookupAltCode("0240")!, chars: lookupAltCode("0240")!.length, errors: 0, backspaces: 0 }],
+    ["an Alt code typed with Alt locked by Sticky Keys types when the unlocking press is let go", { targetText: lookupAltCode("0210")! + "x", layoutId: "hi_inscript" }, () => {
+      down("Alt", "AltLeft");
+      up("Alt", "AltLeft");
+      down("Alt", "AltLeft", { altKey: true });
+      up("Alt", "AltLeft");
+      for (const d of "0210") down(d, `Numpad${d}`, { altKey: true });
+      down("Alt", "AltLeft", { altKey: true });
+      up("Alt", "AltLeft");
+    }, { typed: lookupAltCode("0210")!, chars: 3, errors: 0, backspaces: 0 }],
     ["an Alt code cut short by the box losing the focus types nothing", { targetText: "abc", layoutId: "hi_inscript" }, () => {
       down("Alt", "AltLeft", { altKey: true });
       for (const d of "0210") down(d, `Numpad${d}`, { altKey: true });

@@ -191,7 +191,9 @@ export class TypingRun {
 
   private handleKeyDown(k: KeyInput, opts: KeyOptions, fx: RunEffects, now: number): KeyOutcome {
     if (k.meta || (k.ctrl && !k.alt)) return IGNORED;
-    if ((k.key === "Alt" || k.key === "AltGraph") && !k.repeat) {
+    // After a loss of focus a fresh Alt press starts a new code. Otherwise one goes on: under Sticky Keys the press
+    // that unlocks a locked Alt comes just before the release that types the code.
+    if ((k.key === "Alt" || k.key === "AltGraph") && !k.repeat && this.altInterrupted) {
       this.altDigits = "";
       this.altInterrupted = false;
     }
