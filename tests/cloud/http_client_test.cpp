@@ -3,6 +3,7 @@
 #include <openssl/evp.h>
 #include <openssl/x509v3.h>
 
+#include <chrono>
 #include <thread>
 
 #include "cloud/http.h"
@@ -132,6 +133,19 @@ struct SelfSigned {
     EVP_PKEY* key = nullptr;
     X509* cert = nullptr;
 };
+
+// A name server that never answers must not hold a call past its time-out.
+TEST(HttpClientLookup, AnUnansweredNameLookupEndsWithTheTimeout) {
+    auto client = HttpClient::create(std::chrono::milliseconds(500));
+    ASSERT_TRUE(client.ok());
+    const std::string url = "https://cloud.unanswered.test/api/v1/auth/me/";
+    const auto start = std::chrono::steady_clock::now();
+    auto reply = client->get(url, {});
+    const auto took = std::chrono::steady_clock::now() - start;
+    ASSERT_FALSE(reply.ok());
+    EXPECT_EQ(reply.error(), "error sending request for url (" + url + ")");
+    EXPECT_LT(took, std::chrono::seconds(3));  // the lookup alone lasts six
+}
 
 TEST(HttpsClient, UnverifiableCertificatesAreRefused) {
     SelfSigned identity;

@@ -151,6 +151,17 @@ TEST_F(UpdateTransferTest, FailuresNameTheirCauseAndLeaveNoFile) {
     }
 }
 
+// A name server that never answers must not hold the check past its connection time-out.
+TEST_F(UpdateTransferTest, AnUnansweredNameLookupEndsWithTheConnectionTimeout) {
+    options_.connect_timeout = std::chrono::seconds(1);
+    const auto start = std::chrono::steady_clock::now();
+    auto reply = fetch("https://updates.unanswered.test/latest", options_);
+    const auto took = std::chrono::steady_clock::now() - start;
+    ASSERT_FALSE(reply.ok());
+    EXPECT_TRUE(reply.error().starts_with("Could not reach the update server: ")) << reply.error();
+    EXPECT_LT(took, std::chrono::seconds(4));  // the lookup alone lasts six
+}
+
 TEST_F(UpdateTransferTest, RefusesAServerItsAuthoritiesDoNotVouchFor) {
     TestAuthority stranger;
     options_.ca_file = stranger.ca().string();
