@@ -1,7 +1,7 @@
 // Linked into a test program, this takes the place of the system's name lookup: a name under
 // "unanswered.test" gets no answer for six seconds, as behind a name server that never answers (the
 // system's resolver then waits seconds per server it knows); other names go to the system's lookup.
-// <netdb.h> is left out so that its declaration, with its exception specification, does not clash.
+// <netdb.h> is left out: its own declaration of this function is noexcept, and would clash with this one.
 
 #include <dlfcn.h>
 
