@@ -47,19 +47,27 @@ constexpr std::string_view kTestSynced =
 constexpr std::string_view kSessionSynced =
     "UPDATE practice_sessions SET sync_status = 'synced' WHERE id = ?1";
 
-// A batch's marks are one commit: one flush of the disk instead of one per item, each of which every
-// command (a finished run's save among them) would wait for behind the lock.
-Status mark_in_flight(db::Database& db, const std::vector<SyncQueueItem>& items) {
+// Marks made together are one commit: one flush of the disk instead of one per item, each of which
+// every command (a finished run's save among them) would wait for behind the lock.
+template <class Marks>
+Status in_one_commit(db::Database& db, std::string_view failure, Marks&& marks) {
     VEL_ASSIGN_OR_RETURN(auto guard, db.lock());
     const db::Connection& conn = guard.conn();
     auto tx = db::Transaction::begin(conn);
-    if (!tx) return fail("Failed to mark IN_FLIGHT: " + tx.error());
-    for (const SyncQueueItem& item : items) {
-        auto stmt = conn.reused(kMarkInFlight);
-        if (!stmt) return fail("Failed to mark IN_FLIGHT: " + stmt.error());
-        VEL_TRY(context((*stmt)->bind(1, item.id).run(), "Failed to mark IN_FLIGHT: "));
-    }
-    return context(tx->commit(), "Failed to mark IN_FLIGHT: ");
+    if (!tx) return fail(std::string(failure) + tx.error());
+    VEL_TRY(marks(conn));
+    return context(tx->commit(), failure);
+}
+
+Status mark_in_flight(db::Database& db, const std::vector<SyncQueueItem>& items) {
+    return in_one_commit(db, "Failed to mark IN_FLIGHT: ", [&items](const db::Connection& conn) -> Status {
+        for (const SyncQueueItem& item : items) {
+            auto stmt = conn.reused(kMarkInFlight);
+            if (!stmt) return fail("Failed to mark IN_FLIGHT: " + stmt.error());
+            VEL_TRY(context((*stmt)->bind(1, item.id).run(), "Failed to mark IN_FLIGHT: "));
+        }
+        return {};
+    });
 }
 
 Status set_synced(const db::Connection& conn, const SyncQueueItem& item) {
@@ -126,23 +134,15 @@ int64_t retry_delay_seconds(int64_t retry_count) {
 }
 
 Status mark_synced(db::Database& db, const SyncQueueItem& item) {
-    VEL_ASSIGN_OR_RETURN(auto guard, db.lock());
-    const db::Connection& conn = guard.conn();
     // One transaction: a process killed between the two updates would otherwise leave the record
     // 'pending' for ever, since its outbox row is never due again.
-    auto tx = db::Transaction::begin(conn);
-    if (!tx) return fail("Failed to mark SYNCED: " + tx.error());
-    VEL_TRY(set_synced(conn, item));
-    return context(tx->commit(), "Failed to mark SYNCED: ");
+    return in_one_commit(db, "Failed to mark SYNCED: ",
+                         [&item](const db::Connection& conn) { return set_synced(conn, item); });
 }
 
 Status mark_failed(db::Database& db, const std::vector<SyncQueueItem>& items, std::string_view message) {
-    VEL_ASSIGN_OR_RETURN(auto guard, db.lock());
-    const db::Connection& conn = guard.conn();
-    auto tx = db::Transaction::begin(conn);
-    if (!tx) return fail("Failed to mark FAILED: " + tx.error());
-    VEL_TRY(set_failed(conn, items, message));
-    return context(tx->commit(), "Failed to mark FAILED: ");
+    return in_one_commit(db, "Failed to mark FAILED: ",
+                         [&](const db::Connection& conn) { return set_failed(conn, items, message); });
 }
 
 json::Value push_event_json(const SyncQueueItem& item) {
@@ -215,11 +215,7 @@ Result<SyncResult> run_sync_pass(db::Database& db, std::string_view app_version,
 
     // The answers are settled together, in one commit.
     SyncResult result;
-    {
-        VEL_ASSIGN_OR_RETURN(auto guard, db.lock());
-        const db::Connection& conn = guard.conn();
-        auto tx = db::Transaction::begin(conn);
-        if (!tx) return fail("Failed to record the sync outcome: " + tx.error());
+    const auto settle = [&](const db::Connection& conn) -> Status {
         for (const SyncQueueItem& item : items) {
             const auto& results = response->results;
             const auto answer = std::find_if(
@@ -234,8 +230,9 @@ Result<SyncResult> run_sync_pass(db::Database& db, std::string_view app_version,
                 ++result.failedCount;
             }
         }
-        VEL_TRY(context(tx->commit(), "Failed to record the sync outcome: "));
-    }
+        return {};
+    };
+    VEL_TRY(in_one_commit(db, "Failed to record the sync outcome: ", settle));
 
     VEL_TRY(record_last_sync(db, response->serverTime, device.id));
 
