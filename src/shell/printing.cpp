@@ -72,6 +72,23 @@ void on_print_finished(WebKitPrintOperation* operation, gpointer data) {
 
 void close_dialog(GtkDialog* dialog, int, gpointer) { gtk_window_destroy(GTK_WINDOW(dialog)); }
 
+// GTK's print dialog, known by its type name: its header stands apart from GTK's own.
+bool is_print_dialog(gpointer window) {
+    const GType type = g_type_from_name("GtkPrintUnixDialog");
+    return type != 0 && G_TYPE_CHECK_INSTANCE_TYPE(window, type);
+}
+
+// WebKit shows its print dialog without making it modal: the main window could then be closed behind it,
+// leaving the dialog with no window, and its Print would crash the app. Made modal as it appears, the
+// dialog keeps the window's close until it is answered.
+void on_toplevels_changed(GListModel* toplevels, guint position, guint, guint added, gpointer) {
+    for (guint i = position; i < position + added; ++i) {
+        gpointer window = g_list_model_get_item(toplevels, i);
+        if (is_print_dialog(window)) gtk_window_set_modal(GTK_WINDOW(window), TRUE);
+        g_object_unref(window);
+    }
+}
+
 // A printout that could not be made (a PDF in a folder that cannot be written, a printer gone) says so:
 // otherwise the dialog closes as if the file had been saved.
 void on_print_failed(WebKitPrintOperation*, GError* error, gpointer data) {
@@ -179,6 +196,7 @@ PrintOptions print_options(bool automation) {
 }
 
 void attach_printing(WebKitWebView* view, const PrintOptions& options) {
+    g_signal_connect(gtk_window_get_toplevels(), "items-changed", G_CALLBACK(on_toplevels_changed), nullptr);
     // Tinted grounds, badges and bars print as they show.
     webkit_settings_set_print_backgrounds(webkit_web_view_get_settings(view), TRUE);
     g_signal_connect_data(
@@ -191,6 +209,24 @@ void attach_printing(WebKitWebView* view, const PrintOptions& options) {
         },
         GConnectFlags{});
     if (options.pdf_file) attach_test_printing(view, *options.pdf_file);
+}
+
+bool cancel_print_dialog() {
+    GListModel* toplevels = gtk_window_get_toplevels();
+    bool open = false;
+    for (guint i = 0; i < g_list_model_get_n_items(toplevels); ++i) {
+        gpointer window = g_list_model_get_item(toplevels, i);
+        if (is_print_dialog(window)) {
+            open = true;
+            // As its Cancel button does, once: the dialog stays until WebKit's loop has taken the answer.
+            if (g_object_get_data(G_OBJECT(window), "velmoran-cancelled") == nullptr) {
+                g_object_set_data(G_OBJECT(window), "velmoran-cancelled", window);
+                gtk_dialog_response(GTK_DIALOG(window), GTK_RESPONSE_CANCEL);
+            }
+        }
+        g_object_unref(window);
+    }
+    return open;
 }
 
 }  // namespace velmoran::shell

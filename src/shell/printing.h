@@ -21,4 +21,9 @@ PrintOptions print_options(bool automation);
 // Handles the view's print requests for as long as the view lives.
 void attach_printing(WebKitWebView* view, const PrintOptions& options);
 
+// Answers an open print dialog with Cancel. WebKit runs that dialog in a main loop of its own, inside the
+// page's print request; the window may go only once that loop has ended and WebKit has let the dialog go.
+// Returns whether a print dialog is still there.
+bool cancel_print_dialog();
+
 }  // namespace velmoran::shell

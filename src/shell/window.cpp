@@ -80,6 +80,18 @@ public:
 
     void exit_process(int code) override {
         exit_code.store(code);
+        // Destroyed under WebKit's loop for an open print dialog, the window would leave the dialog behind
+        // and the app running until someone answers it: the dialog is cancelled and the window waits.
+        if (cancel_print_dialog()) {
+            g_timeout_add(
+                20,
+                +[](gpointer self) {
+                    static_cast<MainWindow*>(self)->exit_process(exit_code.load());
+                    return G_SOURCE_REMOVE;
+                },
+                this);
+            return;
+        }
         // Closing the window lets the web view hand its storage over before the loop ends.
         if (window_ != nullptr) gtk_window_destroy(window_);
         g_application_quit(g_application_get_default());

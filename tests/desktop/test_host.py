@@ -9,7 +9,20 @@ import signal
 import subprocess
 import time
 
-from harness import APP_ID, APP_VERSION, DIST, TITLE, WORK, app_window, bundle_files, check, run_fixture, test, xdotool
+from harness import (
+    APP_ID,
+    APP_VERSION,
+    DIST,
+    TITLE,
+    WORK,
+    app_window,
+    bundle_files,
+    check,
+    request_close,
+    run_fixture,
+    test,
+    xdotool,
+)
 
 
 @test
@@ -230,6 +243,44 @@ def termination_signals_close_the_app_as_its_window_does(_driver):
         wal = database + "-wal"
         check(not os.path.exists(wal) or os.path.getsize(wal) == 0, f"the log holds {os.path.getsize(wal)} bytes at exit")
     log.close()
+
+
+@test(own_app=True)
+def print_dialog_keeps_the_window_and_gives_way_to_a_logout(_driver):
+    # WebKit runs the print dialog in a loop of its own. A window closed behind it left the dialog with no
+    # window (its Print then crashed the app), and a logout left the app running until someone answered it.
+    log = open(os.path.join(os.environ["VELMORAN_DESKTOP_ARTIFACTS"], "fixture.log"), "ab")
+    proc = subprocess.Popen([os.environ["VELMORAN_FIXTURE_APP"]], stdout=log, stderr=log)
+
+    def windows():
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(proc.pid), "."],
+                               capture_output=True, text=True)
+        return found.stdout.split()
+
+    try:
+        window = app_window(proc.pid)
+        dialogs = []
+        deadline = time.monotonic() + 30
+        while not dialogs and time.monotonic() < deadline:
+            # The page may still be loading: press again until the dialog is there.
+            subprocess.run(["xdotool", "windowfocus", "--sync", window, "key", "p"], capture_output=True)
+            time.sleep(0.5)
+            dialogs = [w for w in windows() if w != window]
+        check(len(dialogs) == 1, f"printing opened {len(dialogs)} dialogs")
+        state = subprocess.run(["xprop", "-id", dialogs[0], "_NET_WM_STATE"], capture_output=True, text=True).stdout
+        check("_NET_WM_STATE_MODAL" in state, f"the print dialog is not modal: {state.strip()}")
+        request_close(window)
+        time.sleep(1)
+        check(proc.poll() is None and sorted(windows()) == sorted([window, *dialogs]),
+              "the window closed behind the print dialog")
+        proc.send_signal(signal.SIGTERM)
+        code = proc.wait(60)
+        check(code == 0, f"SIGTERM with the print dialog open ended the app with {code}")
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+        log.close()
 
 
 @test(own_app=True)
