@@ -161,6 +161,50 @@ describe("a timed game", () => {
   });
 });
 
+describe("a busy computer", () => {
+  // A busy computer drops timer calls that come late rather than making them up: here the clock and the
+  // board are called only every third period.
+  const dropTwoCallsInThree = () => {
+    const every = window.setInterval.bind(window);
+    vi.spyOn(window, "setInterval").mockImplementation(((fn: () => void, ms: number) => every(fn, ms * 3)) as never);
+  };
+  const placeOf = (side: "top" | "left") =>
+    [...document.querySelectorAll<HTMLElement>("[style*='top']")].map((el) => Number.parseFloat(el.style[side]));
+
+  it("keeps the clock to the time gone, and ends the game on time", () => {
+    dropTwoCallsInThree();
+    renderArcade();
+    start(30);
+    advance(3_000);
+    expect(tile("Time Left")).toBe("27s");
+    advance(12_000);
+    expect(tile("Time Left")).toBe("15s");
+    advance(15_000);
+    expect(screen.getByText(/^Game Over! Final Score:/)).toBeTruthy();
+  });
+
+  it("moves the falling words and the clouds by every step due", () => {
+    // Words fall down, clouds drift right.
+    for (const [name, side, step] of [
+      ["Falling Words Arcade", "top", 1.1],
+      ["Cloud Typing", "left", 0.55],
+    ] as const) {
+      dropTwoCallsInThree();
+      const { unmount } = renderArcade("en_qwerty", NEVER);
+      click(name);
+      start();
+      const before = placeOf(side);
+      expect(before.length).toBeGreaterThan(0);
+      advance(660);
+      const after = placeOf(side);
+      expect(after).toHaveLength(before.length);
+      after.forEach((top, i) => expect(top - before[i]).toBeCloseTo(3 * step));
+      unmount();
+      vi.restoreAllMocks();
+    }
+  });
+});
+
 describe("the focus during play", () => {
   it("a click on the board or a score keeps the keys in the field; controls and the ready view are left alone", () => {
     renderArcade();

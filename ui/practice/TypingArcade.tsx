@@ -70,6 +70,12 @@ export interface TypingArcadeProps {
 const FOCUS_DELAY_MS = 50;
 const ICON = { className: "h-4 w-4", "aria-hidden": true } as const;
 
+/** Runs a tick `times` times, stopping at the one that ends the game; true when one did. */
+function repeatTick(times: number, tick: () => boolean): boolean {
+  for (let i = 0; i < times; i++) if (tick()) return true;
+  return false;
+}
+
 /** A layout change makes a new arcade: the game in play and every arcade state go with the old one. */
 export function TypingArcade({ layoutId, random }: TypingArcadeProps) {
   return <Arcade key={layoutId} layoutId={layoutId} random={random} />;
@@ -160,15 +166,26 @@ function Arcade({ layoutId, random }: TypingArcadeProps) {
     resultRef.current?.scrollIntoView?.({ block: "nearest" });
   }, [state.over]);
 
-  // The clock and the board tick: made once when a game starts, gone when it ends.
-  const onClock = useEffectEvent(() => step(() => game.clockTick()));
-  const onBoardTick = useEffectEvent(() => step(() => game.boardTick()));
+  // The clock and the board tick: made once when a game starts, gone when it ends. A busy computer drops
+  // timer calls that come late instead of making them up, and the game and its clock went slower: each
+  // call takes every step due by the time gone since the start, and at least one.
+  const onClock = useEffectEvent((steps: number) => step(() => repeatTick(steps, () => game.clockTick())));
+  const onBoardTick = useEffectEvent((steps: number) => step(() => repeatTick(steps, () => game.boardTick())));
   const { running } = state;
   const boardGame = hasBoard(state.game);
   useEffect(() => {
     if (!running) return;
-    const clock = window.setInterval(onClock, CLOCK_TICK_MS);
-    const board = boardGame ? window.setInterval(onBoardTick, BOARD_TICK_MS) : null;
+    const startedAt = performance.now();
+    const ticker = (periodMs: number, onTicks: (steps: number) => void) => {
+      let done = 0;
+      return window.setInterval(() => {
+        const due = Math.max(done + 1, Math.floor((performance.now() - startedAt) / periodMs));
+        onTicks(due - done);
+        done = due;
+      }, periodMs);
+    };
+    const clock = ticker(CLOCK_TICK_MS, onClock);
+    const board = boardGame ? ticker(BOARD_TICK_MS, onBoardTick) : null;
     return () => {
       window.clearInterval(clock);
       if (board !== null) window.clearInterval(board);
