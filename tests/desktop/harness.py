@@ -208,12 +208,14 @@ def focus_app_window():
 
 
 def count_handled_keys(s):
-    """Counts every key press the page handles from now on (window.__handled), for press and type_text."""
+    """Counts every key press the page handles from now on (window.__handled), for press and type_text.
+    Modifiers are left out: a capital's Shift would otherwise stand for a key still on its way."""
     s.execute(
         """window.__handled = 0;
         if (!window.__countingKeys) {
           window.__countingKeys = true;
-          window.addEventListener('keydown', () => { window.__handled += 1; });
+          const modifiers = ['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'CapsLock'];
+          window.addEventListener('keydown', (e) => { if (!modifiers.includes(e.key)) window.__handled += 1; });
         }"""
     )
 

@@ -15,7 +15,7 @@ import tarfile
 import threading
 import time
 
-from harness import APP_VERSION, ARTIFACTS, HERE, WORK, app_window, check, request_close, screenshot, test
+from harness import APP_VERSION, ARTIFACTS, HERE, WORK, app_window, check, reload_page, request_close, screenshot, test
 from webdriver import Session
 
 ROOT = os.path.abspath(os.path.join(HERE, "..", ".."))
@@ -221,8 +221,8 @@ def signed_update_installs_and_restarts(driver):
 
         # The good package: progress in words, the install, and the new version running.
         server.offer(NEW_VERSION, package, signature)
-        session.execute("setTimeout(() => location.reload(), 50);")
-        time.sleep(1)
+        # The old page offers its install again after a failure: the offer waited for must be the new page's.
+        reload_page(session)
         session.wait_for(
             INSTALL_OFFERED,
             timeout=30,
