@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "shell/bridge.h"
 #include "shell/gtk_compat.h"
@@ -33,9 +34,32 @@ void set_a4(WebKitPrintOperation* operation, GtkPrintSettings* settings) {
 // The dialog's last choices (printer, folder, paper), offered again by the next print of this run, as GTK
 // applications do. Lives as long as the app.
 struct PrintChoices {
+    WebKitWebView* view = nullptr;
     GtkPrintSettings* settings = nullptr;
     GtkPageSetup* setup = nullptr;
+    // The name the page gave the printout it is about to ask for; used once.
+    std::string name;
 };
+
+constexpr const char* kPrintNameHandler = "velmoranPrintName";
+
+// The page names each printout just before asking for it, and waits for this answer. The view's title
+// alone came too late: the page's change of title could reach this process after the print request, and
+// every PDF was offered under the app's own name.
+gboolean on_print_name(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                       gpointer data) {
+    auto* choices = static_cast<PrintChoices*>(data);
+    const char* uri = webkit_web_view_get_uri(choices->view);
+    if (uri != nullptr && is_app_page(uri) && jsc_value_is_string(value)) {
+        gchar* name = jsc_value_to_string(value);
+        choices->name = name;
+        g_free(name);
+    }
+    JSCValue* done = jsc_value_new_null(jsc_value_get_context(value));
+    webkit_script_message_reply_return_value(reply, done);
+    g_object_unref(done);
+    return TRUE;
+}
 
 // A saved PDF takes the page's title as its name (the page names what it prints), so that one
 // certificate does not overwrite the last; the folder chosen last time stays.
@@ -111,7 +135,8 @@ gboolean on_print(WebKitWebView* view, WebKitPrintOperation* operation, gpointer
         settings = gtk_print_settings_new();
         set_a4(operation, settings);
     }
-    name_output_file(settings, webkit_web_view_get_title(view));
+    name_output_file(settings, choices->name.empty() ? webkit_web_view_get_title(view) : choices->name.c_str());
+    choices->name.clear();
     webkit_print_operation_set_print_settings(operation, settings);
     g_object_unref(settings);
     g_signal_connect(operation, "finished", G_CALLBACK(on_print_finished), choices);
@@ -199,13 +224,20 @@ void attach_printing(WebKitWebView* view, const PrintOptions& options) {
     g_signal_connect(gtk_window_get_toplevels(), "items-changed", G_CALLBACK(on_toplevels_changed), nullptr);
     // Tinted grounds, badges and bars print as they show.
     webkit_settings_set_print_backgrounds(webkit_web_view_get_settings(view), TRUE);
+    auto* choices = new PrintChoices();
+    choices->view = view;
+    WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
+    compat::register_reply_handler(content, kPrintNameHandler);
+    const std::string named = compat::reply_signal(kPrintNameHandler);
+    g_signal_connect(content, named.c_str(), G_CALLBACK(on_print_name), choices);
     g_signal_connect_data(
-        view, "print", G_CALLBACK(on_print), new PrintChoices(),
+        view, "print", G_CALLBACK(on_print), choices,
+        // The content manager's handler shares the choices; it goes with the view too.
         [](gpointer data, GClosure*) {
-            auto* choices = static_cast<PrintChoices*>(data);
-            if (choices->settings != nullptr) g_object_unref(choices->settings);
-            if (choices->setup != nullptr) g_object_unref(choices->setup);
-            delete choices;
+            auto* owned = static_cast<PrintChoices*>(data);
+            if (owned->settings != nullptr) g_object_unref(owned->settings);
+            if (owned->setup != nullptr) g_object_unref(owned->setup);
+            delete owned;
         },
         GConnectFlags{});
     if (options.pdf_file) attach_test_printing(view, *options.pdf_file);

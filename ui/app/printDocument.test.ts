@@ -34,3 +34,36 @@ it("prints once for a double click, whether the second comes before the dialog o
   vi.runAllTimers();
   expect(titles).toEqual(["Certificate VLR-1", "Progress Report Asha"]);
 });
+
+it("in the desktop shell, hands the name over and prints only once the shell has answered", async () => {
+  const events: string[] = [];
+  let answer: () => void = () => {};
+  const handlers = {
+    velmoranPrintName: {
+      postMessage: (name: string) => {
+        events.push(`name ${name}`);
+        return new Promise<void>((resolve) => (answer = resolve));
+      },
+    },
+  };
+  Object.assign(window, { webkit: { messageHandlers: handlers } });
+  try {
+    vi.spyOn(window, "print").mockImplementation(() => events.push(`print ${document.title}`));
+    clock += 5000;
+    printDocument("Certificate VLR-2");
+    vi.runAllTimers();
+    await Promise.resolve();
+    expect(events).toEqual(["name Certificate VLR-2"]);
+    answer();
+    await vi.waitFor(() => expect(events).toEqual(["name Certificate VLR-2", "print Certificate VLR-2"]));
+
+    // A shell that refuses the name still prints.
+    handlers.velmoranPrintName.postMessage = () => Promise.reject(new Error("gone"));
+    clock += 5000;
+    printDocument("Progress Report Asha");
+    vi.runAllTimers();
+    await vi.waitFor(() => expect(events.at(-1)).toBe("print Progress Report Asha"));
+  } finally {
+    delete (window as { webkit?: unknown }).webkit;
+  }
+});

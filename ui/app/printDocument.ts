@@ -4,17 +4,27 @@ const QUEUED_CLICKS_MS = 500;
 let printing = false;
 let lastPrintEnded = -Infinity;
 
+interface PrintNamer {
+  postMessage(name: string): Promise<unknown>;
+}
+
+/** The desktop shell's handler that takes a printout's name; absent in a browser. */
+function printNamer(): PrintNamer | undefined {
+  const host = window as unknown as { webkit?: { messageHandlers?: { velmoranPrintName?: PrintNamer } } };
+  return host.webkit?.messageHandlers?.velmoranPrintName;
+}
+
 /**
- * Prints the page. The title names the file when the student saves the printout as a PDF (the host takes
- * the page's title as the file's name), so that one printout does not replace the last. The print waits
- * for the next task: the host learns of a new title by a message of its own, which must come first.
+ * Prints the page. The title names the file when the student saves the printout as a PDF, so that one
+ * printout does not replace the last. The desktop shell is told the name and answers before the print is
+ * asked for: a change of the page's title alone could reach it after the print request.
  */
 export function printDocument(title: string): void {
   if (printing || performance.now() - lastPrintEnded < QUEUED_CLICKS_MS) return;
   printing = true;
   const before = document.title;
   document.title = title;
-  setTimeout(() => {
+  const print = () => {
     try {
       window.print();
     } catch {
@@ -24,5 +34,14 @@ export function printDocument(title: string): void {
       printing = false;
       lastPrintEnded = performance.now();
     }
+  };
+  setTimeout(() => {
+    const namer = printNamer();
+    if (!namer) return print();
+    // A shell that cannot take the name still prints, under the page's title.
+    Promise.resolve()
+      .then(() => namer.postMessage(title))
+      .catch(() => undefined)
+      .then(print);
   }, 0);
 }
