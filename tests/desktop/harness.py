@@ -189,6 +189,22 @@ def request_close(window):
         x11.XCloseDisplay(display)
 
 
+def process_state(pid):
+    """What a process that shows no window is doing, for the failure's message: its state, threads, the
+    processors it may run on and the machine's load."""
+    try:
+        with open(f"/proc/{pid}/status") as f:
+            fields = dict(line.rstrip("\n").split(":\t", 1) for line in f if ":\t" in line)
+        with open(f"/proc/{pid}/wchan") as f:
+            wchan = f.read().strip()
+        with open("/proc/loadavg") as f:
+            load = f.read().split()[:3]
+    except OSError as error:
+        return f"gone ({error.strerror})"
+    keys = ("State", "Threads", "Cpus_allowed_list", "voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")
+    return ", ".join(f"{k} {fields.get(k, '?').strip()}" for k in keys) + f", waiting in {wchan or '-'}, load {' '.join(load)}"
+
+
 def app_window(pid=None, timeout=30):
     """The app's visible window. xdotool's own --sync wait is not used: Xlib ends it with status 1 when a
     window it is looking at goes away meanwhile (a previous app closing), so each search is retried instead."""
@@ -199,7 +215,7 @@ def app_window(pid=None, timeout=30):
         if found:
             return found[0]
         if time.monotonic() > deadline:
-            raise AssertionError(f"no visible window {TITLE!r}" + (f" of process {pid}" if pid else ""))
+            raise AssertionError(f"no visible window {TITLE!r}" + (f" of process {pid}: {process_state(pid)}" if pid else ""))
         time.sleep(0.2)
 
 
