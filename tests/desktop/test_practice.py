@@ -176,6 +176,8 @@ def practice_screen_fits_smaller_windows(app):
             # one step, which once left a blank row's height between the toolbar's rows.
             for width, height in ((1200, 800), (960, 640), (1400, 1000), (960, 640)):
                 resize_window(width, height)
+                # The window manager's answer comes before the page has its new size and layout.
+                s.wait_for(f"return window.innerWidth === {width} && window.innerHeight === {height}")
                 time.sleep(0.3)
                 overflow = s.execute(
                     "return document.documentElement.scrollWidth - document.documentElement.clientWidth"
