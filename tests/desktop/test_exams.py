@@ -142,11 +142,18 @@ def qualified_run_is_stored_with_its_certificate_code(app):
     )
     check(row["charsCorrect"] == 200 and row["charsIncorrect"] == 0, f"stored figures {row}")
 
+    # Printing keeps the student's place on the result.
+    scrolled = s.execute("const m = document.querySelector('main'); m.scrollTop = m.scrollHeight; return m.scrollTop")
     # The printed scorecard's word-by-word comparison crosses a page break; every line of it is printed
     # inside its card, above the page's footer.
     pdf = print_to_pdf(
         s, "[...document.querySelectorAll('main button')].find((b) => b.textContent.includes('Print / PDF Scorecard')).click()"
     )
+    try:
+        s.wait_for(f"return document.querySelector('main').scrollTop === {scrolled}", timeout=5)
+    except Exception:  # noqa: BLE001 - reported with the place the page went to
+        now = s.execute("return document.querySelector('main').scrollTop")
+        check(False, f"printing moved the result from {scrolled} to {now} px")
     lines = subprocess.run(["pdftotext", "-layout", pdf, "-"], check=True, capture_output=True, text=True).stdout
     lines = [line.split() for line in lines.splitlines() if line.strip()]
     footer = next(i for i, words in enumerate(lines) if "©" in words)

@@ -24,6 +24,14 @@ export function printDocument(title: string): void {
   printing = true;
   const before = document.title;
   document.title = title;
+  // Laying the page out for paper moved the screen's scroll (the exam's result went back to its top): the
+  // place is put back once the print is over.
+  const main = document.querySelector("main");
+  const scrollTop = main?.scrollTop ?? 0;
+  const restoreScroll = () => {
+    if (main && main.scrollTop !== scrollTop) main.scrollTop = scrollTop;
+  };
+  window.addEventListener("afterprint", restoreScroll, { once: true });
   const print = () => {
     try {
       window.print();
@@ -31,6 +39,7 @@ export function printDocument(title: string): void {
       // A web view without a print dialog: nothing to do.
     } finally {
       document.title = before;
+      restoreScroll();
       printing = false;
       lastPrintEnded = performance.now();
     }
