@@ -67,3 +67,22 @@ it("in the desktop shell, hands the name over and prints only once the shell has
     delete (window as { webkit?: unknown }).webkit;
   }
 });
+
+it("puts the scroll back once the print is over, also when the print ends after window.print() returned", () => {
+  const main = document.body.appendChild(document.createElement("main"));
+  let top = 0;
+  Object.defineProperty(main, "scrollTop", { get: () => top, set: (v: number) => (top = v) });
+  try {
+    // The desktop tests' host prints after window.print() has returned; laying the page out for paper moves it.
+    vi.spyOn(window, "print").mockImplementation(() => {});
+    top = 300;
+    clock += 5000;
+    printDocument("Exam Scorecard");
+    vi.runAllTimers();
+    top = 40;
+    window.dispatchEvent(new Event("afterprint"));
+    expect(top).toBe(300);
+  } finally {
+    main.remove();
+  }
+});
