@@ -200,6 +200,9 @@ Result<HttpResponse> HttpClient::perform(const std::string& url, const std::vect
     curl_easy_setopt(curl, CURLOPT_QUICK_EXIT, 1L);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout_.count()));
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    // A proxy's reply to CONNECT is not the server's: passed to on_header, its blank line would end a
+    // status-only call inside the tunnel, before the request was sent.
+    curl_easy_setopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);

@@ -2,8 +2,14 @@
 #include <httplib.h>
 #include <openssl/evp.h>
 #include <openssl/x509v3.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <optional>
 #include <thread>
 
 #include "cloud/http.h"
@@ -133,6 +139,89 @@ struct SelfSigned {
     EVP_PKEY* key = nullptr;
     X509* cert = nullptr;
 };
+
+// A proxy that accepts one CONNECT, answers it as proxies do, and records the first byte the client then
+// sends through the tunnel (a TLS hello starts with 0x16).
+class ConnectProxy {
+public:
+    ConnectProxy() {
+        listener_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        bind(listener_, reinterpret_cast<sockaddr*>(&address), length);
+        listen(listener_, 1);
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~ConnectProxy() {
+        if (thread_.joinable()) thread_.join();
+        close(listener_);
+    }
+    ConnectProxy(const ConnectProxy&) = delete;
+    ConnectProxy& operator=(const ConnectProxy&) = delete;
+
+    std::string address() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    // Valid once the client's call has returned.
+    std::optional<unsigned char> first_tunnelled_byte() {
+        if (thread_.joinable()) thread_.join();
+        return first_byte_;
+    }
+
+private:
+    static bool readable(int fd) {
+        pollfd p{fd, POLLIN, 0};
+        return poll(&p, 1, 5000) == 1;
+    }
+    void serve() {
+        if (!readable(listener_)) return;
+        const int client = accept(listener_, nullptr, nullptr);
+        std::string request;
+        char buffer[512];
+        while (request.find("\r\n\r\n") == std::string::npos && readable(client)) {
+            const ssize_t n = recv(client, buffer, sizeof buffer, 0);
+            if (n <= 0) break;
+            request.append(buffer, static_cast<size_t>(n));
+        }
+        if (request.rfind("CONNECT ", 0) == 0) {
+            const std::string reply = "HTTP/1.1 200 Connection established\r\n\r\n";
+            send(client, reply.data(), reply.size(), MSG_NOSIGNAL);
+            unsigned char byte = 0;
+            if (readable(client) && recv(client, &byte, 1, 0) == 1) first_byte_ = byte;
+        }
+        close(client);
+    }
+    int listener_ = -1;
+    int port_ = 0;
+    std::optional<unsigned char> first_byte_;
+    std::thread thread_;
+};
+
+// Schools reach the cloud through the proxy set in the environment; every call, also one that reads only the
+// status (the device registration), must go on through the tunnel after the proxy's own reply.
+TEST(HttpClientProxy, EveryCallGoesOnThroughTheTunnel) {
+    struct Case {
+        const char* name;
+        bool post;
+        bool read_body;
+    };
+    const Case cases[] = {{"get", false, true}, {"get, status only", false, false},
+                          {"post", true, true}, {"post, status only", true, false}};
+    for (const Case& c : cases) {
+        ConnectProxy proxy;
+        setenv("https_proxy", proxy.address().c_str(), 1);
+        auto client = HttpClient::create(kShortTimeout);
+        ASSERT_TRUE(client.ok());
+        const std::string url = "https://cloud.proxied.test/api/v1/devices/register/";
+        auto reply = c.post ? client->post_json(url, {}, json::Value::object(), c.read_body)
+                            : client->get(url, {}, c.read_body);
+        unsetenv("https_proxy");
+        EXPECT_FALSE(reply.ok()) << c.name;  // the proxy ends the tunnel after the hello
+        EXPECT_EQ(proxy.first_tunnelled_byte(), std::optional<unsigned char>(0x16)) << c.name;
+    }
+}
 
 // A name server that never answers must not hold a call past its time-out.
 TEST(HttpClientLookup, AnUnansweredNameLookupEndsWithTheTimeout) {
