@@ -12,6 +12,11 @@ describe("number forms", () => {
     [-0.04, 0, "0.0"],
     [Number.NaN, 0, "0.0"],
     [Number.POSITIVE_INFINITY, 0, "0.0"],
+    // Values whose own text is in exponent form.
+    [1e-7, 0, "0.0"],
+    [-1e-7, 0, "0.0"],
+    [4.5e-7, 0, "0.0"],
+    [1e21, 1e21, "1e+21"],
   ])("%s gives %s and %s", (value, whole, decimal) => {
     expect(nearest(value)).toBe(whole);
     expect(oneDecimal(value)).toBe(decimal);

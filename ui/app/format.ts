@@ -6,9 +6,14 @@
  */
 function roundHalfUp(value: number, digits: number): number {
   if (!Number.isFinite(value)) return 0;
-  const shifted = Math.round(Number(`${value}e${digits}`));
-  const rounded = Number(`${shifted}e-${digits}`);
+  const rounded = shiftDecimal(Math.round(shiftDecimal(value, digits)), -digits);
   return Object.is(rounded, -0) ? 0 : rounded;
+}
+
+/** value × 10^by, on the decimal text; a text already in exponent form ("1e-7") has its exponent moved. */
+function shiftDecimal(value: number, by: number): number {
+  const [mantissa, exponent = "0"] = String(value).split("e");
+  return Number(`${mantissa}e${Number(exponent) + by}`);
 }
 
 /** The nearest whole number, halves upward. */
