@@ -6,7 +6,11 @@ import type { StudentProfile } from "./types";
 import { APP_VERSION } from "./config";
 
 // Screens of other features are replaced by stubs that expose the properties the root gives them.
-const captured = vi.hoisted(() => ({ props: {} as Record<string, Record<string, unknown>> }));
+const captured = vi.hoisted(() => ({
+  props: {} as Record<string, Record<string, unknown>>,
+  // What the progress screen found in local storage as it last drew.
+  keyStatsSeen: null as string | null,
+}));
 vi.mock("../profiles/StudentProfilesScreen", () => ({
   StudentProfilesScreen: (props: Record<string, unknown>) => {
     captured.props.profile = props;
@@ -16,6 +20,7 @@ vi.mock("../profiles/StudentProfilesScreen", () => ({
 vi.mock("../reports/ProgressScreen", () => ({
   ProgressScreen: (props: Record<string, unknown>) => {
     captured.props.progress = props;
+    captured.keyStatsSeen = localStorage.getItem("velmoran_key_stats_v1");
     return <p>progress screen</p>;
   },
 }));
@@ -456,6 +461,32 @@ describe("App inside the shell", () => {
     });
     // The reset's read of Asha's summary (40) arrives while Ravi is active; it must not replace his.
     expect((captured.props.progress.summary as { avgNetWpm: number }).avgNetWpm).toBe(25);
+  });
+
+  it("draws the cleared key statistics on a screen opened while the reset ran", async () => {
+    let finishReset: () => void = () => undefined;
+    installShell({
+      app_health_check: {},
+      list_student_profiles: [profile("p1", "Asha", true)],
+      cloud_auth_status: AUTH_OUT,
+      check_app_updates: NO_UPDATE,
+      get_student_progress_summary: summary(40),
+      reset_student_progress: () => new Promise<null>((resolve) => (finishReset = () => resolve(null))),
+    });
+    localStorage.setItem("velmoran_key_stats_v1", '{"a":{"hits":1,"errors":0}}');
+    render(<App />);
+    await userEvent.click(nav("Progress Tracking"));
+    await waitFor(() => expect((captured.props.progress.summary as { avgNetWpm: number }).avgNetWpm).toBe(40));
+    const reset = (captured.props.progress.onResetProgress as () => Promise<void>)();
+    await userEvent.click(nav("Dashboard"));
+    await userEvent.click(nav("Progress Tracking"));
+    await waitFor(() => expect(captured.keyStatsSeen).not.toBeNull());
+    await act(async () => {
+      finishReset();
+      await reset;
+    });
+    expect(localStorage.getItem("velmoran_key_stats_v1")).toBeNull();
+    expect(captured.keyStatsSeen).toBeNull();
   });
 
   it("installs a signed update from the banner and shows a failure so it can be retried", async () => {

@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useReducer, useRef, useState } from "react";
 import { AppShell } from "./AppShell";
 import { getStudentProgressSummary, isDesktop, resetStudentProgress } from "./commandApi";
 import { Dashboard } from "./Dashboard";
@@ -36,6 +36,8 @@ export function App() {
   const [layoutId, setLayoutId] = useState<LayoutId>("en_qwerty");
   const [summaryOf, setSummaryOf] = useState<{ studentId: string; summary: ProgressSummary } | null>(null);
   const [initialMode, setInitialMode] = useState<PracticeMode | undefined>(undefined);
+  // The screens read the key statistics and the streak from local storage as they draw.
+  const [, storageCleared] = useReducer((n: number) => n + 1, 0);
 
   const mountedRef = useMounted();
 
@@ -92,6 +94,8 @@ export function App() {
       setSummaryOf(null);
     }
     clearKeyStatsAndStreak();
+    // A screen opened while the reset ran has drawn the old records; nothing else would draw it again.
+    if (mountedRef.current) storageCleared();
   };
 
   const screen = (() => {
