@@ -28,7 +28,7 @@ export function UpdateBanner({
   return (
     <div
       role="status"
-      className="mb-4 flex flex-col sm:flex-row sm:items-center sm:justify-between gap-3 rounded-xl border border-amber-300 bg-amber-50 px-4 py-3 text-sm text-amber-950 shadow-xs"
+      className="no-print mb-4 flex flex-col sm:flex-row sm:items-center sm:justify-between gap-3 rounded-xl border border-amber-300 bg-amber-50 px-4 py-3 text-sm text-amber-950 shadow-xs"
     >
       {/* Notes and versions come from the server: a long link or token must wrap, not widen every screen. */}
       <div className="min-w-0 break-words">

@@ -8,7 +8,7 @@ import { expect, expectEqual, navButton, openPreview } from "../harness.mjs";
 const VERIFY_LINK = "https://verify.velmoran.example/verify/?code=";
 
 // A stand-in for the desktop shell's bridge: one student with two stored results, one of them passed.
-function installFakeShell(studentName = "Asha Verma") {
+function installFakeShell({ studentName = "Asha Verma", offerUpdate = false } = {}) {
   const result = (id, passed, code, netWpm, accuracy) => ({
     id, studentId: "p-1", passageId: null, layoutId: "layout-en-qwerty", startedAt: "2026-03-02T09:00:00Z",
     completedAt: "2026-03-02T09:05:00.123+00:00", durationSec: 300, grossWpm: netWpm + 2, netWpm,
@@ -30,8 +30,8 @@ function installFakeShell(studentName = "Asha Verma") {
       deviceId: "d", apiBaseUrl: "https://cloud.test",
     }),
     check_app_updates: () => ({
-      updateAvailable: false, currentVersion: "0.1.66", latestVersion: null, releaseNotes: null,
-      downloadUrl: null, message: "",
+      updateAvailable: offerUpdate, currentVersion: "0.1.66", latestVersion: offerUpdate ? "0.2.0" : null,
+      releaseNotes: offerUpdate ? "Faster lessons." : null, downloadUrl: null, message: "",
     }),
     get_student_progress_summary: () => ({
       avgNetWpm: 40.5, bestNetWpm: 42.5, avgAccuracy: 96.25, totalPracticeSeconds: 600, lessonsCompleted: 3,
@@ -127,12 +127,15 @@ export default async function reportsSuite({ context, baseUrl, check, artifacts 
 
   await check("reports inside the shell: certificate, QR code and the printed page", async () => {
     const page = await context.newPage();
-    await page.addInitScript(installFakeShell);
+    // An update on offer: its banner belongs to the screen, not to the printed report.
+    await page.addInitScript(installFakeShell, { offerUpdate: true });
     await page.goto(baseUrl);
     await page.locator("header").getByText("Desktop", { exact: true }).waitFor();
     await navButton(page, "Reports & Certificates").click();
     const certificate = page.getByTestId("certificate");
     await certificate.waitFor();
+    const banner = page.getByRole("status").filter({ hasText: "New Software Update Available" });
+    await banner.waitFor();
     expectEqual(
       await page.getByRole("group", { name: "Certificates" }).getByRole("button").allInnerTexts(),
       ["VLR-2026-A1B2C3D4 (43 WPM)"],
@@ -158,6 +161,7 @@ export default async function reportsSuite({ context, baseUrl, check, artifacts 
       page.getByRole("button", { name: "Print / Save PDF" }),
       page.getByRole("button", { name: "Print / Save Certificate PDF" }),
       page.getByRole("group", { name: "Certificates" }),
+      banner,
     ]) {
       expectEqual(await hidden.isVisible(), false, "an element shown in print");
     }
@@ -177,7 +181,9 @@ export default async function reportsSuite({ context, baseUrl, check, artifacts 
 
   await check("inside the shell: trend bars in proportion, a long unbroken name inside the certificate", async () => {
     const page = await context.newPage();
-    await page.addInitScript(installFakeShell, "Venkatanarasimharajuvaripetasubrahmanyamchandrasekharaniyer");
+    await page.addInitScript(installFakeShell, {
+      studentName: "Venkatanarasimharajuvaripetasubrahmanyamchandrasekharaniyer",
+    });
     await page.goto(baseUrl);
     await page.locator("header").getByText("Desktop", { exact: true }).waitFor();
     await navButton(page, "Progress Tracking").click();
