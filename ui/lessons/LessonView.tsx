@@ -143,8 +143,8 @@ export function LessonView({
           onChoose={onChangeTimeLimit}
         />
         <p className="text-xs text-gray-700" data-testid="lesson-goal">
-          Goal: <strong className="font-semibold text-gray-900">{thresholdText(lesson.minWpm)} WPM</strong> •{" "}
-          <strong className="font-semibold text-gray-900">{thresholdText(lesson.minAccuracy)}%</strong> accuracy
+          Goal: <strong className="font-semibold text-gray-900">{thresholdText(lesson.minWpm)}</strong> WPM •{" "}
+          <strong className="font-semibold text-gray-900">{thresholdText(lesson.minAccuracy)}</strong>% accuracy
         </p>
       </div>
 

@@ -116,6 +116,8 @@ describe("LessonsScreen in Web Preview", () => {
     render(<LessonsScreen studentId="preview-guest" desktopActive={false} />);
     await user.click(row("lesson-en-01").getByRole("button", { name: "Start Lesson" }));
     expect(screen.getByTestId("lesson-goal").textContent).toBe("Goal: 12 WPM • 88% accuracy");
+    // The figures stand out, not their units.
+    expect([...screen.getByTestId("lesson-goal").querySelectorAll("strong")].map((b) => b.textContent)).toEqual(["12", "88"]);
     expect(pressed("3 min")).toBe("true");
     expect(session().dataset).toMatchObject({
       title: EN.title,
