@@ -33,14 +33,9 @@ const LANDMARKS = {
   settings: "Cloud Account & Device Registration",
 };
 
-/** Waits until the route's screen is shown: its landmark text, or its placeholder headed by its label. */
+/** Waits until the route's screen is shown: its landmark text. */
 async function waitForScreen(page, id) {
-  const main = page.locator("main");
-  const landmark = main.getByText(LANDMARKS[id], { exact: true }).first();
-  await landmark.or(main.getByTestId("screen-placeholder")).first().waitFor();
-  if (await landmark.isVisible()) return;
-  const label = ROUTES.find(([route]) => route === id)[1];
-  await main.getByRole("heading", { name: label, exact: true }).waitFor();
+  await page.locator("main").getByText(LANDMARKS[id], { exact: true }).first().waitFor();
 }
 
 // A stand-in for the desktop shell's bridge, installed before the page's scripts run. It answers the
