@@ -313,6 +313,21 @@ describe("PracticeScreen", () => {
     expect(session().title).toBe(`${HI_PRACTICE_DRILLS[0].title} (Beginner)`);
   });
 
+  it("leaves out a group the chosen typewriter layout cannot type, and keeps a text the next layout can type", async () => {
+    const RRA = "\u0931"; // typed on Inscript; the typewriter layouts have no key for it
+    storeStats({ [RRA]: { hits: 4, errors: 2 }, [HI_KEY]: { hits: 4, errors: 1 } });
+    const { user } = setup({ initialMode: "weak_keys", layoutId: "hi_inscript" });
+    expect(session().targetText.startsWith(`${RRA.repeat(3)} ${RRA.repeat(3)} ${HI_KEY.repeat(3)}`)).toBe(true);
+    await user.click(screen.getByRole("button", { name: "Hindi (Remington Gail)" }));
+    const typewriter = session().targetText;
+    expect(typewriter.startsWith(`${HI_KEY.repeat(3)} ${HI_KEY.repeat(3)}`)).toBe(true);
+    expect(typewriter).not.toContain(RRA);
+    for (const layout of ["Hindi (Kruti Dev 010)", "Hindi (Inscript)"]) {
+      await user.click(screen.getByRole("button", { name: layout }));
+      expect(session().targetText).toBe(typewriter);
+    }
+  });
+
   it("shows the Web Preview message for a completed run and keeps it across modes", async () => {
     const { user } = setup();
     await complete();

@@ -10,6 +10,7 @@ import { Badge, Button, Card, CardBody, CardHeader } from "../app/kit";
 import { useReplyTickets } from "../app/replyTickets";
 import type { PracticeSession, SavePracticeSessionInput } from "../app/types";
 import { LAYOUT_DB_IDS, LAYOUT_LABELS, type LayoutId } from "../typing/layoutIds";
+import { isTypewriterLayout } from "../typing/layouts";
 import { loopPassage } from "../typing/loopPassage";
 import { RUN_TIME_LIMITS } from "../typing/timeLimits";
 import type { TypingSnapshot } from "../typing/engine";
@@ -23,7 +24,7 @@ import {
   PRACTICE_LAYOUTS,
 } from "./practiceDrills";
 import { TypingArcade } from "./TypingArcade";
-import { buildWeakKeyDrill, getWeakKeys } from "./weakKeyCoach";
+import { buildWeakKeyDrill, getWeakKeys, type WeakKey } from "./weakKeyCoach";
 
 export type PracticeMode = "drills" | "weak_keys" | "game";
 
@@ -57,15 +58,18 @@ type Language = "en" | "hi";
 
 const languageOf = (layoutId: LayoutId): Language => (layoutId === "en_qwerty" ? "en" : "hi");
 
-/** The coach's text for the weakest keys of a script; read from the key statistics as they are now. */
-function coachText(language: Language): string {
-  return buildWeakKeyDrill(getWeakKeys(COACH_KEYS, language), language);
-}
-
-/** The coach's text with the script it was written for, so a change of script can be noticed. */
+/** The coach's text with the script and keys it was written for, so a change of layout can be followed. */
 interface CoachDrill {
   language: Language;
+  keys: WeakKey[];
   text: string;
+}
+
+/** The coach's drill for the weakest keys of the layout's script, from the key statistics as they are now. */
+function coachDrill(layoutId: LayoutId): CoachDrill {
+  const language = languageOf(layoutId);
+  const keys = getWeakKeys(COACH_KEYS, language);
+  return { language, keys, text: buildWeakKeyDrill(keys, language, layoutId) };
 }
 
 /** The recent sessions with the student they were listed for: another student's rows are never shown. */
@@ -104,9 +108,10 @@ export function PracticeScreen({ studentId, desktopActive, layoutId, onChangeLay
   const [recent, setRecent] = useState<RecentSessions>({ studentId, rows: [] });
   const [message, setMessage] = useState<string | null>(null);
   // Written when the coach opens and when a layout button changes the script in it (the layout changes
-  // nowhere else while the screen is shown), never while a run is typed.
+  // nowhere else while the screen is shown), never while a run is typed; a layout that cannot type one of its
+  // groups drops that group.
   const [coach, setCoach] = useState<CoachDrill | null>(() =>
-    mode === "weak_keys" ? { language: languageOf(layoutId), text: coachText(languageOf(layoutId)) } : null,
+    mode === "weak_keys" ? coachDrill(layoutId) : null,
   );
   const ticket = useReplyTickets([studentId, desktopActive]);
 
@@ -176,13 +181,17 @@ export function PracticeScreen({ studentId, desktopActive, layoutId, onChangeLay
     setDrillIndex(0);
     const nextLanguage = languageOf(next);
     if (mode === "weak_keys" && nextLanguage !== language) {
-      setCoach({ language: nextLanguage, text: coachText(nextLanguage) });
+      setCoach(coachDrill(next));
+    } else if (mode === "weak_keys" && coach !== null && isTypewriterLayout(next)) {
+      // The same keys, less the groups the typewriter layout cannot type; a text it can type stays with its run.
+      const text = buildWeakKeyDrill(coach.keys, coach.language, next);
+      if (text !== coach.text) setCoach({ ...coach, text });
     }
     onChangeLayout(next);
   };
 
   const chooseMode = (next: PracticeMode) => {
-    if (next === "weak_keys" && mode !== "weak_keys") setCoach({ language, text: coachText(language) });
+    if (next === "weak_keys" && mode !== "weak_keys") setCoach(coachDrill(layoutId));
     setMode(next);
   };
 

@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { KEY_STATS_KEY, type KeyStatsMap } from "../typing/keyStats";
+import { typeByHints } from "../typing/testing/typeByHints";
 import {
   EN_LETTER_SENTENCES,
   EN_LETTER_WORDS,
@@ -151,6 +152,20 @@ describe("buildWeakKeyDrill", () => {
     // The typing view composes its text; र with a nukta would become ऱ (U+0931) there.
     expect(drill.normalize("NFC")).not.toContain("\u0931");
   });
+
+  // Letters typed on Inscript (a Marathi passage, say) that the typewriter layouts have no key for.
+  const INSCRIPT_ONLY = ["\u0931", "\u0929", "\u0934", "\u090D", "\u090E", "\u0912", "\u090C", "\u0960"];
+  it.each(["hi_inscript", "hi_remington_gail", "hi_krutidev_010"] as const)(
+    "writes a drill that %s can type by its hints to the end, whatever letter is weak",
+    (layout) => {
+      for (const letter of INSCRIPT_ONLY) {
+        const drill = buildWeakKeyDrill(keys(letter, AA_SIGN), "hi", layout);
+        expect(typeByHints(layout, drill, false), letter).toEqual({ completed: true, errors: 0, stuckAt: null });
+        // Inscript keeps the letter's group; the typewriter layouts leave it out.
+        expect(drill.includes(letter), letter).toBe(layout === "hi_inscript");
+      }
+    },
+  );
 
   it("uses only the first six keys of the script and closes with the words of the first two rows", () => {
     const list = keys("a", "1", "b", "c", "d", "e", "f", "g");

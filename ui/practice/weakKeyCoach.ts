@@ -1,6 +1,9 @@
 // The weak-key coach: ranks the keys of the shared key statistics from least to most accurate and writes
 // a short drill for the weakest of them. Reads nothing but the statistics and its tables; changes nothing.
 import { NUKTA, RA } from "../typing/devanagari";
+import { keyHint } from "../typing/guidance";
+import type { LayoutId } from "../typing/layoutIds";
+import { isTypewriterLayout } from "../typing/layouts";
 import { loadKeyStats, type KeyStatsMap } from "../typing/keyStats";
 import {
   EN_LETTER_SENTENCES,
@@ -85,12 +88,16 @@ function signGroup(sign: string): string {
   return `क${sign} स${sign} ${third}${sign}`;
 }
 
-function hindiDrill(keys: readonly string[]): string {
+function hindiDrill(keys: readonly string[], layoutId: LayoutId | undefined): string {
   const groups: string[] = [];
   const words: string[] = [];
   const sentences: string[] = [];
+  // Letters typed on another layout (ऱ, ऴ, ऍ...) may have no key on a typewriter layout: a group of them would
+  // stop the run at its first letter. The key keeps its place among the six.
+  const typeable = (key: string) =>
+    layoutId === undefined || !isTypewriterLayout(layoutId) || keyHint(layoutId, key) !== null;
   for (const key of keys.filter(isDevanagari).slice(0, DRILL_KEYS)) {
-    groups.push(isHindiRepeatKey(key) ? `${key.repeat(3)} ${key.repeat(3)}` : signGroup(key));
+    if (typeable(key)) groups.push(isHindiRepeatKey(key) ? `${key.repeat(3)} ${key.repeat(3)}` : signGroup(key));
     if (Object.hasOwn(HI_KEY_DRILL_TEXTS, key)) {
       words.push(...HI_KEY_DRILL_TEXTS[key].words);
       sentences.push(HI_KEY_DRILL_TEXTS[key].sentence);
@@ -115,9 +122,13 @@ function englishDrill(keys: readonly string[]): string {
 /**
  * A drill text for the given keys, in their order: repeat groups, the keys' words and sentences, then the
  * first ten words again. Only "hi" selects the Hindi rules. Keys the tables do not know give the language's
- * fixed text.
+ * fixed text. With a layout, Hindi letters that layout has no key for get no group.
  */
-export function buildWeakKeyDrill(weakKeys: readonly Pick<WeakKey, "key">[], language: string = "en"): string {
+export function buildWeakKeyDrill(
+  weakKeys: readonly Pick<WeakKey, "key">[],
+  language: string = "en",
+  layoutId?: LayoutId,
+): string {
   const keys = weakKeys.map((entry) => entry.key);
-  return language === "hi" ? hindiDrill(keys) : englishDrill(keys);
+  return language === "hi" ? hindiDrill(keys, layoutId) : englishDrill(keys);
 }
