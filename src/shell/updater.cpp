@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -190,13 +191,24 @@ Result<std::string> Updater::check() {
     uint32_t rid = 0;
     {
         std::lock_guard lock(mutex_);
-        rid = next_rid_++;
-        // Handles the page dropped long ago go, with whatever they downloaded.
-        while (pending_.size() >= kKeptHandles) {
-            if (pending_.begin()->second.package) remove_file(*pending_.begin()->second.package);
-            pending_.erase(pending_.begin());
+        // Checking again finds the handle the page may still hold (the banner's, say): new handles for the same
+        // release would push it out.
+        const auto same = std::find_if(pending_.begin(), pending_.end(), [&](const auto& held) {
+            const update::Release& r = held.second.release;
+            return r.version == release->version && r.url == release->url && r.signature == release->signature;
+        });
+        if (same != pending_.end()) {
+            rid = same->first;
+            same->second.release = *release;
+        } else {
+            rid = next_rid_++;
+            // Handles the page dropped long ago go, with whatever they downloaded.
+            while (pending_.size() >= kKeptHandles) {
+                if (pending_.begin()->second.package) remove_file(*pending_.begin()->second.package);
+                pending_.erase(pending_.begin());
+            }
+            pending_[rid] = Pending{*release, std::nullopt};
         }
-        pending_[rid] = Pending{*release, std::nullopt};
     }
     w.begin_object()
         .field("rid", static_cast<int64_t>(rid))
@@ -296,15 +308,22 @@ Status Updater::install(uint32_t rid) {
     if (!pending.package) return fail("The update has not been downloaded");
     // Checked again: the file sat in the cache folder since the download.
     VEL_TRY(verify(pending, *pending.package, key));
-    if (auto backup = hooks_.backup_database(); !backup) {
-        return fail("Failed to back up the database before the update: " + backup.error());
+    Status installed = hooks_.backup_database();
+    if (!installed) {
+        installed = fail("Failed to back up the database before the update: " + installed.error());
+    } else {
+        installed = update::install_package(options_.layout, *pending.package, pending.release.version,
+                                            options_.executable_name, options_.unpack);
     }
-    VEL_TRY(update::install_package(options_.layout, *pending.package, pending.release.version,
-                                    options_.executable_name, options_.unpack));
+    // Installed or not, the package goes: every install from the page downloads it again.
     remove_file(*pending.package);
     std::lock_guard lock(mutex_);
-    pending_.erase(rid);
-    return {};
+    if (installed) {
+        pending_.erase(rid);
+    } else if (const auto it = pending_.find(rid); it != pending_.end()) {
+        it->second.package.reset();
+    }
+    return installed;
 }
 
 }  // namespace velmoran::shell

@@ -280,6 +280,31 @@ TEST_F(UpdaterTest, APackageThatFailsAnyCheckInstallsNothing) {
     ASSERT_FALSE(reply.ok());
     EXPECT_EQ(reply.error(), "Failed to back up the database before the update: disk full");
     EXPECT_EQ(current(), "versions/0.1.62");
+    EXPECT_TRUE(cache_files().empty());
+
+    // A signed package that cannot be installed leaves no download behind either.
+    backup_error_.reset();
+    auto tree = app_tree("velmoran-typing-tutor-0.1.67-linux-x86_64", "0.1.67");
+    std::erase_if(tree, [](const auto& entry) { return entry.path.ends_with("/bin/velmoran-typing-tutor"); });
+    const std::string no_binary = make_tar_gz(tree);
+    serve("0.1.67", no_binary, signature_for(key_, no_binary, "0.1.67"));
+    reply = call("download_and_install", R"({"rid":)" + std::to_string(check_rid()) + "}");
+    ASSERT_FALSE(reply.ok());
+    EXPECT_EQ(current(), "versions/0.1.62");
+    EXPECT_TRUE(cache_files().empty());
+}
+
+TEST_F(UpdaterTest, CheckingAgainKeepsTheHandleOfTheSameRelease) {
+    start(options(update::format_public_key(key_.public_key())));
+    const int64_t first = check_rid();
+    // More checks than handles are kept: the banner's handle must still install.
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(check_rid(), first);
+    serve("0.1.68", package_, signature_for(key_, package_, "0.1.68"));
+    EXPECT_NE(check_rid(), first);
+    serve("0.1.67", package_, signature_for(key_, package_, "0.1.67"));
+    auto reply = call("download_and_install", R"({"rid":)" + std::to_string(first) + "}");
+    ASSERT_TRUE(reply.ok()) << reply.error();
+    EXPECT_EQ(current(), "versions/0.1.67");
 }
 
 TEST_F(UpdaterTest, NoKeyOrASystemInstallMeansNoSignedUpdates) {
