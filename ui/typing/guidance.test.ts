@@ -155,6 +155,29 @@ describe("a reph over a cluster whose first letter has only a half form's key", 
   );
 });
 
+describe("a short i in a cluster whose first letter has no half form's key, and the short i of \u0916\u093C", () => {
+  // छुट्टियाँ, हड्डियाँ, चिह्नित, उद्दिष्ट, ट्विटर: the first letter is typed whole with its virama, so the short i
+  // waits for the last letter; ख़िलाफ़: ख़ has an Alt key, ख only its half form. ड्रिल and स्क्रिप्ट keep the short i first.
+  const words = [
+    "\u091B\u0941\u091F\u094D\u091F\u093F\u092F\u093E\u0901",
+    "\u0939\u0921\u094D\u0921\u093F\u092F\u093E\u0901",
+    "\u091A\u093F\u0939\u094D\u0928\u093F\u0924",
+    "\u0909\u0926\u094D\u0926\u093F\u0937\u094D\u091F",
+    "\u091F\u094D\u0935\u093F\u091F\u0930",
+    "\u0916\u093C\u093F\u0932\u093E\u092B\u093C",
+    "\u0921\u094D\u0930\u093F\u0932",
+    "\u0938\u094D\u0915\u094D\u0930\u093F\u092A\u094D\u091F",
+  ];
+  it.each((["hi_remington_gail", "hi_krutidev_010"] as LayoutId[]).flatMap((layout) => words.map((word) => [layout, word] as const)))(
+    "on %s types %s by the hints",
+    (layout, word) => {
+      for (const stopOnError of [false, true]) {
+        expect(walkByHints(layout, word, stopOnError)).toEqual({ completed: true, errors: 0, stuckAt: null });
+      }
+    },
+  );
+});
+
 describe("a half form pressed by mistake", () => {
   // Every key of the typewriter layouts that holds a half form, before a text it is not the start of.
   const target = WALK_WORDS.slice(1).join(" ");

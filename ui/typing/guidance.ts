@@ -99,6 +99,8 @@ const COMPOSE_NEXT: Readonly<Record<string, Readonly<Record<string, string>>>> =
   "\u0909": { "\u090A": "\u0942" },
 };
 
+const KHA = "\u0916";
+const KHA_NUKTA = "\u0959";
 const KSSA = "\u0915\u094D\u0937";
 const KSSA_HALF = KSSA + VIRAMA;
 
@@ -122,13 +124,22 @@ function afterHalf(r: readonly string[], letterLength: number): string | null {
 /** Whether the letter at the start of `l` takes a short i, typed before it. */
 function takesShortI(l: readonly string[]): boolean {
   if (CONJUNCTS.includes(l.slice(0, 3).join("")) && l[3] === SHORT_I) return true;
+  // Within a cluster, the consonant at i must be typed as a half form (its own key, or a rakar after it): a
+  // full letter typed with the short i held takes the i at once (ट्टि would come out as टि).
+  const halfAt = (i: number) => REMINGTON_HALF_FORMS.includes(l[i] + VIRAMA) || l[i + 2] === RA;
   // The short i of a letter, or of a cluster of two or three consonants.
   return (
     isConsonant(l[0]) &&
     (l[1] === SHORT_I ||
       (l[1] === NUKTA && l[2] === SHORT_I) ||
-      (l[1] === VIRAMA && isConsonant(l[2]) && l[3] === SHORT_I) ||
-      (l[1] === VIRAMA && isConsonant(l[2]) && l[3] === VIRAMA && isConsonant(l[4]) && l[5] === SHORT_I))
+      (l[1] === VIRAMA && isConsonant(l[2]) && l[3] === SHORT_I && halfAt(0)) ||
+      (l[1] === VIRAMA &&
+        isConsonant(l[2]) &&
+        l[3] === VIRAMA &&
+        isConsonant(l[4]) &&
+        l[5] === SHORT_I &&
+        halfAt(0) &&
+        halfAt(2)))
   );
 }
 
@@ -145,6 +156,8 @@ export function remingtonNextKeyChar(
 
   // A consonant held for its nukta, with the short i typed before it.
   if (pendingShortI && pendingCompose !== "" && l[0] === pendingCompose && l[1] === NUKTA) return NUKTA;
+  // ख has no key of its own: made from its half form, it would take the held short i before its nukta. ख़ has one.
+  if (pendingShortI && pendingCompose === "" && pendingHalf === "" && l[0] === KHA && l[1] === NUKTA) return KHA_NUKTA;
 
   if (pendingCompose !== "") {
     const target = pendingRephTail !== "" && rephAhead ? l[3] : l[0];
