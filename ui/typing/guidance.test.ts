@@ -155,9 +155,10 @@ describe("a reph over a cluster whose first letter has only a half form's key", 
   );
 });
 
-describe("a short i in a cluster whose first letter has no half form's key, and the short i of \u0916\u093C", () => {
+describe("a short i in a cluster with a letter that has no half form's key, and the short i of \u0916\u093C", () => {
   // छुट्टियाँ, हड्डियाँ, चिह्नित, उद्दिष्ट, ट्विटर: the first letter is typed whole with its virama, so the short i
-  // waits for the last letter; ख़िलाफ़: ख़ has an Alt key, ख only its half form. ड्रिल and स्क्रिप्ट keep the short i first.
+  // waits for the last letter; ख़िलाफ़: ख़ has an Alt key, ख only its half form; इन्द्रिय, राष्ट्रिय: the short i
+  // follows the held half form. ड्रिल and स्क्रिप्ट keep the short i first.
   const words = [
     "\u091B\u0941\u091F\u094D\u091F\u093F\u092F\u093E\u0901",
     "\u0939\u0921\u094D\u0921\u093F\u092F\u093E\u0901",
@@ -165,6 +166,8 @@ describe("a short i in a cluster whose first letter has no half form's key, and 
     "\u0909\u0926\u094D\u0926\u093F\u0937\u094D\u091F",
     "\u091F\u094D\u0935\u093F\u091F\u0930",
     "\u0916\u093C\u093F\u0932\u093E\u092B\u093C",
+    "\u0907\u0928\u094D\u0926\u094D\u0930\u093F\u092F",
+    "\u0930\u093E\u0937\u094D\u091F\u094D\u0930\u093F\u092F",
     "\u0921\u094D\u0930\u093F\u0932",
     "\u0938\u094D\u0915\u094D\u0930\u093F\u092A\u094D\u091F",
   ];

@@ -124,22 +124,22 @@ function afterHalf(r: readonly string[], letterLength: number): string | null {
 /** Whether the letter at the start of `l` takes a short i, typed before it. */
 function takesShortI(l: readonly string[]): boolean {
   if (CONJUNCTS.includes(l.slice(0, 3).join("")) && l[3] === SHORT_I) return true;
-  // Within a cluster, the consonant at i must be typed as a half form (its own key, or a rakar after it): a
-  // full letter typed with the short i held takes the i at once (ट्टि would come out as टि).
-  const halfAt = (i: number) => REMINGTON_HALF_FORMS.includes(l[i] + VIRAMA) || l[i + 2] === RA;
+  // A full letter typed with the short i held takes the i at once (ट्टि would come out as टि): before the
+  // cluster's last letter, each must have a half form's key; a lone first letter may also wait for a rakar.
+  const half = (i: number) => REMINGTON_HALF_FORMS.includes(l[i] + VIRAMA);
   // The short i of a letter, or of a cluster of two or three consonants.
   return (
     isConsonant(l[0]) &&
     (l[1] === SHORT_I ||
       (l[1] === NUKTA && l[2] === SHORT_I) ||
-      (l[1] === VIRAMA && isConsonant(l[2]) && l[3] === SHORT_I && halfAt(0)) ||
+      (l[1] === VIRAMA && isConsonant(l[2]) && l[3] === SHORT_I && (half(0) || l[2] === RA)) ||
       (l[1] === VIRAMA &&
         isConsonant(l[2]) &&
         l[3] === VIRAMA &&
         isConsonant(l[4]) &&
         l[5] === SHORT_I &&
-        halfAt(0) &&
-        halfAt(2)))
+        half(0) &&
+        half(2)))
   );
 }
 
@@ -170,7 +170,10 @@ export function remingtonNextKeyChar(
     const length = heldHalfLength(r, pendingHalf);
     // The letter under a reph is made whole first, to be held for the reph key, even where a half form of it
     // begins a cluster (सामर्थ्य): the cluster's next letter would come before the reph.
-    if (length !== null) return rephAhead ? "\u093E" : afterHalf(r, length);
+    if (length !== null && rephAhead) return "\u093E";
+    // The rest of the cluster takes its short i first (न्द्रि: न्, then ि, then द्र): the held half goes with it.
+    if (length !== null && !pendingShortI && r[length] === VIRAMA && takesShortI(r.slice(length + 1))) return SHORT_I;
+    if (length !== null) return afterHalf(r, length);
   }
 
   if (rephAhead) {
