@@ -86,7 +86,7 @@ Status register_device(HttpClient& client, std::string_view base_url, std::strin
                        const DeviceIdentity& device, std::string_view app_version) {
     const std::string url = std::string(base_url) + "/api/v1/devices/register/";
     auto response = client.post_json(url, {bearer(access_token)},
-                                     device_registration_request(device, app_version), /*read_body=*/false);
+                                     device_registration_request(device, app_version), ReadBody::never);
     if (!response) return fail("Failed to register device: " + response.error());
     if (!response->success()) {
         return fail("Device registration failed (HTTP " + status_text(response->status) + ")");

@@ -88,7 +88,8 @@ void global_init() {
 }
 
 struct Transfer {
-    bool read_body = true;
+    ReadBody read_body = ReadBody::always;
+    bool skip_body = false;
     long last_status = 0;
     bool headers_done = false;  // the final (non-1xx) status and its headers are in
     bool stopped_by_us = false;
@@ -110,7 +111,9 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
     } else if (line == "\r\n" || line == "\n") {
         if (t->last_status >= 200) {
             t->headers_done = true;
-            if (!t->read_body) {
+            const bool refused = t->last_status > 299;
+            t->skip_body = t->read_body == ReadBody::never || (t->read_body == ReadBody::on_success && refused);
+            if (t->skip_body) {
                 t->stopped_by_us = true;
                 return 0;  // the status is all this call needs
             }
@@ -121,7 +124,7 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
 
 size_t on_body(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
-    if (!t->read_body || t->body.size() + size * count > kMaxBodyBytes) {
+    if (t->skip_body || t->body.size() + size * count > kMaxBodyBytes) {
         t->stopped_by_us = true;
         return 0;  // ends the transfer
     }
@@ -167,12 +170,12 @@ HttpClient::~HttpClient() {
 }
 
 Result<HttpResponse> HttpClient::get(const std::string& url, const std::vector<HttpHeader>& headers,
-                                     bool read_body) {
+                                     ReadBody read_body) {
     return perform(url, headers, nullptr, read_body);
 }
 
 Result<HttpResponse> HttpClient::post_json(const std::string& url, const std::vector<HttpHeader>& headers,
-                                           const json::Value& body, bool read_body) {
+                                           const json::Value& body, ReadBody read_body) {
     const std::string text = json::to_sorted_text(body);
     std::vector<HttpHeader> all = headers;
     all.push_back({"Content-Type", "application/json"});
@@ -180,7 +183,7 @@ Result<HttpResponse> HttpClient::post_json(const std::string& url, const std::ve
 }
 
 Result<HttpResponse> HttpClient::perform(const std::string& url, const std::vector<HttpHeader>& headers,
-                                         const std::string* body, bool read_body) {
+                                         const std::string* body, ReadBody read_body) {
     auto* curl = static_cast<CURL*>(handle_);
     if (curl == nullptr) return fail(kBuilderError);
     curl_easy_reset(curl);
@@ -226,7 +229,7 @@ Result<HttpResponse> HttpClient::perform(const std::string& url, const std::vect
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     if (rc == CURLE_OK) return HttpResponse{status, std::move(transfer.body), true};
     if (transfer.headers_done && status != 0) {
-        const bool complete = !read_body && transfer.stopped_by_us;
+        const bool complete = transfer.skip_body && transfer.stopped_by_us;
         return HttpResponse{status, complete ? std::string() : std::move(transfer.body), complete};
     }
     const char* kind = (rc == CURLE_URL_MALFORMAT || rc == CURLE_UNSUPPORTED_PROTOCOL) ? kBuilderError : kSendError;

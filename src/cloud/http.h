@@ -41,6 +41,13 @@ struct HttpResponse {
     bool success() const { return status >= 200 && status <= 299; }
 };
 
+// How much of a reply's body a call reads.
+enum class ReadBody {
+    always,
+    never,       // the status and headers are all the call needs
+    on_success,  // a refusal's body carries nothing the call uses
+};
+
 class HttpClient {
 public:
     // Fails with "builder error" when the client cannot be set up.
@@ -53,20 +60,20 @@ public:
     ~HttpClient();
 
     // A request that cannot be sent, is refused or times out before its status arrives fails
-    // with the client's error text ("error sending request for url (<url>)"). With read_body
-    // false the transfer ends as soon as the status and headers are in.
+    // with the client's error text ("error sending request for url (<url>)"). A body left unread ends
+    // the transfer as soon as the status and headers are in, and the reply counts as complete.
     Result<HttpResponse> get(const std::string& url, const std::vector<HttpHeader>& headers,
-                             bool read_body = true);
+                             ReadBody read_body = ReadBody::always);
     // Sends `body` written compactly with byte-sorted keys, as application/json.
     Result<HttpResponse> post_json(const std::string& url, const std::vector<HttpHeader>& headers,
-                                   const json::Value& body, bool read_body = true);
+                                   const json::Value& body, ReadBody read_body = ReadBody::always);
 
     std::chrono::milliseconds timeout() const { return timeout_; }
 
 private:
     HttpClient(void* handle, std::chrono::milliseconds timeout) : handle_(handle), timeout_(timeout) {}
     Result<HttpResponse> perform(const std::string& url, const std::vector<HttpHeader>& headers,
-                                 const std::string* body, bool read_body);
+                                 const std::string* body, ReadBody read_body);
 
     void* handle_ = nullptr;  // CURL*
     std::chrono::milliseconds timeout_;

@@ -81,7 +81,8 @@ PullOutcome apply_manifest(db::Database& db, const RemoteContentManifest& manife
 PullOutcome pull_content(db::Database& db, std::string_view api_base_url, std::chrono::milliseconds timeout) {
     auto client = cloud::HttpClient::create(timeout);
     if (!client) return {};
-    auto reply = client->get(std::string(api_base_url) + "/api/v1/content/manifest/", {});
+    auto reply = client->get(std::string(api_base_url) + "/api/v1/content/manifest/", {},
+                             cloud::ReadBody::on_success);
     if (!reply || !reply->success() || !reply->body_complete) return {};
     auto manifest = RemoteContentManifest::from_json_bytes(reply->body);
     if (!manifest) return {};

@@ -203,7 +203,8 @@ Result<SyncResult> run_sync_pass(db::Database& db, std::string_view app_version,
     auto client = cloud::HttpClient::create(timeouts.push);
     if (!client) return fail("HTTP client error: " + client.error());
     auto reply = client->post_json(tokens->apiBaseUrl + "/api/v1/sync/push/",
-                                   {cloud::bearer(tokens->access), {"X-Device-Id", device.id}}, request);
+                                   {cloud::bearer(tokens->access), {"X-Device-Id", device.id}}, request,
+                                   cloud::ReadBody::on_success);
     if (!reply) return fail_all(db, items, "Server unreachable: " + reply.error());
     if (!reply->success())
         return fail_all(db, items, "Sync failed with HTTP " + cloud::status_text(reply->status));

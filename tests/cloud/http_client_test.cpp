@@ -96,21 +96,28 @@ TEST_F(HttpClientTest, SendFailuresNameTheAddress) {
     EXPECT_EQ(fine->status, 204);
 }
 
+// A call waits for a stalled body only where it reads it: had the client waited, the time-out would have
+// marked the body incomplete.
 TEST_F(HttpClientTest, BodyThatStallsIsIncompleteUnlessNotNeeded) {
+    struct Case {
+        int status;
+        ReadBody read_body;
+        bool complete;
+    };
+    const Case cases[] = {{200, ReadBody::always, false},    {200, ReadBody::never, true},
+                          {200, ReadBody::on_success, false}, {500, ReadBody::always, false},
+                          {500, ReadBody::never, true},      {500, ReadBody::on_success, true},
+                          {404, ReadBody::on_success, true}};
     auto client = HttpClient::create(kShortTimeout);
-    const CannedReply stall_body{.status = 200, .fault = Fault::StallInBody, .stall = kPastTimeout};
-    cloud.reply_once("/slow/", stall_body);
-    auto reply = client->get(url("/slow/"), {});
-    ASSERT_TRUE(reply.ok()) << reply.error();
-    EXPECT_EQ(reply->status, 200);
-    EXPECT_FALSE(reply->body_complete);
-
-    cloud.reply_once("/slow/", stall_body);
-    auto status_only = client->get(url("/slow/"), {}, /*read_body=*/false);
-    ASSERT_TRUE(status_only.ok());
-    EXPECT_EQ(status_only->status, 200);
-    // Had the client waited for the stalled body, the time-out would have marked it incomplete.
-    EXPECT_TRUE(status_only->body_complete);
+    for (const Case& c : cases) {
+        const std::string name =
+            std::to_string(c.status) + ", read mode " + std::to_string(static_cast<int>(c.read_body));
+        cloud.reply_once("/slow/", {.status = c.status, .fault = Fault::StallInBody, .stall = kPastTimeout});
+        auto reply = client->get(url("/slow/"), {}, c.read_body);
+        ASSERT_TRUE(reply.ok()) << name << ": " << reply.error();
+        EXPECT_EQ(reply->status, c.status) << name;
+        EXPECT_EQ(reply->body_complete, c.complete) << name;
+    }
 }
 
 // A certificate for 127.0.0.1 that no trusted authority signed.
@@ -205,10 +212,12 @@ TEST(HttpClientProxy, EveryCallGoesOnThroughTheTunnel) {
     struct Case {
         const char* name;
         bool post;
-        bool read_body;
+        ReadBody read_body;
     };
-    const Case cases[] = {{"get", false, true}, {"get, status only", false, false},
-                          {"post", true, true}, {"post, status only", true, false}};
+    const Case cases[] = {{"get", false, ReadBody::always},
+                          {"get, status only", false, ReadBody::never},
+                          {"post", true, ReadBody::always},
+                          {"post, status only", true, ReadBody::never}};
     for (const Case& c : cases) {
         ConnectProxy proxy;
         setenv("https_proxy", proxy.address().c_str(), 1);
