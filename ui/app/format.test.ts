@@ -17,6 +17,8 @@ describe("number forms", () => {
     [-1e-7, 0, "0.0"],
     [4.5e-7, 0, "0.0"],
     [1e21, 1e21, "1e+21"],
+    [1.8e307, 1.8e307, "1.8e+307"],
+    [Number.MAX_VALUE, Number.MAX_VALUE, "1.7976931348623157e+308"],
   ])("%s gives %s and %s", (value, whole, decimal) => {
     expect(nearest(value)).toBe(whole);
     expect(oneDecimal(value)).toBe(decimal);

@@ -6,7 +6,10 @@
  */
 function roundHalfUp(value: number, digits: number): number {
   if (!Number.isFinite(value)) return 0;
-  const rounded = shiftDecimal(Math.round(shiftDecimal(value, digits)), -digits);
+  const shifted = shiftDecimal(value, digits);
+  // Near the largest double the shift overflows; such a value has no decimals left to round.
+  if (!Number.isFinite(shifted)) return value;
+  const rounded = shiftDecimal(Math.round(shifted), -digits);
   return Object.is(rounded, -0) ? 0 : rounded;
 }
 
