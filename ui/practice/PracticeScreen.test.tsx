@@ -313,11 +313,17 @@ describe("PracticeScreen", () => {
     expect(session().title).toBe(`${HI_PRACTICE_DRILLS[0].title} (Beginner)`);
   });
 
-  it("leaves out a group the chosen typewriter layout cannot type, and keeps a text the next layout can type", async () => {
+  it("leaves out a group the chosen layout cannot type, and keeps a text the next layout can type", async () => {
     const RRA = "\u0931"; // typed on Inscript; the typewriter layouts have no key for it
-    storeStats({ [RRA]: { hits: 4, errors: 2 }, [HI_KEY]: { hits: 4, errors: 1 } });
+    const AVAGRAHA = "\u093D"; // no layout has a key for it
+    storeStats({
+      [AVAGRAHA]: { hits: 4, errors: 3 },
+      [RRA]: { hits: 4, errors: 2 },
+      [HI_KEY]: { hits: 4, errors: 1 },
+    });
     const { user } = setup({ initialMode: "weak_keys", layoutId: "hi_inscript" });
     expect(session().targetText.startsWith(`${RRA.repeat(3)} ${RRA.repeat(3)} ${HI_KEY.repeat(3)}`)).toBe(true);
+    expect(session().targetText).not.toContain(AVAGRAHA);
     await user.click(screen.getByRole("button", { name: "Hindi (Remington Gail)" }));
     const typewriter = session().targetText;
     expect(typewriter.startsWith(`${HI_KEY.repeat(3)} ${HI_KEY.repeat(3)}`)).toBe(true);

@@ -10,7 +10,6 @@ import { Badge, Button, Card, CardBody, CardHeader } from "../app/kit";
 import { useReplyTickets } from "../app/replyTickets";
 import type { PracticeSession, SavePracticeSessionInput } from "../app/types";
 import { LAYOUT_DB_IDS, LAYOUT_LABELS, type LayoutId } from "../typing/layoutIds";
-import { isTypewriterLayout } from "../typing/layouts";
 import { loopPassage } from "../typing/loopPassage";
 import { RUN_TIME_LIMITS } from "../typing/timeLimits";
 import type { TypingSnapshot } from "../typing/engine";
@@ -24,7 +23,7 @@ import {
   PRACTICE_LAYOUTS,
 } from "./practiceDrills";
 import { TypingArcade } from "./TypingArcade";
-import { buildWeakKeyDrill, getWeakKeys, type WeakKey } from "./weakKeyCoach";
+import { buildWeakKeyDrill, drillTypeableOn, getWeakKeys, type WeakKey } from "./weakKeyCoach";
 
 export type PracticeMode = "drills" | "weak_keys" | "game";
 
@@ -182,10 +181,9 @@ export function PracticeScreen({ studentId, desktopActive, layoutId, onChangeLay
     const nextLanguage = languageOf(next);
     if (mode === "weak_keys" && nextLanguage !== language) {
       setCoach(coachDrill(next));
-    } else if (mode === "weak_keys" && coach !== null && isTypewriterLayout(next)) {
-      // The same keys, less the groups the typewriter layout cannot type; a text it can type stays with its run.
-      const text = buildWeakKeyDrill(coach.keys, coach.language, next);
-      if (text !== coach.text) setCoach({ ...coach, text });
+    } else if (mode === "weak_keys" && coach !== null && !drillTypeableOn(coach.text, coach.keys, next)) {
+      // The same keys, less the groups the next layout cannot type; a text it can type stays with its run.
+      setCoach({ ...coach, text: buildWeakKeyDrill(coach.keys, coach.language, next) });
     }
     onChangeLayout(next);
   };

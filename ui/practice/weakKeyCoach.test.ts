@@ -153,16 +153,17 @@ describe("buildWeakKeyDrill", () => {
     expect(drill.normalize("NFC")).not.toContain("\u0931");
   });
 
-  // Letters typed on Inscript (a Marathi passage, say) that the typewriter layouts have no key for.
+  // Letters of pasted passages: Inscript types the first ones (a Marathi passage, say), the typewriter layouts
+  // none of them, and no layout the avagraha.
   const INSCRIPT_ONLY = ["\u0931", "\u0929", "\u0934", "\u090D", "\u090E", "\u0912", "\u090C", "\u0960"];
+  const NO_LAYOUT = ["\u093D"];
   it.each(["hi_inscript", "hi_remington_gail", "hi_krutidev_010"] as const)(
     "writes a drill that %s can type by its hints to the end, whatever letter is weak",
     (layout) => {
-      for (const letter of INSCRIPT_ONLY) {
+      for (const letter of [...INSCRIPT_ONLY, ...NO_LAYOUT]) {
         const drill = buildWeakKeyDrill(keys(letter, AA_SIGN), "hi", layout);
         expect(typeByHints(layout, drill, false), letter).toEqual({ completed: true, errors: 0, stuckAt: null });
-        // Inscript keeps the letter's group; the typewriter layouts leave it out.
-        expect(drill.includes(letter), letter).toBe(layout === "hi_inscript");
+        expect(drill.includes(letter), letter).toBe(layout === "hi_inscript" && INSCRIPT_ONLY.includes(letter));
       }
     },
   );

@@ -3,7 +3,6 @@
 import { NUKTA, RA } from "../typing/devanagari";
 import { keyHint } from "../typing/guidance";
 import type { LayoutId } from "../typing/layoutIds";
-import { isTypewriterLayout } from "../typing/layouts";
 import { loadKeyStats, type KeyStatsMap } from "../typing/keyStats";
 import {
   EN_LETTER_SENTENCES,
@@ -92,10 +91,9 @@ function hindiDrill(keys: readonly string[], layoutId: LayoutId | undefined): st
   const groups: string[] = [];
   const words: string[] = [];
   const sentences: string[] = [];
-  // Letters typed on another layout (ऱ, ऴ, ऍ...) may have no key on a typewriter layout: a group of them would
-  // stop the run at its first letter. The key keeps its place among the six.
-  const typeable = (key: string) =>
-    layoutId === undefined || !isTypewriterLayout(layoutId) || keyHint(layoutId, key) !== null;
+  // A letter from a pasted passage (ऽ anywhere, ऱ or ऍ on a typewriter layout) may have no key on this layout:
+  // a group of it would stop the run at its first letter. The key keeps its place among the six.
+  const typeable = (key: string) => layoutId === undefined || keyHint(layoutId, key) !== null;
   for (const key of keys.filter(isDevanagari).slice(0, DRILL_KEYS)) {
     if (typeable(key)) groups.push(isHindiRepeatKey(key) ? `${key.repeat(3)} ${key.repeat(3)}` : signGroup(key));
     if (Object.hasOwn(HI_KEY_DRILL_TEXTS, key)) {
@@ -131,4 +129,13 @@ export function buildWeakKeyDrill(
 ): string {
   const keys = weakKeys.map((entry) => entry.key);
   return language === "hi" ? hindiDrill(keys, layoutId) : englishDrill(keys);
+}
+
+/** Whether `layoutId` types a drill written for `weakKeys`: it holds no letter of theirs the layout has no key for. */
+export function drillTypeableOn(
+  text: string,
+  weakKeys: readonly Pick<WeakKey, "key">[],
+  layoutId: LayoutId,
+): boolean {
+  return weakKeys.every(({ key }) => !isDevanagari(key) || keyHint(layoutId, key) !== null || !text.includes(key));
 }
