@@ -1,10 +1,11 @@
 import { afterEach, beforeEach, describe, expect, it, vi, type Mock } from "vitest";
-import { act, render, screen, within } from "@testing-library/react";
+import { act, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import type { SignedUpdate } from "./frameworkUpdater";
 import { EMPTY_PROGRESS_SUMMARY } from "./rootModel";
 import type { ProgressSummary, TrendPoint } from "./types";
 import { APP_VERSION } from "./config";
+import { deferred } from "./testing/deferred";
 
 const helpers = vi.hoisted(() => ({ checkForUpdate: vi.fn(), installSignedUpdate: vi.fn() }));
 vi.mock("./updates", async (importOriginal) => ({ ...(await importOriginal<object>()), ...helpers }));
@@ -218,5 +219,43 @@ describe("Dashboard update card (inside the shell)", () => {
     expect(install.textContent).toBe("Install v0.3.0 & Restart");
     expect((install as HTMLButtonElement).disabled).toBe(false);
     expect(screen.getByText("Install failed: signature mismatch")).toBeTruthy();
+  });
+
+  it("gives the focus back to Check Updates and to Install once each has run", async () => {
+    // The web view drops the focus of a disabled button; jsdom keeps it, so a stand-in takes it away.
+    const dropFocus = () => {
+      const standIn = document.body.appendChild(document.createElement("input"));
+      standIn.focus();
+      standIn.remove();
+    };
+    const checked = deferred<unknown>();
+    helpers.checkForUpdate.mockReturnValue(checked.promise);
+    let fail: (reason: unknown) => void = () => undefined;
+    helpers.installSignedUpdate.mockImplementation(() => new Promise((_resolve, reject) => (fail = reject)));
+    renderDashboard();
+    const user = userEvent.setup();
+    await user.click(checkButton());
+    dropFocus();
+    const update = { version: "0.3.0" } as SignedUpdate;
+    await act(async () =>
+      checked.resolve({
+        result: {
+          updateAvailable: true,
+          currentVersion: APP_VERSION,
+          latestVersion: "0.3.0",
+          releaseNotes: null,
+          downloadUrl: null,
+          message: "Signed update v0.3.0 is ready to install.",
+        },
+        signedUpdate: update,
+      }),
+    );
+    await waitFor(() => expect(document.activeElement).toBe(checkButton()));
+
+    const install = screen.getByRole("button", { name: "Install v0.3.0 & Restart" });
+    await user.click(install);
+    dropFocus();
+    await act(async () => fail(new Error("signature mismatch")));
+    await waitFor(() => expect(document.activeElement).toBe(install));
   });
 });

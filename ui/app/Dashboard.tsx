@@ -36,6 +36,7 @@ import type { RouteId } from "./routes";
 import type { ProgressSummary, UpdateCheckResult } from "./types";
 import { checkForUpdate, failedUpdateCheck } from "./updates";
 import { forgetFinishedInstall, startSignedInstall, useSignedInstall } from "./updateInstall";
+import { useFocusReturn } from "./useFocusReturn";
 import { getCurrentStreak } from "../typing/keyStats";
 
 interface DashboardModule {
@@ -287,8 +288,10 @@ function UpdateCard({ apiBaseUrl }: { apiBaseUrl: string }) {
   const [signedUpdate, setSignedUpdate] = useState<SignedUpdate | null>(null);
   const [checking, setChecking] = useState(false);
   const { installing, status: installStatus } = useSignedInstall();
+  const focus = useFocusReturn();
 
   const check = async () => {
+    const held = focus.hold();
     setChecking(true);
     setSignedUpdate(null);
     forgetFinishedInstall();
@@ -300,7 +303,14 @@ function UpdateCard({ apiBaseUrl }: { apiBaseUrl: string }) {
       setResult(failedUpdateCheck(APP_VERSION, error));
     } finally {
       setChecking(false);
+      focus.release(held);
     }
+  };
+
+  const install = (update: SignedUpdate) => {
+    const held = focus.hold();
+    // Settles once the install has failed (and its button can be pressed again) or the restart was asked for.
+    void startSignedInstall(update).then(() => focus.release(held));
   };
 
   const downloadUrl = result?.downloadUrl;
@@ -336,7 +346,7 @@ function UpdateCard({ apiBaseUrl }: { apiBaseUrl: string }) {
                 type="button"
                 className={`${ORANGE_BUTTON} disabled:opacity-60`}
                 disabled={installing}
-                onClick={() => void startSignedInstall(signedUpdate)}
+                onClick={() => install(signedUpdate)}
               >
                 {installing ? (installStatus ?? "Installing...") : `Install v${signedUpdate.version} & Restart`}
               </button>
