@@ -439,6 +439,7 @@ describe("the custom passage library", () => {
     await userEvent.click(save);
     expect(heading()).toContain("(4)");
     expect(selectedCard()).toContain("My Letter");
+    expect(document.activeElement?.closest("[data-passage-id]")?.textContent).toContain("My Letter");
     expect(selectedCard()).toContain("custom");
     expect(selectedCard()).toContain("5 words");
     expect(stored()).toEqual([
@@ -460,6 +461,7 @@ describe("the custom passage library", () => {
     await userEvent.click(screen.getByRole("button", { name: "Save to Passage Library" }));
     expect(heading()).toContain("(1)");
     expect(selectedCard()).toContain("Bank Letter");
+    expect(document.activeElement).toBe(screen.getByRole("button", { name: "+ Paste / Import Custom" }));
     await userEvent.click(screen.getByRole("button", { name: "All" }));
     expect(selectedCard()).toContain("Custom Typing Passage");
   });

@@ -158,11 +158,26 @@ export function TypingTestScreen({ studentId, targetWpm, desktopActive, layoutId
     setLibraryMessage(writeStoredLibrary(next) ? null : LIBRARY_NOT_STORED_MESSAGE);
   };
 
+  // Saving closes the form, and the focus with it: it goes to the new passage's card, or, where the filter
+  // hides that card, to the button that opens the form again.
+  const focusSavedId = useRef<string | null>(null);
+  useEffect(() => {
+    const id = focusSavedId.current;
+    if (id === null) return;
+    focusSavedId.current = null;
+    const card = [...(rootRef.current?.querySelectorAll("[data-passage-id]") ?? [])].find(
+      (element) => element.getAttribute("data-passage-id") === id,
+    );
+    const toggle = rootRef.current?.querySelector<HTMLElement>("[data-custom-toggle]");
+    (card?.querySelector<HTMLElement>("button[aria-pressed]") ?? toggle)?.focus();
+  });
+
   const saveCustom = () => {
     const added = addCustomPassage(library, { title: customTitle, text: customText }, language, Date.now());
     storeLibrary(added.library);
     setSelectedPassageId(added.passage.id);
     setCustomMode(false);
+    focusSavedId.current = added.passage.id;
   };
 
   const deleteCustom = (passage: Passage) => {
@@ -336,6 +351,7 @@ export function TypingTestScreen({ studentId, targetWpm, desktopActive, layoutId
                   />
                 )}
                 <Button
+                  data-custom-toggle
                   size="sm"
                   variant="outline"
                   onClick={() => setCustomMode(!customMode)}
