@@ -103,7 +103,7 @@ export function LessonView({
           </Button>
           <select
             aria-label="Select lesson exercise"
-            className="min-w-0 flex-1 max-w-xl truncate rounded-lg border border-surface-200 bg-white px-2.5 py-1.5 text-xs font-medium text-gray-800 cursor-pointer focus:outline-none focus:ring-2 focus:ring-forest-700/30"
+            className="min-w-0 flex-1 max-w-xl truncate rounded-lg border border-surface-200 bg-white px-2.5 py-1.5 text-xs font-medium text-gray-800 cursor-pointer focus:outline-none focus:ring-2 focus:ring-forest-700/30 focus-visible:outline-2 focus-visible:outline-solid focus-visible:outline-offset-2 focus-visible:outline-forest-700"
             value={lesson.id}
             onChange={(event) => onOpen(event.target.value)}
           >

@@ -41,6 +41,9 @@ const ADD_MODE: FormState = { values: EMPTY_FORM, editingId: null };
 
 const FIELD_CLASS =
   "mt-1 w-full rounded-lg border border-surface-200 bg-white px-3 py-2 text-sm text-gray-900 placeholder:text-gray-400 focus:outline-none focus:ring-2 focus:ring-forest-700/30 focus:border-forest-700";
+// The web view draws no ring around a drop-down, only an outline.
+const SELECT_FOCUS_CLASS =
+  "focus-visible:outline-2 focus-visible:outline-solid focus-visible:outline-offset-2 focus-visible:outline-forest-700";
 const LABEL_CLASS = "block text-xs font-semibold text-gray-700";
 
 export function StudentProfilesScreen({
@@ -235,7 +238,7 @@ export function StudentProfilesScreen({
                 </label>
                 <select
                   id="profile-state"
-                  className={`${FIELD_CLASS} cursor-pointer`}
+                  className={`${FIELD_CLASS} ${SELECT_FOCUS_CLASS} cursor-pointer`}
                   value={form.values.state}
                   onChange={(event) => setField("state", event.target.value)}
                 >
