@@ -185,7 +185,7 @@ describe("the cloud account card", () => {
     await user.type(field("Username"), " ASHA3210 ");
     await user.type(field("Password"), "secret1 ");
     await user.click(button("Sign In & Register Device"));
-    expect(await screen.findByText("ASHA (STU-1001)")).toBeTruthy();
+    expect(await signedInLine()).toBe("Signed in as ASHA (STU-1001)");
     expect(invoke).toHaveBeenCalledWith("cloud_login", {
       apiBaseUrl: "http://127.0.0.1:8765",
       username: " ASHA3210 ",

@@ -53,7 +53,20 @@ export function signedInName(status: CloudAuthStatus): string {
   return status.username ?? "";
 }
 
-const Bold = ({ children }: { children: ReactNode }) => <strong className="font-bold text-gray-900">{children}</strong>;
+// A group of keys reads as one: it is never split over two lines.
+const Bold = ({ children }: { children: ReactNode }) => (
+  <strong className="font-bold text-gray-900 whitespace-nowrap">{children}</strong>
+);
+
+/** `signedInName`, with the student code kept whole on one line: a student reads it out to the teacher. */
+function SignedInName({ status }: { status: CloudAuthStatus }) {
+  if (!status.firstName || !status.studentCode) return <>{signedInName(status)}</>;
+  return (
+    <>
+      {status.firstName.toUpperCase()} <span className="inline-block max-w-full">({status.studentCode})</span>
+    </>
+  );
+}
 
 const HOME_ROW_OPTIONS: {
   mode: HomeRowMode;
@@ -337,7 +350,9 @@ export function SettingsScreen({ desktopActive, health, healthError, onAuthChang
               <div className="flex flex-col gap-3 rounded-lg border border-emerald-200 bg-emerald-50/60 p-4 sm:flex-row sm:items-center sm:justify-between">
                 <div className="min-w-0 space-y-1">
                   <p className="text-sm text-gray-800 [overflow-wrap:anywhere]">
-                    Signed in as <span className="font-semibold text-forest-900">{signedInName(account)}</span>
+                    Signed in as <span className="font-semibold text-forest-900">
+                      <SignedInName status={account} />
+                    </span>
                   </p>
                   <p className="text-xs text-gray-600">
                     Server:{" "}
