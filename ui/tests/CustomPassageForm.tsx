@@ -3,6 +3,7 @@ import { Upload } from "lucide-react";
 import { useEffect, useRef, useState, type ChangeEvent } from "react";
 import { Button } from "../app/kit";
 import { readTextFile, titleFromFileName } from "../app/textFile";
+import { blankToType } from "../typing/keyboardText";
 
 export interface CustomPassageFormProps {
   title: string;
@@ -38,7 +39,8 @@ export function CustomPassageForm(p: CustomPassageFormProps) {
       }
       setImportMessage(null);
       const text = read.text.trim();
-      if (text !== "") p.onImported(titleFromFileName(file.name), text);
+      // Invisible characters alone (zero-width spaces copied from a web page) leave nothing to type.
+      if (!blankToType(text)) p.onImported(titleFromFileName(file.name), text);
     });
   };
 
@@ -61,7 +63,7 @@ export function CustomPassageForm(p: CustomPassageFormProps) {
           data-testid="custom-file-input"
           onChange={onFile}
         />
-        <Button size="sm" variant="secondary" disabled={p.text.trim() === ""} onClick={p.onSave}>
+        <Button size="sm" variant="secondary" disabled={blankToType(p.text)} onClick={p.onSave}>
           Save to Passage Library
         </Button>
       </div>

@@ -533,12 +533,25 @@ describe("the custom passage library", () => {
   it.each([
     ["Leave Letter.TXT", "\r\n  Dear Sir,\r\nI request leave.  \r\n", "Leave Letter", "Dear Sir,\nI request leave."],
     ["notes.txt", "   \n ", "Custom Typing Passage", ""],
+    ["copied.txt", "\u200b\u200b\u200d \u00ad", "Custom Typing Passage", ""],
   ])("imports %s", async (name, content, title, text) => {
     renderScreen();
     await openForm();
     await userEvent.upload(screen.getByTestId("custom-file-input"), new File([content], name, { type: "text/plain" }));
     await waitFor(() => expect((screen.getByRole("textbox", { name: "Passage Title" }) as HTMLInputElement).value).toBe(title));
     expect((screen.getByRole("textbox", { name: "Custom passage text" }) as HTMLTextAreaElement).value).toBe(text);
+  });
+
+  it.each([
+    ["zero-width spaces", "\u200b\u200b", false],
+    ["joiners, a soft hyphen and a space", "\u200d\u2060 \u00ad", false],
+    ["a letter among them", "a\u200b", true],
+  ])("offers to save a text of %s only when something is left to type", async (_case, text, offered) => {
+    renderScreen();
+    await openForm();
+    await fill("Custom passage text", text);
+    const save = screen.getByRole("button", { name: "Save to Passage Library" }) as HTMLButtonElement;
+    expect(save.disabled).toBe(!offered);
   });
 
   it("refuses a file that is not Unicode text with a message", async () => {

@@ -33,6 +33,7 @@ const MIXED: unknown[] = [
   good("passage-en-office"),
   good("custom-1"),
   good("custom-3", "A second entry with a taken id"),
+  { ...good("custom-8"), contentText: "\u200b\ufeff\u200d" },
 ];
 
 describe("reading the stored library", () => {

@@ -2,6 +2,7 @@
 // The stored array is worked on as it stands: an element this version cannot read is skipped when the
 // list is shown but written back untouched, so nothing stored is ever thrown away by a read.
 import type { Passage } from "../app/types";
+import { blankToType } from "../typing/keyboardText";
 import { CUSTOM_TITLE_FALLBACK, countWords, type TestLanguage } from "./typingTest";
 
 export const CUSTOM_PASSAGES_KEY = "velmoran_custom_passages_v1";
@@ -57,7 +58,7 @@ export function readCustomPassage(element: unknown): Passage | null {
     wordCount,
   };
   // A custom id keeps it apart from the core's passages; a blank text could not be typed.
-  if (!passage.id.startsWith(ID_PREFIX) || passage.contentText.trim() === "") return null;
+  if (!passage.id.startsWith(ID_PREFIX) || blankToType(passage.contentText)) return null;
   return passage;
 }
 
