@@ -227,6 +227,8 @@ describe("exam setup", () => {
     expect(screen.getByText("Words: 4 • Characters: 17")).toBeTruthy();
 
     await user.click(button("Back to All Exams"));
+    // The list's first control after its search field has the focus: a caret left there would blink for ever.
+    expect(document.activeElement?.tagName).toBe("BUTTON");
     await openPreset(user, "cpct-en");
     expect(pressed("Custom / .txt")).toBe(true);
     expect((screen.getByRole("textbox", { name: "Custom passage text" }) as HTMLTextAreaElement).value).toBe(
