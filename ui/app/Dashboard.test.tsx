@@ -186,19 +186,21 @@ describe("Dashboard update card (inside the shell)", () => {
     expect(invoke).toHaveBeenCalledWith("open_external_url", { url: "https://cloud.test/dl/0.2.0" });
   });
 
+  const update = { version: "0.3.0" } as SignedUpdate;
+  const SIGNED_OFFER = {
+    result: {
+      updateAvailable: true,
+      currentVersion: APP_VERSION,
+      latestVersion: "0.3.0",
+      releaseNotes: null,
+      downloadUrl: null,
+      message: "Signed update v0.3.0 is ready to install.",
+    },
+    signedUpdate: update,
+  };
+
   it("installs a signed package, showing progress, and allows a retry after a failure", async () => {
-    const update = { version: "0.3.0" } as SignedUpdate;
-    helpers.checkForUpdate.mockResolvedValue({
-      result: {
-        updateAvailable: true,
-        currentVersion: APP_VERSION,
-        latestVersion: "0.3.0",
-        releaseNotes: null,
-        downloadUrl: null,
-        message: "Signed update v0.3.0 is ready to install.",
-      },
-      signedUpdate: update,
-    });
+    helpers.checkForUpdate.mockResolvedValue(SIGNED_OFFER);
     let report: (status: string) => void = () => undefined;
     let fail: (reason: unknown) => void = () => undefined;
     helpers.installSignedUpdate.mockImplementation((_update, setStatus) => {
@@ -236,20 +238,7 @@ describe("Dashboard update card (inside the shell)", () => {
     const user = userEvent.setup();
     await user.click(checkButton());
     dropFocus();
-    const update = { version: "0.3.0" } as SignedUpdate;
-    await act(async () =>
-      checked.resolve({
-        result: {
-          updateAvailable: true,
-          currentVersion: APP_VERSION,
-          latestVersion: "0.3.0",
-          releaseNotes: null,
-          downloadUrl: null,
-          message: "Signed update v0.3.0 is ready to install.",
-        },
-        signedUpdate: update,
-      }),
-    );
+    await act(async () => checked.resolve(SIGNED_OFFER));
     await waitFor(() => expect(document.activeElement).toBe(checkButton()));
 
     const install = screen.getByRole("button", { name: "Install v0.3.0 & Restart" });
