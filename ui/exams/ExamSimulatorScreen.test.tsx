@@ -293,7 +293,7 @@ describe("exam run", () => {
   it.each([
     [false, "smooth"],
     [true, "auto"],
-  ])("brings the verdict into view, without the glide under reduced motion (%s)", async (reduced, behavior) => {
+  ])("brings the verdict into view with the focus, without the glide under reduced motion (%s)", async (reduced, behavior) => {
     vi.stubGlobal("matchMedia", (query: string) => ({ matches: reduced && query.includes("reduce") }));
     const scroll = vi.fn();
     Element.prototype.scrollIntoView = scroll;
@@ -303,6 +303,7 @@ describe("exam run", () => {
       await user.click(button("Start Exam Simulation (15 min)"));
       finishRun({ netWpm: 42.5, accuracy: 96.17 });
       expect(scroll).toHaveBeenCalledWith({ block: "start", behavior });
+      expect(document.activeElement?.contains(screen.getByTestId("exam-verdict-line"))).toBe(true);
     } finally {
       Reflect.deleteProperty(Element.prototype, "scrollIntoView");
       vi.unstubAllGlobals();

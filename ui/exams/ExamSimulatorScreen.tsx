@@ -74,12 +74,14 @@ export function ExamSimulatorScreen({ studentId, desktopActive }: ExamSimulatorS
   useViewFocus(running ? "run" : setupOpen ? "setup" : "list", screenRef);
 
   // Bring the verdict into view when a run ends; it sits below the session's own completion card. A
-  // system that asks for reduced motion gets the jump without the glide.
+  // system that asks for reduced motion gets the jump without the glide. The focus goes with it: left in the
+  // typing box, now scrolled away, a keyboard user would have no focus in sight.
   const resultRef = useRef<HTMLDivElement>(null);
   useEffect(() => {
     if (!outcome) return;
     const still = window.matchMedia?.("(prefers-reduced-motion: reduce)").matches === true;
     resultRef.current?.scrollIntoView?.({ block: "start", behavior: still ? "auto" : "smooth" });
+    resultRef.current?.focus({ preventScroll: true });
   }, [outcome]);
 
   const passages = useMemo(() => examPassagesFor(preset), [preset]);
@@ -210,7 +212,7 @@ export function ExamSimulatorScreen({ studentId, desktopActive }: ExamSimulatorS
           nextLabel="Back to Exam Setup"
         />
         {outcome && (
-          <div ref={resultRef} className="flex scroll-mt-3 flex-col gap-4">
+          <div ref={resultRef} tabIndex={-1} className="flex scroll-mt-3 flex-col gap-4 outline-none">
             <ExamResultCard
               verdict={outcome.verdict}
               strokes={outcome.strokes}
