@@ -44,26 +44,20 @@ function identityOf(status: CloudAuthStatus): CloudIdentity {
   return { username: status.username, firstName: status.firstName ?? null, studentCode: status.studentCode ?? null };
 }
 
-/** The signed-in account as the panel names it. */
-export function signedInName(status: CloudAuthStatus): string {
-  if (status.firstName) {
-    const name = status.firstName.toUpperCase();
-    return status.studentCode ? `${name} (${status.studentCode})` : name;
-  }
-  return status.username ?? "";
-}
 
 // A group of keys reads as one: it is never split over two lines.
 const Bold = ({ children }: { children: ReactNode }) => (
   <strong className="font-bold text-gray-900 whitespace-nowrap">{children}</strong>
 );
 
-/** `signedInName`, with the student code kept whole on one line: a student reads it out to the teacher. */
+/** The signed-in account as the panel names it; the student code stays whole on one line, as it is read out. */
 function SignedInName({ status }: { status: CloudAuthStatus }) {
-  if (!status.firstName || !status.studentCode) return <>{signedInName(status)}</>;
+  if (!status.firstName) return <>{status.username ?? ""}</>;
+  const name = status.firstName.toUpperCase();
+  if (!status.studentCode) return <>{name}</>;
   return (
     <>
-      {status.firstName.toUpperCase()} <span className="inline-block max-w-full">({status.studentCode})</span>
+      {name} <span className="inline-block max-w-full">({status.studentCode})</span>
     </>
   );
 }
