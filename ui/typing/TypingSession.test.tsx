@@ -740,6 +740,22 @@ describe("the clock", () => {
     expect((onComplete.mock.calls[0] as [TypingSnapshot])[0].metrics.elapsedMs).toBe(30_000);
     expect(screen.getByText("Session Complete")).toBeTruthy();
   });
+
+  it("keeps counting down after the wall clock is set back, and ends the run after its time of typing", () => {
+    vi.useFakeTimers({ now: 0 });
+    const onComplete = vi.fn();
+    renderSession({ targetText: "a".repeat(100), timeLimitSec: 30, onComplete });
+    const timeLeft = () => document.querySelector('[data-metric="Time Left"] .typing-metric-value')?.textContent;
+    typeEnglish("a");
+    act(() => vi.advanceTimersByTime(10_000));
+    expect(timeLeft()).toBe("20s");
+    vi.setSystemTime(Date.now() - 120_000);
+    act(() => vi.advanceTimersByTime(1_500));
+    expect(timeLeft()).toBe("19s");
+    act(() => vi.advanceTimersByTime(19_000));
+    expect(onComplete).toHaveBeenCalledTimes(1);
+    expect((onComplete.mock.calls[0] as [TypingSnapshot])[0].metrics.elapsedMs).toBe(30_000);
+  });
 });
 
 describe("a new target", () => {

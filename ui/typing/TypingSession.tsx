@@ -405,7 +405,9 @@ export function TypingSession({
   const onTick = useEffectEvent(() => {
     const now = Date.now();
     run.tick(now, effects);
-    if (run.snapshot.phase === "running" && now - lastKeyAt.current < TICK_MS) return;
+    // A clock set back since the last key makes that key look to be in the future: draw the tick then.
+    const sinceKey = now - lastKeyAt.current;
+    if (run.snapshot.phase === "running" && sinceKey >= 0 && sinceKey < TICK_MS) return;
     syncFromRun(run);
   });
   const running = snapshot.phase === "running";

@@ -279,6 +279,48 @@ describe("TypingEngine", () => {
     expect(e.getSnapshot(3000).metrics.elapsedMs).toBe(5000);
   });
 
+  // The wall clock set back by two minutes (a time sync) while the run runs: the active time goes on from
+  // what was seen, and stays counted in the time of typing, not in the wall clock's.
+  const BACK = 120_000;
+  it.each<[string, (e: TypingEngine) => TypingSnapshot, Partial<TypingSnapshot>, number]>([
+    [
+      "a tick after the step keeps the time seen",
+      (e) => (e.tick(30_000), e.tick(30_250 - BACK)),
+      { phase: "running", remainingSec: 30 },
+      30_000,
+    ],
+    [
+      "a timed run ends after its limit of active time",
+      (e) => (e.tick(30_000), e.tick(30_250 - BACK), e.tick(59_000 - BACK), e.tick(60_300 - BACK)),
+      { phase: "completed", remainingSec: 0 },
+      60_000,
+    ],
+    [
+      "the last unit typed after the step ends a run that took its time",
+      (e) => (e.tick(20_000), e.inputChar("bc", 20_100 - BACK)),
+      { phase: "completed" },
+      20_000,
+    ],
+    [
+      "a step during a pause keeps the paused time out",
+      (e) => (e.pause(10_000), e.resume(20_000 - BACK), e.tick(21_000 - BACK)),
+      { phase: "running" },
+      11_000,
+    ],
+    [
+      "a backspace after the step",
+      (e) => (e.tick(5_000), e.backspace(5_500 - BACK)),
+      { phase: "running", cursor: 0 },
+      5_000,
+    ],
+  ])("a clock set back mid-run: %s", (_, steps, expected, elapsedMs) => {
+    const e = new TypingEngine({ targetText: "abc", timeLimitSec: 60 });
+    e.inputChar("a", 0);
+    const s = steps(e);
+    expect(s).toMatchObject(expected);
+    expect(s.metrics.elapsedMs).toBe(elapsedMs);
+  });
+
   it("an empty target: input starts the run, only time-up completes it", () => {
     const open = new TypingEngine({ targetText: "" });
     expect(open.inputChar("a", 0)).toMatchObject({ phase: "running", cursor: 0 });

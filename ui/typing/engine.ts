@@ -84,6 +84,7 @@ export class TypingEngine {
   inputChar(text: string, now: number = Date.now()): TypingSnapshot {
     if (this.phase === "completed") return this.getSnapshot(now);
     this.startIfIdle(now);
+    this.followClockStepBack(now);
     if (this.hasTimerExpired(now)) return this.completeAtTimeUp(now);
     for (const unit of splitUnits(text, this.unitMode)) {
       if (this.typedBuffer.length >= this.targetUnits.length) break;
@@ -101,6 +102,7 @@ export class TypingEngine {
 
   replaceTailAndInput(count: number, text: string, now: number = Date.now()): TypingSnapshot {
     if (this.phase === "completed") return this.getSnapshot(now);
+    this.followClockStepBack(now);
     if (this.hasTimerExpired(now)) return this.completeAtTimeUp(now);
     for (let i = 0; i < count && this.typedBuffer.length > 0; i++) {
       if (this.pop()) this.correctKeystrokes = Math.max(0, this.correctKeystrokes - 1);
@@ -131,6 +133,7 @@ export class TypingEngine {
 
   backspace(now: number = Date.now()): TypingSnapshot {
     if (this.phase !== "running" || this.backspaceMode === "disabled") return this.getSnapshot(now);
+    this.followClockStepBack(now);
     if (this.hasTimerExpired(now)) return this.completeAtTimeUp(now);
     const last = this.typedBuffer[this.typedBuffer.length - 1];
     if (last !== undefined) {
@@ -144,6 +147,7 @@ export class TypingEngine {
 
   tick(now: number = Date.now()): TypingSnapshot {
     if (this.phase === "running") {
+      this.followClockStepBack(now);
       if (this.hasTimerExpired(now)) return this.completeAtTimeUp(now);
       this.lastTickMs = now;
     }
@@ -152,6 +156,7 @@ export class TypingEngine {
 
   pause(now: number = Date.now()): TypingSnapshot {
     if (this.phase === "running" && this.pausedAtMs === null) {
+      this.followClockStepBack(now);
       this.pausedAtMs = now;
       this.lastTickMs = now;
     }
@@ -160,6 +165,7 @@ export class TypingEngine {
 
   resume(now: number = Date.now()): TypingSnapshot {
     if (this.phase === "running" && this.pausedAtMs !== null) {
+      this.followClockStepBack(now);
       this.totalPausedMs += Math.max(0, now - this.pausedAtMs);
       this.pausedAtMs = null;
       this.lastTickMs = now;
@@ -202,6 +208,18 @@ export class TypingEngine {
         backspaceCount: this.backspaceCount,
       }),
     };
+  }
+
+  // A wall clock set back while a run runs (a time sync) moves the run's marks back with it, so the active
+  // time goes on from what was already seen: a timed run still ends after its limit of typing, and a
+  // finished run never ends before it started.
+  private followClockStepBack(now: number): void {
+    if (this.phase !== "running" || this.startedAtMs === null || this.lastTickMs === null) return;
+    const step = this.lastTickMs - now;
+    if (step <= 0) return;
+    this.startedAtMs -= step;
+    if (this.pausedAtMs !== null) this.pausedAtMs -= step;
+    this.lastTickMs = now;
   }
 
   private startIfIdle(now: number): void {
