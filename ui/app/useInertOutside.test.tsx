@@ -1,9 +1,9 @@
 import { render } from "@testing-library/react";
 import { useRef } from "react";
 import { describe, expect, it } from "vitest";
-import { useInertOutside } from "./useInertOutside";
+import { isBehindLayer, useInertOutside } from "./useInertOutside";
 
-function Page({ layerUp }: { layerUp: boolean }) {
+function Page({ layerUp, late = false }: { layerUp: boolean; late?: boolean }) {
   const layer = useRef<HTMLDivElement>(null);
   useInertOutside(layerUp ? layer : null);
   return (
@@ -17,7 +17,9 @@ function Page({ layerUp }: { layerUp: boolean }) {
             <button type="button">inside</button>
           </div>
           <p>beside the layer</p>
+          {late && <p data-testid="late">added behind the layer</p>}
         </section>
+        {late && <p>added further out</p>}
       </main>
     </div>
   );
@@ -34,5 +36,17 @@ describe("useInertOutside", () => {
     expect(document.querySelector("button")?.closest("[inert]")).toBeNull();
     rerender(<Page layerUp={false} />);
     expect(inertTexts()).toEqual(["kept inert by its owner"]);
+  });
+
+  it("takes in what is added behind the layer while it is up, at once for a caller who asks", () => {
+    const { rerender } = render(<Page layerUp />);
+    rerender(<Page layerUp late />);
+    const late = document.querySelector("[data-testid=late]")!;
+    expect(isBehindLayer(late)).toBe(true);
+    expect(isBehindLayer(document.querySelector("button")!)).toBe(false);
+    expect(inertTexts()).toContain("added further out");
+    rerender(<Page layerUp={false} late />);
+    expect(inertTexts()).toEqual(["kept inert by its owner"]);
+    expect(isBehindLayer(late)).toBe(false);
   });
 });
