@@ -9,16 +9,29 @@ import { GUEST_NOT_SAVED_MESSAGE } from "../app/guest";
 import { deferred } from "../app/testing/deferred";
 
 // The typing session is replaced by a stand-in that shows the properties it gets and finishes a run on request.
-const session = vi.hoisted(() => ({ props: null as TypingSessionProps | null, mounts: 0 }));
+// With `layerUp` it covers the page as its full screen does.
+const session = vi.hoisted(() => ({ props: null as TypingSessionProps | null, mounts: 0, layerUp: false }));
 vi.mock("../typing/TypingSession", async () => {
-  const { useEffect } = await import("react");
+  const { useEffect, useRef } = await import("react");
+  const { useInertOutside } = await import("../app/useInertOutside");
   return {
     TypingSession: (props: TypingSessionProps) => {
       session.props = props;
+      const layer = useRef<HTMLDivElement>(null);
+      useInertOutside(session.layerUp ? layer : null);
       useEffect(() => {
         session.mounts += 1;
       }, []);
-      return <p data-testid="session">{props.title}</p>;
+      return (
+        <div>
+          <p data-testid="session">{props.title}</p>
+          {session.layerUp && (
+            <div ref={layer}>
+              <button type="button">Exit Full Screen</button>
+            </div>
+          )}
+        </div>
+      );
     },
   };
 });
@@ -307,6 +320,22 @@ describe("exam run", () => {
     } finally {
       Reflect.deleteProperty(Element.prototype, "scrollIntoView");
       vi.unstubAllGlobals();
+    }
+  });
+
+  it("leaves the focus in the session's full screen when a run ends under it", async () => {
+    session.layerUp = true;
+    try {
+      const { user } = renderScreen(false);
+      await openPreset(user, "ssc-cgl-en");
+      await user.click(button("Start Exam Simulation (15 min)"));
+      const exit = button("Exit Full Screen");
+      exit.focus();
+      finishRun({ netWpm: 42.5, accuracy: 96.17 });
+      expect(document.activeElement).toBe(exit);
+      expect(screen.getByTestId("exam-verdict-line").closest("[inert]")).not.toBeNull();
+    } finally {
+      session.layerUp = false;
     }
   });
 

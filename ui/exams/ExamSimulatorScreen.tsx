@@ -6,6 +6,7 @@ import { GUEST_NOT_SAVED_MESSAGE, isGuestProfileId } from "../app/guest";
 import { errorText } from "../app/ipc";
 import { Badge, Button } from "../app/kit";
 import { useReplyTickets } from "../app/replyTickets";
+import { isBehindLayer } from "../app/useInertOutside";
 import { useStudentSwitch } from "../app/useStudentSwitch";
 import { useViewFocus } from "../app/useViewFocus";
 import type { TypingSnapshot } from "../typing/engine";
@@ -75,13 +76,15 @@ export function ExamSimulatorScreen({ studentId, desktopActive }: ExamSimulatorS
 
   // Bring the verdict into view when a run ends; it sits below the session's own completion card. A
   // system that asks for reduced motion gets the jump without the glide. The focus goes with it: left in the
-  // typing box, now scrolled away, a keyboard user would have no focus in sight.
+  // typing box, now scrolled away, a keyboard user would have no focus in sight. Not while the session's full
+  // screen or chart covers the page: the focus stays up there.
   const resultRef = useRef<HTMLDivElement>(null);
   useEffect(() => {
-    if (!outcome) return;
+    const result = resultRef.current;
+    if (!outcome || !result) return;
     const still = window.matchMedia?.("(prefers-reduced-motion: reduce)").matches === true;
-    resultRef.current?.scrollIntoView?.({ block: "start", behavior: still ? "auto" : "smooth" });
-    resultRef.current?.focus({ preventScroll: true });
+    result.scrollIntoView?.({ block: "start", behavior: still ? "auto" : "smooth" });
+    if (!isBehindLayer(result)) result.focus({ preventScroll: true });
   }, [outcome]);
 
   const passages = useMemo(() => examPassagesFor(preset), [preset]);
