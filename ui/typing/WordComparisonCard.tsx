@@ -40,7 +40,8 @@ export function WordComparisonCard({ snapshot, isHindi = false }: WordComparison
         <div
           // Printed as lines of inline chips: WebKit does not grow a wrapping flex box that a page break
           // splits, and its last rows went under the page's footer.
-          className={`word-chips flex flex-wrap gap-2 leading-relaxed max-h-56 overflow-y-auto print:block print:max-h-none print:overflow-visible [&>span]:print:mr-2 [&>span]:print:mb-2 [&>span]:print:inline-block [&>span]:print:break-inside-avoid [&>span]:print:align-top ${
+          // A word longer than the line breaks inside its chip rather than run past the card (and off the paper).
+          className={`word-chips flex flex-wrap gap-2 leading-relaxed max-h-56 overflow-y-auto [&>span]:max-w-full [&>span]:[overflow-wrap:anywhere] print:block print:max-h-none print:overflow-visible [&>span]:print:mr-2 [&>span]:print:mb-2 [&>span]:print:inline-block [&>span]:print:break-inside-avoid [&>span]:print:align-top ${
             isHindi ? "font-hindi text-base" : "font-mono text-sm"
           }`}
           data-testid="word-chips"

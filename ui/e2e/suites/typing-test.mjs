@@ -99,6 +99,29 @@ export default async function typingTestSuite({ context, baseUrl, check, artifac
     await page.close();
   });
 
+  await check("typing test: a word longer than the line breaks inside its chip, on screen and on paper", async () => {
+    const { page, problems } = await openTypingTest(context, baseUrl);
+    await page.getByRole("button", { name: "+ Paste / Import Custom" }).click();
+    await page.getByRole("textbox", { name: "Passage Title" }).fill("Long Word");
+    await page.getByRole("textbox", { name: "Custom passage text" }).fill(`${"abcdefghij".repeat(18)} ab cd`);
+    await page.getByRole("button", { name: "Save to Passage Library" }).click();
+    await page.getByRole("button", { name: "Start Typing Test" }).click();
+    await typeTarget(page);
+    const chips = page.getByTestId("word-chips");
+    await chips.waitFor();
+    for (const media of ["screen", "print"]) {
+      await page.emulateMedia({ media });
+      const spill = await chips.evaluate((el) => {
+        const edge = el.getBoundingClientRect().right;
+        return Math.max(0, ...[...el.children].map((chip) => Math.round(chip.getBoundingClientRect().right - edge)));
+      });
+      expectEqual(spill, 0, `px of a chip past the card's edge (${media})`);
+    }
+    await page.emulateMedia({ media: null });
+    expectEqual(problems, [], "problems");
+    await page.close();
+  });
+
   await check("typing test: Hindi and narrow windows keep the screen in view", async () => {
     const { page, problems } = await openTypingTest(context, baseUrl);
     await page.getByRole("button", { name: "Hindi (Kruti Dev 010)" }).click();
