@@ -293,6 +293,8 @@ describe("App inside the shell", () => {
 
     await userEvent.click(screen.getByRole("button", { name: "Later" }));
     expect(screen.queryByText(/New Software Update Available/)).toBeNull();
+    // The focus went on to the screen below with the banner's button gone.
+    expect(document.activeElement?.closest("main")).not.toBeNull();
     act(() => {
       window.dispatchEvent(new Event("online"));
     });
@@ -490,7 +492,8 @@ describe("App inside the shell", () => {
   });
 
   it("installs a signed update from the banner and shows a failure so it can be retried", async () => {
-    const install = vi.fn().mockRejectedValue("signature mismatch");
+    let fail: (reason: unknown) => void = () => undefined;
+    const install = vi.fn(() => new Promise<void>((_resolve, reject) => (fail = reject)));
     updater.checkSignedUpdate.mockResolvedValue({ version: "0.3.0", body: "Notes <b>bold</b>", downloadAndInstall: install });
     installShell({
       app_health_check: {},
@@ -500,9 +503,16 @@ describe("App inside the shell", () => {
     });
     render(<App />);
     await screen.findByText("Notes <b>bold</b>");
-    await userEvent.click(screen.getByRole("button", { name: "Install v0.3.0 & Restart" }));
+    const button = screen.getByRole("button", { name: "Install v0.3.0 & Restart" });
+    await userEvent.click(button);
+    // The web view drops the focus of the disabled button; jsdom keeps it, so a stand-in takes it away.
+    const standIn = document.body.appendChild(document.createElement("input"));
+    standIn.focus();
+    standIn.remove();
+    await act(async () => fail("signature mismatch"));
     await screen.findByText("Install failed: signature mismatch");
-    expect((screen.getByRole("button", { name: "Install v0.3.0 & Restart" }) as HTMLButtonElement).disabled).toBe(false);
+    expect((button as HTMLButtonElement).disabled).toBe(false);
+    await waitFor(() => expect(document.activeElement).toBe(button));
     expect(screen.getByRole("button", { name: "Later" })).toBeTruthy();
   });
 

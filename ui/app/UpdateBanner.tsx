@@ -1,6 +1,7 @@
 import { useLayoutEffect, useRef, useState } from "react";
 import type { SignedUpdate } from "./frameworkUpdater";
 import type { UpdateCheckResult } from "./types";
+import { VIEW_CONTROLS } from "./useViewFocus";
 
 const BANNER_BUTTON =
   "inline-flex items-center rounded-lg bg-forest-800 px-3 py-1.5 text-xs font-semibold text-white hover:bg-forest-900 transition-colors cursor-pointer";
@@ -25,8 +26,21 @@ export function UpdateBanner({
   onDownload,
   onLater,
 }: UpdateBannerProps) {
+  const ref = useRef<HTMLDivElement>(null);
+  // "Later" takes the banner and its own button away: the focus moves on to the screen below, as a Tab
+  // would have, instead of falling to the top of the page.
+  const later = () => {
+    const banner = ref.current;
+    const next =
+      banner?.contains(document.activeElement) === true
+        ? [...(banner.closest("main")?.querySelectorAll<HTMLElement>(VIEW_CONTROLS) ?? [])].find((el) => !banner.contains(el))
+        : undefined;
+    onLater();
+    next?.focus({ preventScroll: true });
+  };
   return (
     <div
+      ref={ref}
       role="status"
       className="no-print mb-4 flex flex-col sm:flex-row sm:items-center sm:justify-between gap-3 rounded-xl border border-amber-300 bg-amber-50 px-4 py-3 text-sm text-amber-950 shadow-xs"
     >
@@ -53,7 +67,7 @@ export function UpdateBanner({
             <button
               type="button"
               className="rounded-lg border border-amber-300 bg-white px-2.5 py-1.5 text-xs font-medium text-amber-900 hover:bg-amber-100 cursor-pointer"
-              onClick={onLater}
+              onClick={later}
             >
               Later
             </button>

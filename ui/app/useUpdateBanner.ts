@@ -6,6 +6,7 @@ import { APP_VERSION } from "./config";
 import type { UpdateBannerProps } from "./UpdateBanner";
 import { checkForUpdate, downloadPageOf, type UpdateCheck } from "./updates";
 import { startSignedInstall, useSignedInstall } from "./updateInstall";
+import { useFocusReturn } from "./useFocusReturn";
 import { useMounted } from "./useMounted";
 
 const ignore = () => undefined;
@@ -31,6 +32,7 @@ export function useUpdateBanner(): RootUpdate {
   const [dismissed, setDismissed] = useState(false);
   const install = useSignedInstall();
   const mountedRef = useMounted();
+  const focus = useFocusReturn();
 
   const check = useCallback(
     (apiBaseUrl: string, backOnline: boolean) => {
@@ -55,7 +57,10 @@ export function useUpdateBanner(): RootUpdate {
       installing: install.installing,
       installStatus: install.status,
       onInstall: () => {
-        if (signedUpdate) void startSignedInstall(signedUpdate);
+        if (!signedUpdate) return;
+        // The button is disabled while installing, which drops its focus; a failed install gives it back.
+        const held = focus.hold();
+        void startSignedInstall(signedUpdate).then(() => focus.release(held));
       },
       onDownload: () => {
         openExternalUrl(result.downloadUrl || downloadPageOf(apiBaseUrl)).catch(ignore);

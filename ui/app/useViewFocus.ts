@@ -5,7 +5,8 @@
 // repaint the window, for as long as the student leaves the app there.
 import { useEffect, useRef, type RefObject } from "react";
 
-const FOCUSABLE =
+/** The controls a view may hand the focus to (no text field: see above). */
+export const VIEW_CONTROLS =
   "button:not(:disabled), select:not(:disabled), input:is([type='checkbox'], [type='radio']):not(:disabled), " +
   "[tabindex='0']";
 
@@ -16,6 +17,6 @@ export function useViewFocus(view: string, container: RefObject<HTMLElement | nu
     shown.current = view;
     const active = document.activeElement;
     if (active !== null && active !== document.body) return;
-    container.current?.querySelector<HTMLElement>(FOCUSABLE)?.focus({ preventScroll: true });
+    container.current?.querySelector<HTMLElement>(VIEW_CONTROLS)?.focus({ preventScroll: true });
   }, [view, container]);
 }
