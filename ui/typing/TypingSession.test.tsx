@@ -432,6 +432,19 @@ describe("box size", () => {
     act(() => observers.filter((o) => o.observed.has(element)).forEach((o) => o.callback()));
   const response = () => screen.getByTestId("exam-response-box");
 
+  it("shows the screen's notice inside the full screen while that is on, and after the session otherwise", () => {
+    renderSession({ notice: <p>Save failed: locked</p> });
+    const notice = () => screen.getByText("Save failed: locked");
+    const layer = () => screen.queryByTestId("typing-full-screen");
+    expect(layer()).toBeNull();
+    fireEvent.click(screen.getByRole("button", { name: "Full Screen" }));
+    expect(layer()?.contains(notice())).toBe(true);
+    expect(notice().closest("[inert]")).toBeNull();
+    fireEvent.click(screen.getByRole("button", { name: "Exit Full Screen" }));
+    expect(layer()).toBeNull();
+    expect(notice().closest("[inert]")).toBeNull();
+  });
+
   it("a box that changes size scrolls the cursor back into view, in and out of full screen", () => {
     renderSession({ targetText: "abc" });
     typeEnglish("a");

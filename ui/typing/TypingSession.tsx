@@ -10,6 +10,7 @@ import {
   useRef,
   useState,
   type KeyboardEvent as ReactKeyboardEvent,
+  type ReactNode,
 } from "react";
 import { Badge, Card, CardBody } from "../app/kit";
 import { useFocusedInSight } from "../app/useFocusedInSight";
@@ -90,6 +91,11 @@ export interface TypingSessionProps {
   onNewRun?: () => void;
   /** Any run ended, the mistyped-words drill included (which `onComplete` does not hear of). */
   onRunEnded?: () => void;
+  /**
+   * What the screen says of the last run (whether it was saved): right after the session, and inside the full
+   * screen while that is on, where the page behind is out of sight and out of reach.
+   */
+  notice?: ReactNode;
 }
 
 // The guide only changes with the hint.
@@ -190,6 +196,7 @@ export function TypingSession({
   onRestart,
   onNewRun,
   onRunEnded,
+  notice,
 }: TypingSessionProps) {
   const hindi = layoutId !== "en_qwerty";
   const effectiveBackspace: BackspaceMode = backspaceMode ?? (allowBackspace ? "full" : "disabled");
@@ -707,6 +714,7 @@ export function TypingSession({
           nextLabel={nextLabel}
         />
       )}
+      {fullScreen && notice}
     </div>
   );
 
@@ -720,6 +728,7 @@ export function TypingSession({
       >
         <div className={fullScreen ? "mx-auto max-w-6xl" : undefined}>{workspace}</div>
       </div>
+      {!fullScreen && notice}
       <ShortcutsModal
         ref={shortcutsRef}
         open={shortcutsOpen}
