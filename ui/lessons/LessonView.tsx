@@ -160,22 +160,24 @@ export function LessonView({
         onRestart={() => setStarted({ lesson, timeLimitSec })}
         onNewRun={onNewRun}
         onRunEnded={onRunEnded}
+        // Inside the full screen while that is on, so the verdict is never missed there.
+        notice={
+          result && (
+            <p
+              ref={resultRef}
+              role="status"
+              className={`rounded-xl border px-4 py-3 text-sm font-medium break-words ${
+                result.passed
+                  ? "border-emerald-200 bg-emerald-50 text-emerald-800"
+                  : "border-amber-200 bg-amber-50 text-amber-900"
+              }`}
+              data-testid="lesson-result"
+            >
+              {result.message}
+            </p>
+          )
+        }
       />
-
-      {result && (
-        <p
-          ref={resultRef}
-          role="status"
-          className={`rounded-xl border px-4 py-3 text-sm font-medium break-words ${
-            result.passed
-              ? "border-emerald-200 bg-emerald-50 text-emerald-800"
-              : "border-amber-200 bg-amber-50 text-amber-900"
-          }`}
-          data-testid="lesson-result"
-        >
-          {result.message}
-        </p>
-      )}
     </div>
   );
 }

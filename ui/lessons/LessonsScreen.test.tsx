@@ -15,46 +15,49 @@ vi.mock("../app/commandApi", () => core);
 const run = vi.hoisted(() => ({ metrics: {} as Partial<TypingMetrics> }));
 vi.mock("../typing/TypingSession", () => ({
   TypingSession: (props: TypingSessionProps) => (
-    <div
-      data-testid="session"
-      data-typing-box=""
-      tabIndex={0}
-      data-title={props.title}
-      data-layout={props.layoutId}
-      data-limit={String(props.timeLimitSec)}
-      data-target={props.targetText}
-    >
-      <button
-        type="button"
-        onClick={() => {
-          props.onRunEnded?.();
-          props.onComplete?.({ metrics: run.metrics } as never, "2025-03-04T05:06:07.890Z");
-        }}
+    <>
+      <div
+        data-testid="session"
+        data-typing-box=""
+        tabIndex={0}
+        data-title={props.title}
+        data-layout={props.layoutId}
+        data-limit={String(props.timeLimitSec)}
+        data-target={props.targetText}
       >
-        Finish run
-      </button>
-      <button
-        type="button"
-        onClick={() => {
-          props.onNewRun?.();
-          props.onRunEnded?.();
-        }}
-      >
-        Run the mistyped-words drill
-      </button>
-      <button type="button" onClick={props.onNext}>
-        {props.nextLabel}
-      </button>
-      <button
-        type="button"
-        onClick={() => {
-          props.onRestart?.();
-          props.onNewRun?.();
-        }}
-      >
-        Practice Again
-      </button>
-    </div>
+        <button
+          type="button"
+          onClick={() => {
+            props.onRunEnded?.();
+            props.onComplete?.({ metrics: run.metrics } as never, "2025-03-04T05:06:07.890Z");
+          }}
+        >
+          Finish run
+        </button>
+        <button
+          type="button"
+          onClick={() => {
+            props.onNewRun?.();
+            props.onRunEnded?.();
+          }}
+        >
+          Run the mistyped-words drill
+        </button>
+        <button type="button" onClick={props.onNext}>
+          {props.nextLabel}
+        </button>
+        <button
+          type="button"
+          onClick={() => {
+            props.onRestart?.();
+            props.onNewRun?.();
+          }}
+        >
+          Practice Again
+        </button>
+      </div>
+      {props.notice}
+    </>
   ),
 }));
 

@@ -26,9 +26,12 @@ vi.mock("../typing/TypingSession", async () => {
       // A new object only when the session is mounted anew (a new run with nothing of the last one).
       stubs.sessionMount = useState(() => ({}))[0];
       return (
-        <p data-typing-box="" tabIndex={0}>
-          typing session: {props.title}
-        </p>
+        <>
+          <p data-typing-box="" tabIndex={0}>
+            typing session: {props.title}
+          </p>
+          {props.notice}
+        </>
       );
     },
   };

@@ -213,6 +213,22 @@ export function PracticeScreen({ studentId, desktopActive, layoutId, onChangeLay
   const seconds = timeLimit ?? DEFAULT_PRACTICE_SECONDS;
   const targetText = useMemo(() => loopPassage(source, seconds), [source, seconds]);
 
+  // Whether the last run was saved; inside the full screen while that is on, so it is never missed there.
+  const notice = message !== null && (
+    <p
+      ref={messageRef}
+      role="status"
+      className={`rounded-lg border px-3.5 py-2 text-xs ${
+        // A failed save must not read like the saved one: the run is not stored.
+        message.startsWith(SAVE_FAILED_PREFIX)
+          ? "border-red-200 bg-red-50 text-red-700"
+          : "border-forest-200 bg-forest-50 text-forest-900"
+      }`}
+    >
+      {message}
+    </p>
+  );
+
   return (
     <div className="space-y-3.5">
       <Card>
@@ -288,23 +304,11 @@ export function PracticeScreen({ studentId, desktopActive, layoutId, onChangeLay
           onNext={nextDrill}
           onNewRun={sessionRuns.onNewRun}
           onRunEnded={sessionRuns.onRunEnded}
+          notice={notice}
         />
       )}
 
-      {message !== null && (
-        <p
-          ref={messageRef}
-          role="status"
-          className={`rounded-lg border px-3.5 py-2 text-xs ${
-            // A failed save must not read like the saved one: the run is not stored.
-            message.startsWith(SAVE_FAILED_PREFIX)
-              ? "border-red-200 bg-red-50 text-red-700"
-              : "border-forest-200 bg-forest-50 text-forest-900"
-          }`}
-        >
-          {message}
-        </p>
-      )}
+      {mode === "game" && notice}
 
       <Card>
         <CardHeader title="Recent Practice Sessions" subtitle="Saved locally in SQLite for the active student" />
