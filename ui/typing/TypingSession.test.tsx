@@ -433,15 +433,17 @@ describe("box size", () => {
   const response = () => screen.getByTestId("exam-response-box");
 
   it("shows the screen's notice inside the full screen while that is on, and after the session otherwise", () => {
-    renderSession({ notice: <p>Save failed: locked</p> });
+    renderSession({ notice: <p>Save failed: locked</p>, fullScreenNotice: <p>Not saved</p> });
     const notice = () => screen.getByText("Save failed: locked");
+    const fullScreenOnly = () => screen.queryByText("Not saved");
     const layer = () => screen.queryByTestId("typing-full-screen");
-    expect(layer()).toBeNull();
+    expect([layer(), fullScreenOnly()]).toEqual([null, null]);
     fireEvent.click(screen.getByRole("button", { name: "Full Screen" }));
     expect(layer()?.contains(notice())).toBe(true);
+    expect(layer()?.contains(fullScreenOnly())).toBe(true);
     expect(notice().closest("[inert]")).toBeNull();
     fireEvent.click(screen.getByRole("button", { name: "Exit Full Screen" }));
-    expect(layer()).toBeNull();
+    expect([layer(), fullScreenOnly()]).toEqual([null, null]);
     expect(notice().closest("[inert]")).toBeNull();
   });
 

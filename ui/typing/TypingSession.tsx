@@ -96,6 +96,8 @@ export interface TypingSessionProps {
    * screen while that is on, where the page behind is out of sight and out of reach.
    */
   notice?: ReactNode;
+  /** Like `notice`, but only inside the full screen: out of it the screen shows this in a place of its own. */
+  fullScreenNotice?: ReactNode;
 }
 
 // The guide only changes with the hint.
@@ -197,6 +199,7 @@ export function TypingSession({
   onNewRun,
   onRunEnded,
   notice,
+  fullScreenNotice,
 }: TypingSessionProps) {
   const hindi = layoutId !== "en_qwerty";
   const effectiveBackspace: BackspaceMode = backspaceMode ?? (allowBackspace ? "full" : "disabled");
@@ -715,6 +718,7 @@ export function TypingSession({
         />
       )}
       {fullScreen && notice}
+      {fullScreen && fullScreenNotice}
     </div>
   );
 
