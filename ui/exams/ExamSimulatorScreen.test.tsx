@@ -26,8 +26,9 @@ vi.mock("../typing/TypingSession", async () => {
         <div>
           <p data-testid="session">{props.title}</p>
           {session.layerUp && (
-            <div ref={layer}>
+            <div ref={layer} data-testid="layer">
               <button type="button">Exit Full Screen</button>
+              {props.fullScreenNotice}
             </div>
           )}
         </div>
@@ -323,17 +324,23 @@ describe("exam run", () => {
     }
   });
 
-  it("leaves the focus in the session's full screen when a run ends under it", async () => {
+  it("leaves the focus in the session's full screen when a run ends under it, and says there if it was not saved", async () => {
     session.layerUp = true;
     try {
-      const { user } = renderScreen(false);
+      const { user } = renderScreen(true);
       await openPreset(user, "ssc-cgl-en");
       await user.click(button("Start Exam Simulation (15 min)"));
       const exit = button("Exit Full Screen");
       exit.focus();
+      const save = deferred<TypingTestResult>();
+      api.saveTypingTestResult.mockReturnValueOnce(save.promise);
       finishRun({ netWpm: 42.5, accuracy: 96.17 });
       expect(document.activeElement).toBe(exit);
       expect(screen.getByTestId("exam-verdict-line").closest("[inert]")).not.toBeNull();
+      await act(async () => save.reject("database is locked"));
+      expect(within(screen.getByTestId("layer")).getByRole("alert").textContent).toBe(
+        "The result could not be saved: database is locked",
+      );
     } finally {
       session.layerUp = false;
     }

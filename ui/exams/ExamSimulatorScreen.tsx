@@ -213,6 +213,14 @@ export function ExamSimulatorScreen({ studentId, desktopActive }: ExamSimulatorS
           onComplete={handleExamComplete}
           onNext={exitRun}
           nextLabel="Back to Exam Setup"
+          // The verdict below is out of sight while the full screen is on; a result not saved must not be.
+          fullScreenNotice={
+            saveNote !== null && (
+              <p className="rounded-lg border border-amber-200 bg-amber-50 px-3 py-2 text-sm text-amber-900" role="alert">
+                {saveNote}
+              </p>
+            )
+          }
         />
         {outcome && (
           <div ref={resultRef} tabIndex={-1} className="flex scroll-mt-3 flex-col gap-4 outline-none">

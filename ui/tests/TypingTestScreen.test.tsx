@@ -30,9 +30,12 @@ vi.mock("../typing/TypingSession", async () => {
         session.mounts += 1;
       }, []);
       return (
-        <div data-testid="session">
-          {props.title} • {countWords(props.targetText)} words
-        </div>
+        <>
+          <div data-testid="session">
+            {props.title} • {countWords(props.targetText)} words
+          </div>
+          {props.notice}
+        </>
       );
     },
   };

@@ -292,16 +292,19 @@ export function TypingTestScreen({ studentId, targetWpm, desktopActive, layoutId
           onComplete={(snapshot, startedAt) => handleTestComplete(plan, snapshot, startedAt)}
           onNext={backToConfiguration}
           nextLabel="Finish & View Summary"
+          // Inside the full screen while that is on: a result not saved must not go unseen there.
+          notice={
+            saveMessage && (
+              <p
+                ref={messageRef}
+                className="rounded-lg border border-amber-200 bg-amber-50 px-3 py-2 text-sm text-amber-900"
+                role="alert"
+              >
+                {saveMessage}
+              </p>
+            )
+          }
         />
-        {saveMessage && (
-          <p
-            ref={messageRef}
-            className="rounded-lg border border-amber-200 bg-amber-50 px-3 py-2 text-sm text-amber-900"
-            role="alert"
-          >
-            {saveMessage}
-          </p>
-        )}
         {savedResult && (
           <div ref={resultRef}>
             <TestResultCard result={savedResult} />
