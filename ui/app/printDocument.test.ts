@@ -3,6 +3,7 @@ import { printDocument } from "./printDocument";
 
 let clock = 10_000;
 beforeEach(() => {
+  clock += 10_000; // past any print an earlier test left behind (QUEUED_CLICKS_MS)
   vi.useFakeTimers({ toFake: ["setTimeout"] });
   vi.spyOn(performance, "now").mockImplementation(() => clock);
 });

@@ -837,7 +837,8 @@ describe("the box's window of single units", () => {
     // The first segment is unit 0 alone while the window starts there, the merged run before it after.
     const firstSegment = () => box().querySelector("span")?.textContent;
     // The window's start moves from unit 0 to unit 128 once the cursor reaches unit 348.
-    typeEnglish(target.slice(0, 347));
+    // One render for the lot: the run takes each key at once, and the window moves only from unit 348 on.
+    act(() => typeEnglish(target.slice(0, 347)));
     act(() => vi.advanceTimersByTime(100));
     expect(firstSegment()).toBe("a");
     typeEnglish(target[347]);
