@@ -10,6 +10,9 @@ const mergeClasses = extendTailwindMerge({
 });
 const join = (...parts: (string | undefined | false)[]) => mergeClasses(parts.filter(Boolean).join(" "));
 
+/** The keyboard focus of a drop-down: the web view draws no ring around one, only an outline. */
+export const SELECT_FOCUS_OUTLINE = "focus-visible:outline-2 focus-visible:outline-solid focus-visible:outline-offset-2 focus-visible:outline-forest-700";
+
 // Looked up by own key only, so an unknown tone ("toString", say) adds no classes.
 function pick<T extends string>(table: Record<string, T>, key: string | undefined): T | undefined {
   return key !== undefined && Object.hasOwn(table, key) ? table[key] : undefined;

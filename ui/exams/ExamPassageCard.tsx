@@ -1,6 +1,6 @@
 import { useRef, useState } from "react";
 import { ChevronDown, ChevronUp, Shuffle, Upload } from "lucide-react";
-import { Badge, Button, Card, CardBody, CardHeader, pastelCardStyle } from "../app/kit";
+import { Badge, Button, Card, CardBody, CardHeader, pastelCardStyle, SELECT_FOCUS_OUTLINE } from "../app/kit";
 import { readTextFile, titleFromFileName } from "../app/textFile";
 import { countExamWords, type ExamPassage } from "./passages";
 
@@ -91,7 +91,7 @@ function PresetSource(props: ExamPassageCardProps) {
           aria-label="Select exam passage"
           value={passages[index] ? index : 0}
           onChange={(e) => onIndex(Number(e.target.value))}
-          className={`min-w-0 flex-1 rounded-lg border border-surface-200 bg-white px-2 py-1.5 text-sm focus:border-forest-700 focus:outline-none focus:ring-2 focus:ring-forest-700/30 focus-visible:outline-2 focus-visible:outline-solid focus-visible:outline-offset-2 focus-visible:outline-forest-700 ${font}`}
+          className={`min-w-0 flex-1 rounded-lg border border-surface-200 bg-white px-2 py-1.5 text-sm focus:border-forest-700 focus:outline-none focus:ring-2 focus:ring-forest-700/30 ${SELECT_FOCUS_OUTLINE} ${font}`}
         >
           {passages.map((passage, position) => (
             <option key={passage.id} value={position}>

@@ -2,7 +2,7 @@
 // choices, the typing session on the looped lesson text and the result of the last run.
 import { useEffect, useMemo, useRef, useState } from "react";
 import { ArrowLeft } from "lucide-react";
-import { Button } from "../app/kit";
+import { Button, SELECT_FOCUS_OUTLINE } from "../app/kit";
 import { ChoiceButtons, type Choice } from "./ChoiceButtons";
 import type { LessonWithProgress } from "../app/types";
 import type { TypingSnapshot } from "../typing/engine";
@@ -103,7 +103,7 @@ export function LessonView({
           </Button>
           <select
             aria-label="Select lesson exercise"
-            className="min-w-0 flex-1 max-w-xl truncate rounded-lg border border-surface-200 bg-white px-2.5 py-1.5 text-xs font-medium text-gray-800 cursor-pointer focus:outline-none focus:ring-2 focus:ring-forest-700/30 focus-visible:outline-2 focus-visible:outline-solid focus-visible:outline-offset-2 focus-visible:outline-forest-700"
+            className={`min-w-0 flex-1 max-w-xl truncate rounded-lg border border-surface-200 bg-white px-2.5 py-1.5 text-xs font-medium text-gray-800 cursor-pointer focus:outline-none focus:ring-2 focus:ring-forest-700/30 ${SELECT_FOCUS_OUTLINE}`}
             value={lesson.id}
             onChange={(event) => onOpen(event.target.value)}
           >

@@ -5,7 +5,7 @@ import { useRef, useState, type FormEvent, type RefObject } from "react";
 import { Check, PenLine, Plus, Trash, UserCheck } from "lucide-react";
 import { onBlockedSubmit } from "../app/blockedSubmit";
 import { errorText } from "../app/ipc";
-import { Badge, Button, Card, CardBody, CardHeader } from "../app/kit";
+import { Badge, Button, Card, CardBody, CardHeader, SELECT_FOCUS_OUTLINE } from "../app/kit";
 import type { CreateProfileInput, StudentProfile, UpdateProfileInput } from "../app/types";
 import { useFocusReturn } from "../app/useFocusReturn";
 import {
@@ -41,9 +41,6 @@ const ADD_MODE: FormState = { values: EMPTY_FORM, editingId: null };
 
 const FIELD_CLASS =
   "mt-1 w-full rounded-lg border border-surface-200 bg-white px-3 py-2 text-sm text-gray-900 placeholder:text-gray-400 focus:outline-none focus:ring-2 focus:ring-forest-700/30 focus:border-forest-700";
-// The web view draws no ring around a drop-down, only an outline.
-const SELECT_FOCUS_CLASS =
-  "focus-visible:outline-2 focus-visible:outline-solid focus-visible:outline-offset-2 focus-visible:outline-forest-700";
 const LABEL_CLASS = "block text-xs font-semibold text-gray-700";
 
 export function StudentProfilesScreen({
@@ -238,7 +235,7 @@ export function StudentProfilesScreen({
                 </label>
                 <select
                   id="profile-state"
-                  className={`${FIELD_CLASS} ${SELECT_FOCUS_CLASS} cursor-pointer`}
+                  className={`${FIELD_CLASS} ${SELECT_FOCUS_OUTLINE} cursor-pointer`}
                   value={form.values.state}
                   onChange={(event) => setField("state", event.target.value)}
                 >
