@@ -44,7 +44,6 @@ function identityOf(status: CloudAuthStatus): CloudIdentity {
   return { username: status.username, firstName: status.firstName ?? null, studentCode: status.studentCode ?? null };
 }
 
-
 // A group of keys reads as one: it is never split over two lines.
 const Bold = ({ children }: { children: ReactNode }) => (
   <strong className="font-bold text-gray-900 whitespace-nowrap">{children}</strong>
