@@ -12,6 +12,7 @@ import { useViewFocus } from "../app/useViewFocus";
 import type { TypingSnapshot } from "../typing/engine";
 import { LAYOUT_LABELS } from "../typing/layoutIds";
 import { keyboardText } from "../typing/keyboardText";
+import { NotSavedNote } from "../tests/NotSavedNote";
 import { resultNotSavedMessage, testResultInput } from "../tests/typingTest";
 import { TypingSession } from "../typing/TypingSession";
 import { WordComparisonCard } from "../typing/WordComparisonCard";
@@ -214,13 +215,7 @@ export function ExamSimulatorScreen({ studentId, desktopActive }: ExamSimulatorS
           onNext={exitRun}
           nextLabel="Back to Exam Setup"
           // The verdict below is out of sight while the full screen is on; a result not saved must not be.
-          fullScreenNotice={
-            saveNote !== null && (
-              <p className="rounded-lg border border-amber-200 bg-amber-50 px-3 py-2 text-sm text-amber-900" role="alert">
-                {saveNote}
-              </p>
-            )
-          }
+          fullScreenNotice={saveNote !== null && <NotSavedNote>{saveNote}</NotSavedNote>}
         />
         {outcome && (
           <div ref={resultRef} tabIndex={-1} className="flex scroll-mt-3 flex-col gap-4 outline-none">

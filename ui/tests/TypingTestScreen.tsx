@@ -21,6 +21,7 @@ import {
 } from "./customPassages";
 import { ChoiceGroup, type Choice } from "./ChoiceGroup";
 import { CustomPassageForm } from "./CustomPassageForm";
+import { NotSavedNote } from "./NotSavedNote";
 import { PassageCards } from "./PassageCards";
 import { RecentResultsCard } from "./RecentResultsCard";
 import { TestResultCard } from "./TestResultCard";
@@ -293,17 +294,7 @@ export function TypingTestScreen({ studentId, targetWpm, desktopActive, layoutId
           onNext={backToConfiguration}
           nextLabel="Finish & View Summary"
           // Inside the full screen while that is on: a result not saved must not go unseen there.
-          notice={
-            saveMessage && (
-              <p
-                ref={messageRef}
-                className="rounded-lg border border-amber-200 bg-amber-50 px-3 py-2 text-sm text-amber-900"
-                role="alert"
-              >
-                {saveMessage}
-              </p>
-            )
-          }
+          notice={saveMessage && <NotSavedNote ref={messageRef}>{saveMessage}</NotSavedNote>}
         />
         {savedResult && (
           <div ref={resultRef}>
