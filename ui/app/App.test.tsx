@@ -4,6 +4,7 @@ import { act, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import type { StudentProfile } from "./types";
 import { APP_VERSION } from "./config";
+import { dropFocus } from "./testing/dropFocus";
 
 // Screens of other features are replaced by stubs that expose the properties the root gives them.
 const captured = vi.hoisted(() => ({
@@ -505,10 +506,7 @@ describe("App inside the shell", () => {
     await screen.findByText("Notes <b>bold</b>");
     const button = screen.getByRole("button", { name: "Install v0.3.0 & Restart" });
     await userEvent.click(button);
-    // The web view drops the focus of the disabled button; jsdom keeps it, so a stand-in takes it away.
-    const standIn = document.body.appendChild(document.createElement("input"));
-    standIn.focus();
-    standIn.remove();
+    dropFocus();
     await act(async () => fail("signature mismatch"));
     await screen.findByText("Install failed: signature mismatch");
     expect((button as HTMLButtonElement).disabled).toBe(false);

@@ -6,6 +6,7 @@ import { EMPTY_PROGRESS_SUMMARY } from "./rootModel";
 import type { ProgressSummary, TrendPoint } from "./types";
 import { APP_VERSION } from "./config";
 import { deferred } from "./testing/deferred";
+import { dropFocus } from "./testing/dropFocus";
 
 const helpers = vi.hoisted(() => ({ checkForUpdate: vi.fn(), installSignedUpdate: vi.fn() }));
 vi.mock("./updates", async (importOriginal) => ({ ...(await importOriginal<object>()), ...helpers }));
@@ -224,12 +225,6 @@ describe("Dashboard update card (inside the shell)", () => {
   });
 
   it("gives the focus back to Check Updates and to Install once each has run", async () => {
-    // The web view drops the focus of a disabled button; jsdom keeps it, so a stand-in takes it away.
-    const dropFocus = () => {
-      const standIn = document.body.appendChild(document.createElement("input"));
-      standIn.focus();
-      standIn.remove();
-    };
     const checked = deferred<unknown>();
     helpers.checkForUpdate.mockReturnValue(checked.promise);
     let fail: (reason: unknown) => void = () => undefined;
