@@ -81,13 +81,17 @@ describe("the test history", () => {
     screen.getByText(HISTORY_EMPTY_TEXT);
   });
 
-  it("keeps the list as it was when a request fails", async () => {
-    api.listTypingTestResults.mockResolvedValueOnce(LIST).mockRejectedValueOnce("Database mutex poisoned");
+  it.each([
+    ["still on its way", () => new Promise<never>(() => undefined)],
+    ["refused", () => Promise.reject(new Error("Database mutex poisoned"))],
+  ])("shows none of the last student's rows while the new student's list is %s", async (_name, reply) => {
+    api.listTypingTestResults.mockResolvedValueOnce(LIST).mockImplementationOnce(reply);
     const { rerender } = render(<TestHistoryScreen studentId="s-1" desktopActive />);
     await screen.findByText("VLR-2026-AAAA1111");
     rerender(<TestHistoryScreen studentId="s-2" desktopActive />);
     await act(async () => undefined);
-    expect(rowTexts()).toHaveLength(3);
+    expect(rowTexts()).toEqual([]);
+    screen.getByText(HISTORY_EMPTY_TEXT);
     expect(screen.queryByText(/mutex/)).toBeNull();
   });
 

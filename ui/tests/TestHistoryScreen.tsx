@@ -3,7 +3,6 @@ import { listTypingTestResults } from "../app/commandApi";
 import { isGuestProfileId } from "../app/guest";
 import { Badge, Card, CardBody, CardHeader } from "../app/kit";
 import { useReplyTickets } from "../app/replyTickets";
-import type { TypingTestResult } from "../app/types";
 import { ChoiceGroup } from "./ChoiceGroup";
 import {
   HISTORY_COLUMNS,
@@ -14,6 +13,7 @@ import {
   historyRow,
   type HistoryFilterId,
 } from "./history";
+import { useStudentResults } from "./useStudentResults";
 
 const FILTER_CHOICES = HISTORY_FILTERS.map((id) => ({ value: id, label: historyFilterLabel(id) }));
 
@@ -26,7 +26,7 @@ export const HISTORY_EMPTY_TEXT =
   "No matching test records found yet. Complete a Typing Test or Exam Simulation to see your history.";
 
 export function TestHistoryScreen({ studentId, desktopActive }: TestHistoryScreenProps) {
-  const [results, setResults] = useState<TypingTestResult[]>([]);
+  const [results, setResults] = useStudentResults(studentId);
   const [filter, setFilter] = useState<HistoryFilterId>("all");
   const issue = useReplyTickets([studentId, desktopActive]);
 
@@ -36,11 +36,11 @@ export function TestHistoryScreen({ studentId, desktopActive }: TestHistoryScree
     const isLive = issue("history");
     listTypingTestResults(studentId, HISTORY_LIMIT).then(
       (list) => {
-        if (isLive() && Array.isArray(list)) setResults(list);
+        if (isLive() && Array.isArray(list)) setResults(studentId, () => list);
       },
       () => undefined,
     );
-  }, [studentId, desktopActive, issue]);
+  }, [studentId, desktopActive, issue, setResults]);
 
   const rows = useMemo(() => filterResults(results, filter).map((r) => historyRow(r)), [results, filter]);
 

@@ -149,6 +149,23 @@ describe("choosing a test", () => {
     expect(rows).toEqual(["29 WPM96.3% accuracy60sVLR-2026-R1Passed", "19 WPM88.3% accuracy60sRetry"]);
   });
 
+  it("never lists the last student's results under the next student, nor a run stored for the last one", async () => {
+    const nextList = deferred<TypingTestResult[]>();
+    const save = deferred<TypingTestResult>();
+    api.listTypingTestResults.mockResolvedValueOnce([result("r1", true)]).mockReturnValueOnce(nextList.promise);
+    api.saveTypingTestResult.mockReturnValue(save.promise);
+    const { rerender } = renderScreen();
+    await screen.findByText("VLR-2026-R1");
+    await userEvent.click(startButton());
+    await complete();
+    rerender({ studentId: "s-2" });
+    expect(screen.queryByText("VLR-2026-R1")).toBeNull();
+    await act(async () => save.resolve(result("late", true)));
+    await act(async () => nextList.resolve([result("r2", false)]));
+    const rows = within(screen.getByTestId("recent-results")).getAllByRole("listitem").map((li) => li.textContent);
+    expect(rows).toEqual(["29 WPM96.3% accuracy60sRetry"]);
+  });
+
   it("picks a layout through the root and selects the first passage of its language", async () => {
     const { onChangeLayout, rerender } = renderScreen();
     await waitFor(() => expect(heading()).toContain("(3)"));

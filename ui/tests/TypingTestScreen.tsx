@@ -25,6 +25,7 @@ import { NotSavedNote } from "./NotSavedNote";
 import { PassageCards } from "./PassageCards";
 import { RecentResultsCard } from "./RecentResultsCard";
 import { TestResultCard } from "./TestResultCard";
+import { useStudentResults } from "./useStudentResults";
 import {
   BACKSPACE_CHOICES,
   CUSTOM_TITLE_DEFAULT,
@@ -95,7 +96,7 @@ export function TypingTestScreen({ studentId, targetWpm, desktopActive, layoutId
   const [savedResult, setSavedResult] = useState<TypingTestResult | null>(null);
   const [saveMessage, setSaveMessage] = useState<string | null>(null);
   const [lastSnapshot, setLastSnapshot] = useState<TypingSnapshot | null>(null);
-  const [recentResults, setRecentResults] = useState<TypingTestResult[]>([]);
+  const [recentResults, setRecentResults] = useStudentResults(studentId);
 
   const issue = useReplyTickets([studentId, desktopActive]);
   const profileRef = useRef({ studentId, targetWpm });
@@ -126,11 +127,11 @@ export function TypingTestScreen({ studentId, targetWpm, desktopActive, layoutId
     if (isGuestProfileId(studentId)) return;
     listTypingTestResults(studentId, RECENT_RESULTS_LIMIT).then(
       (list) => {
-        if (resultsLive() && Array.isArray(list)) setRecentResults(list);
+        if (resultsLive() && Array.isArray(list)) setRecentResults(studentId, () => list);
       },
       () => undefined,
     );
-  }, [studentId, desktopActive, issue]);
+  }, [studentId, desktopActive, issue, setRecentResults]);
 
   // A switch between configuration and test starts at the top of the screen.
   const testShown = active !== null;
@@ -240,7 +241,7 @@ export function TypingTestScreen({ studentId, targetWpm, desktopActive, layoutId
     if (!desktopActive) {
       const record = previewResult(input, recentResults.length);
       setSavedResult(record);
-      setRecentResults((list) => [record, ...list]);
+      setRecentResults(owner.studentId, (list) => [record, ...list]);
       return;
     }
     if (isGuestProfileId(owner.studentId)) {
@@ -255,7 +256,7 @@ export function TypingTestScreen({ studentId, targetWpm, desktopActive, layoutId
       (record) => {
         if (!belongsHere()) return;
         if (shown()) setSavedResult(record);
-        setRecentResults((list) => [record, ...list].slice(0, RECENT_RESULTS_LIMIT));
+        setRecentResults(owner.studentId, (list) => [record, ...list].slice(0, RECENT_RESULTS_LIMIT));
       },
       (error: unknown) => {
         if (shown()) setSaveMessage(resultNotSavedMessage(errorText(error)));
