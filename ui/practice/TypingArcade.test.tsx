@@ -288,6 +288,14 @@ describe("Hindi input", () => {
     expect((field() as HTMLInputElement).value).toBe("\u2018");
   });
 
+  it("a system layout's AltGr on Backslash types that key's own output", () => {
+    renderArcade("hi_remington_gail");
+    start();
+    fireEvent.keyDown(field(), { key: "AltGraph", code: "Backslash" });
+    fireEvent.keyUp(field(), { key: "AltGraph", code: "Backslash" });
+    expect((field() as HTMLInputElement).value).toBe("(");
+  });
+
   it("AltGr stops counting as Alt at its release and when the field loses the focus", () => {
     renderArcade("hi_inscript");
     start();

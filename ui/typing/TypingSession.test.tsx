@@ -130,6 +130,11 @@ describe("key pipeline", () => {
       down("\u00AC", "Digit6");
       up("AltGraph", "AltRight");
     }, { typed: "\u2018", chars: 1, errors: 0, backspaces: 0 }],
+    ["a system layout's AltGr on Backslash types that key's own output on Inscript", { targetText: "\u0949\u0911", layoutId: "hi_inscript" }, () => {
+      down("AltGraph", "Backslash");
+      up("AltGraph", "Backslash");
+      down("AltGraph", "Backslash", { shiftKey: true });
+    }, { typed: "\u0949\u0911", chars: 2, errors: 0, backspaces: 0 }],
     ["AltGr+Numpad 0210 on Inscript, ended by AltGr's release", { targetText: lookupAltCode("0210")! + "x", layoutId: "hi_inscript" }, () => {
       down("AltGraph", "AltRight");
       for (const d of "0210") down(d, `Numpad${d}`);

@@ -15,7 +15,12 @@ export class AltGraphLatch {
 
   /** Follows AltGr's own down and up; gives whether the event counts as having Alt held. */
   follow(event: AltKeyEvent, hindi: boolean): boolean {
-    if (event.key === "AltGraph") this.held = event.type === "keydown";
+    if (event.key === "AltGraph") {
+      this.held = event.type === "keydown";
+      // Its own press types nothing with Alt: a system layout that puts AltGr on a key of the tables
+      // (Backslash, on some) must still get that key's own output.
+      return event.altKey;
+    }
     if (event.altKey) return true;
     // On English the key value already carries what AltGr gives ("@" of a German AltGr+Q).
     if (!hindi) return false;
