@@ -12,6 +12,8 @@
 #include "shell/printing.h"
 #include "shell/renderer.h"
 #include "shell/restart.h"
+#include "shell/window_size.h"
+#include "shell/work_area.h"
 #include "util/build_config.h"
 
 namespace velmoran::shell {
@@ -176,8 +178,18 @@ private:
 
         window_ = GTK_WINDOW(gtk_application_window_new(application));
         gtk_window_set_title(window_, config.window.title.c_str());
-        gtk_window_set_default_size(window_, config.window.width, config.window.height);
-        gtk_widget_set_size_request(GTK_WIDGET(window_), config.window.min_width, config.window.min_height);
+        const WindowSizes sizes = window_sizes();
+        gtk_window_set_default_size(window_, sizes.initial.width, sizes.initial.height);
+        gtk_widget_set_size_request(GTK_WIDGET(window_), sizes.minimum.width, sizes.minimum.height);
+        // Large text switched on while the app runs: the page grows, so the smallest window must too.
+        g_signal_connect(gtk_settings_get_default(), "notify::gtk-xft-dpi",
+                         G_CALLBACK(+[](GObject*, GParamSpec*, MainWindow* self) {
+                             if (self->window_ == nullptr) return;
+                             const WindowSizes now = self->window_sizes();
+                             gtk_widget_set_size_request(GTK_WIDGET(self->window_), now.minimum.width,
+                                                         now.minimum.height);
+                         }),
+                         this);
         gtk_window_set_icon_name(window_, config.package.identifier.c_str());
         gtk_window_set_child(window_, GTK_WIDGET(view_));
         GtkEventController* keys = gtk_event_controller_key_new();
@@ -193,6 +205,12 @@ private:
         webkit_web_view_load_uri(view_, start.c_str());
         gtk_window_present(window_);
         gtk_widget_grab_focus(GTK_WIDGET(view_));
+    }
+
+    WindowSizes window_sizes() const {
+        int xft_dpi = 0;
+        g_object_get(gtk_settings_get_default(), "gtk-xft-dpi", &xft_dpi, nullptr);
+        return scaled_window_sizes(context_.config.window, xft_dpi, screen_work_area(gdk_display_get_default()));
     }
 
     // Keys the page has no use for, taken before the web view sees them. The view passes keys the page

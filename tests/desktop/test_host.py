@@ -246,6 +246,45 @@ def termination_signals_close_the_app_as_its_window_does(_driver):
 
 
 @test(own_app=True)
+def large_text_gets_a_window_the_page_fits_in(_driver):
+    # The web view scales the page with the desktop's text size: at 1.25 times, a window of 960x640 screen
+    # pixels left the page 768 pixels wide and the header ran off its edge. The window's sizes are the page's.
+    # The server forgets root properties when its last client leaves, so one stays connected meanwhile.
+    keeper = subprocess.Popen(["xprop", "-root", "-spy", "_VELMORAN_KEEP"], stdout=subprocess.DEVNULL)
+    log = open(os.path.join(os.environ["VELMORAN_DESKTOP_ARTIFACTS"], "large-text.log"), "ab")
+    proc = None
+    try:
+        time.sleep(0.5)
+        subprocess.run(["xprop", "-root", "-format", "RESOURCE_MANAGER", "8s", "-set", "RESOURCE_MANAGER",
+                        "Xft.dpi:\t120\n"], check=True)
+        proc = subprocess.Popen([os.environ["VELMORAN_APP"]], stdout=log, stderr=log)
+        window = app_window(proc.pid)
+
+        def geometry():
+            shape = dict(line.split("=", 1) for line in xdotool("getwindowgeometry", "--shell", window).split())
+            return int(shape["WIDTH"]), int(shape["HEIGHT"])
+
+        # 1200x800 page pixels are 1500x1000 on screen, bounded by this 1400x1000 screen.
+        deadline = time.monotonic() + 10
+        while geometry() != (1400, 1000) and time.monotonic() < deadline:
+            time.sleep(0.2)
+        check(geometry() == (1400, 1000), f"the window opened at {geometry()}")
+        xdotool("windowsize", window, "960", "640")
+        time.sleep(1)
+        check(geometry() == (1200, 800), f"the smallest window is {geometry()}, not 960x640 page pixels")
+        request_close(window)
+        check(proc.wait(30) == 0, "closing the window did not end the app with 0")
+    finally:
+        if proc is not None and proc.poll() is None:
+            proc.kill()
+            proc.wait()
+        subprocess.run(["xprop", "-root", "-remove", "RESOURCE_MANAGER"])
+        keeper.kill()
+        keeper.wait()
+        log.close()
+
+
+@test(own_app=True)
 def print_dialog_keeps_the_window_and_gives_way_to_a_logout(_driver):
     # WebKit runs the print dialog in a loop of its own. A window closed behind it left the dialog with no
     # window (its Print then crashed the app), and a logout left the app running until someone answered it.

@@ -1,0 +1,30 @@
+#pragma once
+// The window's sizes in the page's pixels. The web view scales the page with the desktop's text size
+// (Xft.dpi), so sizes given in screen pixels would leave a large-text page narrower than the interface's
+// smallest layout: its header then runs off the window's edge.
+
+#include <optional>
+
+#include "shell/app_config.h"
+
+namespace velmoran::shell {
+
+struct WindowSize {
+    int width = 0;
+    int height = 0;
+};
+
+struct WindowSizes {
+    WindowSize initial;
+    WindowSize minimum;
+};
+
+/**
+ * The configured sizes scaled as the page is, for the toolkit's gtk-xft-dpi (1024ths of a dot per inch, 96
+ * dots being the page's own scale; 0 or less when unset). When the screen's work area is known, the opening
+ * size is no larger than it and the minimum no larger than 90% of it, leaving room for a window manager's
+ * frame. Never smaller than the configured sizes themselves.
+ */
+WindowSizes scaled_window_sizes(const WindowConfig& window, int xft_dpi, std::optional<WindowSize> work_area);
+
+}  // namespace velmoran::shell

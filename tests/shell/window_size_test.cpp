@@ -1,0 +1,37 @@
+#include "shell/window_size.h"
+
+#include <gtest/gtest.h>
+
+namespace velmoran::shell {
+namespace {
+
+TEST(WindowSize, GivesThePageItsSizesWithinTheScreenAndNeverLess) {
+    struct Case {
+        const char* name;
+        int xft_dpi;
+        std::optional<WindowSize> work_area;
+        WindowSize initial;
+        WindowSize minimum;
+    };
+    const Case cases[] = {
+        {"unset", -1, WindowSize{1920, 1050}, {1200, 800}, {960, 640}},
+        {"normal text", 96 * 1024, WindowSize{1920, 1050}, {1200, 800}, {960, 640}},
+        {"large text, room enough", 120 * 1024, WindowSize{1920, 1050}, {1500, 1000}, {1200, 800}},
+        {"large text, a small screen", 144 * 1024, WindowSize{1366, 740}, {1366, 800}, {1229, 666}},
+        {"very large text, a large screen", 192 * 1024, WindowSize{1920, 1080}, {1920, 1080}, {1728, 972}},
+        {"large text, screen unknown", 144 * 1024, std::nullopt, {1800, 1200}, {1440, 960}},
+        {"a screen smaller than the window", 96 * 1024, WindowSize{1024, 576}, {1200, 800}, {960, 640}},
+        {"small text", 72 * 1024, WindowSize{1920, 1050}, {1200, 800}, {960, 640}},
+        {"a fraction of a pixel", 101 * 1024, std::nullopt, {1263, 842}, {1010, 674}},
+    };
+    for (const auto& c : cases) {
+        const WindowSizes sizes = scaled_window_sizes(WindowConfig{}, c.xft_dpi, c.work_area);
+        EXPECT_EQ(sizes.initial.width, c.initial.width) << c.name;
+        EXPECT_EQ(sizes.initial.height, c.initial.height) << c.name;
+        EXPECT_EQ(sizes.minimum.width, c.minimum.width) << c.name;
+        EXPECT_EQ(sizes.minimum.height, c.minimum.height) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace velmoran::shell
