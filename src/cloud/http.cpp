@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <atomic>
 #include <mutex>
 
 #include "json/writer.h"
@@ -87,6 +88,13 @@ void global_init() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+std::atomic<bool> transfers_abandoned{false};
+
+// libcurl calls it at least once a second, also while it waits for a connection or a reply.
+int on_progress(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return transfers_abandoned.load() ? 1 : 0;
+}
+
 struct Transfer {
     ReadBody read_body = ReadBody::always;
     bool skip_body = false;
@@ -133,6 +141,8 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
 }
 
 }  // namespace
+
+void abandon_transfers() { transfers_abandoned.store(true); }
 
 std::string status_text(long code) {
     const char* phrase = reason_phrase(code);
@@ -186,6 +196,7 @@ Result<HttpResponse> HttpClient::perform(const std::string& url, const std::vect
                                          const std::string* body, ReadBody read_body) {
     auto* curl = static_cast<CURL*>(handle_);
     if (curl == nullptr) return fail(kBuilderError);
+    if (transfers_abandoned.load()) return fail(std::string(kSendError) + " for url (" + url + ")");
     curl_easy_reset(curl);
 
     Transfer transfer;
@@ -214,6 +225,8 @@ Result<HttpResponse> HttpClient::perform(const std::string& url, const std::vect
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, on_progress);
     if (body != nullptr) {
         curl_easy_setopt(curl, CURLOPT_POST, 1L);
         curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body->data());

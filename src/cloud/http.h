@@ -48,6 +48,10 @@ enum class ReadBody {
     on_success,  // a refusal's body carries nothing the call uses
 };
 
+// For an app that is closing: the calls in flight end within about a second and every later one fails
+// at once, so that a save queued behind a sync is not held for the network's time-outs. There is no way back.
+void abandon_transfers();
+
 class HttpClient {
 public:
     // Fails with "builder error" when the client cannot be set up.

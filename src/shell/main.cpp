@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "cloud/http.h"
 #include "commands/app_context.h"
 #include "db/database.h"
 #include "shell/app.h"
@@ -39,8 +40,8 @@ using velmoran::shell::GeneratedContext;
 constexpr size_t kContextThreadStack = size_t{8} * 1024 * 1024;
 constexpr const char* kContextThreadName = "gen-app-context";
 constexpr std::chrono::seconds kPreviousProcessWait{30};
-// How long a closed window's process may stay to finish the commands the page sent: a save can wait
-// behind a sign-in or sync whose network calls time out after up to 30 s each.
+// How long a closed window's process may stay to finish the commands the page sent (its network calls are
+// abandoned by then, so this bounds only the database's own work).
 constexpr std::chrono::seconds kCommandsAtExit{60};
 
 // Every stop of the app: the message on standard error and exit code 101. Nothing is flushed
@@ -197,7 +198,10 @@ void run(int argc, char** argv) {
     char* gtk_argv[] = {argv[0], nullptr};
     const int status = g_application_run(G_APPLICATION(application), 1, gtk_argv);
     const int code = status != 0 ? status : velmoran::shell::requested_exit_code();
-    // A run completed just before the window closed is saved, not dropped with the queue.
+    // A run completed just before the window closed is saved, not dropped with the queue. Network calls
+    // queued before it (a sync or an update check for each time the computer came back online) give up
+    // at once: the save must not wait for their time-outs, and what they would have sent stays queued.
+    velmoran::cloud::abandon_transfers();
     if (app->main_window != nullptr &&
         !velmoran::shell::finish_window_commands(*app->main_window, kCommandsAtExit)) {
         std::fputs("velmoran: commands still running at exit were abandoned\n", stderr);

@@ -245,6 +245,42 @@ TEST(HttpClientLookup, AnUnansweredNameLookupEndsWithTheTimeout) {
     EXPECT_LT(took, std::chrono::seconds(3));  // the lookup alone lasts six
 }
 
+// A closing app abandons its calls: one that waits on a server that never answers ends long before its
+// time-out, and later ones fail at once. Run in a child process, since nothing undoes the abandonment.
+TEST(HttpClientAtExit, AbandonedCallsEndAtOnce) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            // The kernel completes the connection into the backlog; nothing ever reads or answers it.
+            const int listener = socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            socklen_t length = sizeof(address);
+            bind(listener, reinterpret_cast<sockaddr*>(&address), length);
+            listen(listener, 4);
+            getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+            const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/api/v1/sync/";
+
+            auto client = HttpClient::create(std::chrono::seconds(60));
+            std::optional<Result<HttpResponse>> reply;
+            const auto start = std::chrono::steady_clock::now();
+            std::thread call([&] { reply.emplace(client->get(url, {})); });
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            abandon_transfers();
+            call.join();
+            const auto took = std::chrono::steady_clock::now() - start;
+            auto later = HttpClient::create(std::chrono::seconds(60))->get(url, {});
+            const std::string expected = "error sending request for url (" + url + ")";
+            const bool ok = took < std::chrono::seconds(10) && !(*reply).ok() && (*reply).error() == expected &&
+                            !later.ok() && later.error() == expected;
+            std::fprintf(stderr, "took %lld ms\n",
+                         static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+            std::exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 TEST(HttpsClient, UnverifiableCertificatesAreRefused) {
     SelfSigned identity;
     httplib::SSLServer server(identity.cert, identity.key);

@@ -14,6 +14,7 @@ import threading
 import time
 
 from harness import (
+    App,
     check,
     count_handled_keys,
     focus_app_window,
@@ -382,6 +383,46 @@ def late_replies_from_a_slow_server_leave_the_app_running(app):
     finally:
         proxy.delay = 0
         s.invoke("cloud_logout")
+        proxy.close()
+        cloud.close()
+
+
+@test(own_app=True)
+def closing_saves_a_run_queued_behind_hung_network_calls(driver):
+    # Each "online" event of a flapping network queues a sync pass and an update check, and the commands run one
+    # at a time: against a server that never answers, a run saved behind them waited past the time the closing
+    # app gives its commands, and was lost.
+    cloud = FakeCloud(accounts=["HANG1234:" + PASSWORD])
+    proxy = RecordingProxy(cloud.port)
+    app = App(driver)
+    s = app.session
+    closed = False
+    try:
+        login = s.invoke("cloud_login", {"apiBaseUrl": proxy.url, "username": "HANG1234", "password": PASSWORD})
+        check(login["ok"], f"cloud_login {login}")
+        student = next(p for p in s.invoke("list_student_profiles")["value"] if p["isActive"])
+        path = s.invoke("db_status")["value"]["dbPath"]
+        proxy.delay = 300
+        for _ in range(4):
+            s.execute("window.dispatchEvent(new Event('online'))")
+        s.execute(
+            "window.__VELMORAN_IPC__.invoke('save_practice_session', {input: arguments[0]}).catch(() => undefined)",
+            {
+                "studentId": student["id"], "lessonId": None, "layoutId": "layout-en-qwerty",
+                "startedAt": "2026-01-05T10:00:00.000Z", "durationSec": 47, "grossWpm": 32.0, "netWpm": 30.5,
+                "accuracy": 96.5, "keystrokesTotal": 160, "errorsUncorrected": 1, "errorsCorrected": 2,
+            },
+        )
+        time.sleep(1)
+        closed = True
+        check(app.close() == 0, "the app did not end with 0 within 20 s of its window closing")
+        with sqlite3.connect(f"file:{path}?mode=ro", uri=True) as db:
+            saved = db.execute("SELECT COUNT(*) FROM practice_sessions WHERE duration_sec = 47").fetchone()[0]
+        check(saved == 1, "the run saved before the window closed is not in the database")
+    finally:
+        proxy.delay = 0
+        if not closed:
+            app.close()
         proxy.close()
         cloud.close()
 
