@@ -233,6 +233,20 @@ describe("StudentProfilesScreen form", () => {
     expect(formValues()).toEqual(["Asha Verma", "asha@example.com", "", "Bihar"]);
   });
 
+  it.each([
+    ["Delete profile", "onDeleteProfile"],
+    ["Switch", "onSwitchProfile"],
+  ] as const)("the second click of a double click on %s never reaches the row that moves under it", async (name, callback) => {
+    const MEERA = profile({ id: "p-3", displayName: "Meera", isActive: false });
+    const { props, rerender } = renderScreen({ profiles: [ASHA, RAVI, MEERA] });
+    fireEvent.click(within(row("p-2")).getByRole("button", { name }), { detail: 1 });
+    await waitForIdle();
+    rerender({ profiles: [ASHA, MEERA] });
+    fireEvent.click(within(row("p-3")).getByRole("button", { name }), { detail: 2 });
+    await waitForIdle();
+    expect(props[callback]).toHaveBeenCalledExactlyOnceWith("p-2");
+  });
+
   it("empties the form when the edited profile is deleted, and only then", async () => {
     const user = userEvent.setup({ delay: null });
     const { props, rerender } = renderScreen();

@@ -6,6 +6,7 @@ import { Check, PenLine, Plus, Trash, UserCheck } from "lucide-react";
 import { onBlockedSubmit } from "../app/blockedSubmit";
 import { errorText } from "../app/ipc";
 import { Badge, Button, Card, CardBody, CardHeader, SELECT_FOCUS_OUTLINE } from "../app/kit";
+import { isRepeatClick } from "../app/repeatClick";
 import type { CreateProfileInput, StudentProfile, UpdateProfileInput } from "../app/types";
 import { useFocusReturn } from "../app/useFocusReturn";
 import {
@@ -382,13 +383,15 @@ function ProfileRow({
           <p className="mt-0.5 text-xs text-gray-500 truncate">{contact || "No contact details added"}</p>
         </div>
       </div>
+      {/* A switch moves the rows and a delete closes them up: the second click of a double click would land on
+          another student's button. */}
       <div className="flex items-center gap-1.5 shrink-0 self-end sm:self-center">
         {!active && (
-          <Button variant="secondary" size="sm" disabled={busy} onClick={onSwitch}>
+          <Button variant="secondary" size="sm" disabled={busy} onClick={(event) => !isRepeatClick(event) && onSwitch()}>
             Switch
           </Button>
         )}
-        <Button variant="outline" size="sm" disabled={busy} onClick={onEdit}>
+        <Button variant="outline" size="sm" disabled={busy} onClick={(event) => !isRepeatClick(event) && onEdit()}>
           Edit
         </Button>
         {/* A disabled button takes no pointer input, so the wrapper carries the tooltip as well. */}
@@ -399,7 +402,7 @@ function ProfileRow({
             disabled={busy || onlyOne}
             title={deleteTip}
             aria-label="Delete profile"
-            onClick={onDelete}
+            onClick={(event) => !isRepeatClick(event) && onDelete()}
           >
             <Trash size={14} aria-hidden="true" className="text-gray-500" />
           </Button>

@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
-import { act, render, screen, within } from "@testing-library/react";
+import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { EMPTY_PROGRESS_SUMMARY } from "../app/rootModel";
 import type { ProgressSummary, TrendPoint } from "../app/types";
@@ -147,6 +147,16 @@ describe("ProgressScreen", () => {
     expect(screen.queryByRole("button", { name: "Resetting..." })).toBeNull();
     // Cleared storage shows at once; after a failure the keys stay.
     expect(screen.queryByRole("list", { name: "Key accuracy" }) === null).toBe(succeeds);
+  });
+
+  it("the second click of a double click on the question does not answer it", async () => {
+    const onResetProgress = vi.fn(() => Promise.resolve());
+    render(<ProgressScreen summary={EMPTY_PROGRESS_SUMMARY} onResetProgress={onResetProgress} />);
+    fireEvent.click(screen.getByRole("button", { name: "Reset Student Progress" }), { detail: 1 });
+    fireEvent.click(screen.getByRole("button", { name: "Confirm Reset All Progress" }), { detail: 2 });
+    expect(onResetProgress).not.toHaveBeenCalled();
+    await userEvent.click(screen.getByRole("button", { name: "Confirm Reset All Progress" }));
+    expect(onResetProgress).toHaveBeenCalledTimes(1);
   });
 
   it("drops a confirmation asked for one student when another becomes active", async () => {

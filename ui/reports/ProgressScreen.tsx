@@ -3,6 +3,7 @@ import { Award, CircleCheck, Clock, Flame, Gauge, RotateCcw, Sparkles, Target, T
 import { nearest } from "../app/format";
 import { Badge, Button, Card, CardBody, CardHeader, StatCard } from "../app/kit";
 import type { ProgressSummary, TrendPoint } from "../app/types";
+import { isRepeatClick } from "../app/repeatClick";
 import { useMounted } from "../app/useMounted";
 import { useStudentSwitch } from "../app/useStudentSwitch";
 import { getWeakKeys, type WeakKey } from "../practice/weakKeyCoach";
@@ -231,7 +232,7 @@ function ResetRow({ confirming, resetting, onAsk, onCancel, onConfirm }: ResetRo
       <p className="text-sm text-gray-600">Want to start all lessons and tests fresh?</p>
       {confirming ? (
         <div className="flex items-center gap-2">
-          <Button size="sm" disabled={resetting} onClick={onConfirm}>
+          <Button size="sm" disabled={resetting} onClick={(event) => !isRepeatClick(event) && onConfirm()}>
             {resetting ? "Resetting..." : "Confirm Reset All Progress"}
           </Button>
           <Button size="sm" variant="outline" disabled={resetting} onClick={onCancel} data-reset-cancel>

@@ -3,6 +3,7 @@
 import { Trash } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
 import { Badge, Button, pastelCardStyle } from "../app/kit";
+import { isRepeatClick } from "../app/repeatClick";
 import type { Passage } from "../app/types";
 import { canStartPassage } from "./typingTest";
 
@@ -91,7 +92,8 @@ export function PassageCards({ passages, selectedId, isCustom, onSelect, onDelet
                       size="sm"
                       variant="primary"
                       className="bg-red-700 border-red-700 hover:bg-red-600"
-                      onClick={() => {
+                      onClick={(event) => {
+                        if (isRepeatClick(event)) return;
                         // The card that takes this one's place, else the one before it.
                         focusAfterRender.current = (grid) => {
                           const cards = grid.querySelectorAll<HTMLElement>("button[aria-pressed]");

@@ -1,4 +1,4 @@
-import { act, render, screen, waitFor, within } from "@testing-library/react";
+import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { GUEST_NOT_SAVED_MESSAGE } from "../app/guest";
@@ -532,6 +532,17 @@ describe("the custom passage library", () => {
     expect(stored()).toEqual([null]);
     expect(screen.queryByText("Old Title")).toBeNull();
     expect(document.activeElement).toBe(document.querySelectorAll("[data-testid=passage-cards] button[aria-pressed]")[position]);
+  });
+
+  it("the second click of a double click on a passage's bin does not answer its question", async () => {
+    localStorage.setItem(CUSTOM_PASSAGES_KEY, JSON.stringify([OLD]));
+    renderScreen();
+    await waitFor(() => expect(heading()).toContain("(4)"));
+    fireEvent.click(screen.getByRole("button", { name: "Delete Old Title" }), { detail: 1 });
+    fireEvent.click(screen.getByRole("button", { name: "Delete" }), { detail: 2 });
+    expect(stored()).toEqual([OLD]);
+    await userEvent.click(screen.getByRole("button", { name: "Delete" }));
+    expect(stored()).toEqual([]);
   });
 
   it("says when the library cannot be stored and keeps the passage for now", async () => {
