@@ -410,6 +410,33 @@ describe("Sync Now", () => {
     expect(screen.queryByTestId("sync-result")).toBeNull();
   });
 
+  it("drops a pass that answers after the sign-out did", async () => {
+    const logout = deferred<CloudAuthStatus>();
+    const sync = deferred<SyncResult>();
+    installShell({
+      db_status: DB,
+      cloud_auth_status: SIGNED_IN,
+      trigger_sync_now: () => sync.promise,
+      cloud_logout: () => logout.promise,
+      cloud_login: SIGNED_IN,
+    });
+    const { user } = renderSettings();
+    await screen.findByRole("button", { name: "Sync Now" });
+    await user.click(button("Sign Out"));
+    await user.click(button("Sync Now"));
+    await act(async () => logout.resolve(SIGNED_OUT));
+    await act(async () =>
+      sync.resolve({ ...SYNCED, message: "Offline / Not signed in \u2014 local data preserved." }),
+    );
+    await screen.findByRole("button", { name: "Sign In & Register Device" });
+    await user.clear(field("Username"));
+    await user.type(field("Username"), "ALICE");
+    await user.type(field("Password"), "secret1");
+    await user.click(button("Sign In & Register Device"));
+    await screen.findByRole("button", { name: "Sync Now" });
+    expect(screen.queryByTestId("sync-result")).toBeNull();
+  });
+
   it("keeps a successful pass shown as such when only the database read after it fails", async () => {
     let dbReads = 0;
     installShell({

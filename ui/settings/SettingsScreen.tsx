@@ -201,7 +201,9 @@ export function SettingsScreen({ desktopActive, health, healthError, onAuthChang
       const status = await cloudLogout();
       if (isLive()) {
         setAccount(status);
-        // The last pass belonged to this account; shown under the next sign-in it would read as that one's.
+        // The last pass belonged to this account, and so does one still running; shown under the next
+        // sign-in either would read as that one's.
+        issue("sync");
         setSyncResult(null);
       }
       onAuthChanged(SIGNED_OUT);
