@@ -1,6 +1,6 @@
 import { StrictMode } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { act, render, screen, waitFor, within } from "@testing-library/react";
+import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import type { StudentProfile } from "./types";
 import { APP_VERSION } from "./config";
@@ -294,6 +294,9 @@ describe("App inside the shell", () => {
 
     await userEvent.click(screen.getByRole("button", { name: "Later" }));
     expect(screen.queryByText(/New Software Update Available/)).toBeNull();
+    // The page moved up under the pointer: the rest of a double click presses nothing there.
+    fireEvent.click(screen.getByRole("button", { name: "Start Typing Test" }), { detail: 2 });
+    expect(screen.queryByText("Configure Typing Test")).toBeNull();
     // The focus went on to the screen below with the banner's button gone.
     expect(document.activeElement?.closest("main")).not.toBeNull();
     act(() => {

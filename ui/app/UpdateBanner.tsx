@@ -1,5 +1,6 @@
 import { useLayoutEffect, useRef, useState } from "react";
 import type { SignedUpdate } from "./frameworkUpdater";
+import { ignoreRepeatClicks } from "./repeatClick";
 import type { UpdateCheckResult } from "./types";
 import { VIEW_CONTROLS } from "./useViewFocus";
 
@@ -36,6 +37,9 @@ export function UpdateBanner({
         ? [...(banner.closest("main")?.querySelectorAll<HTMLElement>(VIEW_CONTROLS) ?? [])].find((el) => !banner.contains(el))
         : undefined;
     onLater();
+    // The page moves up by the banner's height: a double click's second click would press whatever comes
+    // under the pointer (a run's Exit, a Print).
+    ignoreRepeatClicks();
     next?.focus({ preventScroll: true });
   };
   return (

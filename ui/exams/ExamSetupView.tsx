@@ -1,6 +1,7 @@
 import { useState, type ReactNode } from "react";
 import { ArrowLeft, Clock, Play } from "lucide-react";
 import { Button, Card, CardBody, CardHeader } from "../app/kit";
+import { isRepeatClick } from "../app/repeatClick";
 import { LAYOUT_LABELS } from "../typing/layoutIds";
 import { ExamEmblem } from "./ExamEmblem";
 import {
@@ -223,7 +224,7 @@ export function ExamSetupView({
             size="lg"
             className="w-full"
             disabled={!canStart}
-            onClick={onStart}
+            onClick={(event) => !isRepeatClick(event) && onStart()}
             icon={<Play size={16} aria-hidden="true" />}
           >
             {`Start Exam Simulation (${runMinutes} min)`}

@@ -166,6 +166,9 @@ describe("exam setup", () => {
     expect((screen.getByRole("spinbutton", { name: "Word limit value" }) as HTMLInputElement).value).toBe("400");
     expect(screen.getByText("2. Select Exam Passage (32 Available)")).toBeTruthy();
 
+    // The second click of a double click on the preset's card lands here: the setup stays in sight.
+    fireEvent.click(button("Start Exam Simulation (10 min)"), { detail: 2 });
+    expect(session.props).toBeNull();
     await user.click(button("Start Exam Simulation (10 min)"));
     const p = session.props!;
     expect(p).toMatchObject({

@@ -1,4 +1,4 @@
-import { act, render, screen, waitFor, within } from "@testing-library/react";
+import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { CloudAuthStatus, DbStatus, HealthStatus, SyncResult, UpdateCheckResult } from "../app/types";
@@ -171,6 +171,9 @@ describe("opening the settings screen", () => {
       expect(screen.getByText(text)).toBeTruthy();
     }
     expect(screen.queryByRole("button", { name: /Check for Updates|Create Backup Now|Sign In/ })).toBeNull();
+    // The second click of a double click on a button above that moved the options up chooses nothing.
+    fireEvent.click(button(/Traditional \/ Shifted Style/), { detail: 2 });
+    expect(localStorage.getItem("velmoran.homeRowMode")).toBeNull();
     await user.click(button(/Traditional \/ Shifted Style/));
     expect(localStorage.getItem("velmoran.homeRowMode")).toBe("shifted_gk");
     expect(invoke).not.toHaveBeenCalled();

@@ -14,6 +14,7 @@ import { APP_VERSION, DEFAULT_API_BASE_URL } from "../app/config";
 import type { SignedUpdate } from "../app/frameworkUpdater";
 import { errorText } from "../app/ipc";
 import { Badge, Button, Card, CardBody, CardHeader } from "../app/kit";
+import { isRepeatClick } from "../app/repeatClick";
 import { useReplyTickets } from "../app/replyTickets";
 import type {
   CloudAuthStatus,
@@ -415,7 +416,7 @@ export function SettingsScreen({ desktopActive, health, healthError, onAuthChang
                 className={`rounded-xl border-2 p-4 text-left transition-colors cursor-pointer ${
                   chosen ? option.chosenLook : "border-surface-200 bg-white hover:border-forest-300"
                 }`}
-                onClick={() => chooseHomeRowMode(option.mode)}
+                onClick={(event) => !isRepeatClick(event) && chooseHomeRowMode(option.mode)}
               >
                 {/* As tall as the badge, so that choosing an option does not move its text. */}
                 <span className="flex min-h-[22px] items-center justify-between gap-2">
