@@ -109,6 +109,15 @@ const TILES = ["Journal Mode", "Schema Version", "Profiles / Layouts", "Pending 
 const tile = (label: string) => screen.getByText(label).nextElementSibling?.textContent;
 const signedInLine = async () => (await screen.findByText(/^Signed in as/)).textContent;
 const card = (title: string) => screen.getByRole("heading", { name: title }).closest(".rounded-xl") as HTMLElement;
+/** After a sign-out: signs in through the form and waits for the signed-in panel. */
+async function signInAgain(user: ReturnType<typeof userEvent.setup>) {
+  await screen.findByRole("button", { name: "Sign In & Register Device" });
+  await user.clear(field("Username"));
+  await user.type(field("Username"), "ALICE");
+  await user.type(field("Password"), "secret1");
+  await user.click(button("Sign In & Register Device"));
+  await screen.findByRole("button", { name: "Sync Now" });
+}
 
 beforeEach(() => {
   localStorage.clear();
@@ -404,12 +413,7 @@ describe("Sync Now", () => {
     await user.click(await screen.findByRole("button", { name: "Sync Now" }));
     await screen.findByTestId("sync-result");
     await user.click(button("Sign Out"));
-    await screen.findByRole("button", { name: "Sign In & Register Device" });
-    await user.clear(field("Username"));
-    await user.type(field("Username"), "ALICE");
-    await user.type(field("Password"), "secret1");
-    await user.click(button("Sign In & Register Device"));
-    await screen.findByRole("button", { name: "Sync Now" });
+    await signInAgain(user);
     expect(screen.queryByTestId("sync-result")).toBeNull();
   });
 
@@ -431,12 +435,7 @@ describe("Sync Now", () => {
     await act(async () =>
       sync.resolve({ ...SYNCED, message: "Offline / Not signed in \u2014 local data preserved." }),
     );
-    await screen.findByRole("button", { name: "Sign In & Register Device" });
-    await user.clear(field("Username"));
-    await user.type(field("Username"), "ALICE");
-    await user.type(field("Password"), "secret1");
-    await user.click(button("Sign In & Register Device"));
-    await screen.findByRole("button", { name: "Sync Now" });
+    await signInAgain(user);
     expect(screen.queryByTestId("sync-result")).toBeNull();
   });
 
