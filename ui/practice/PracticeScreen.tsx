@@ -9,6 +9,7 @@ import { errorText } from "../app/ipc";
 import { Badge, Button, Card, CardBody, CardHeader } from "../app/kit";
 import { useReplyTickets } from "../app/replyTickets";
 import type { PracticeSession, SavePracticeSessionInput } from "../app/types";
+import { useStudentRows } from "../app/useStudentRows";
 import { LAYOUT_DB_IDS, LAYOUT_LABELS, type LayoutId } from "../typing/layoutIds";
 import { loopPassage } from "../typing/loopPassage";
 import { RUN_TIME_LIMITS } from "../typing/timeLimits";
@@ -71,12 +72,6 @@ function coachDrill(layoutId: LayoutId): CoachDrill {
   return { language, keys, text: buildWeakKeyDrill(keys, language, layoutId) };
 }
 
-/** The recent sessions with the student they were listed for: another student's rows are never shown. */
-interface RecentSessions {
-  studentId: string;
-  rows: PracticeSession[];
-}
-
 export function practiceSessionInput(
   studentId: string,
   layoutId: LayoutId,
@@ -104,7 +99,7 @@ export function PracticeScreen({ studentId, desktopActive, layoutId, onChangeLay
   const [drillIndex, setDrillIndex] = useState(0);
   const [allowBackspace, setAllowBackspace] = useState(true);
   const [timeLimit, setTimeLimit] = useState<number | null>(DEFAULT_PRACTICE_SECONDS);
-  const [recent, setRecent] = useState<RecentSessions>({ studentId, rows: [] });
+  const [sessions, setSessions] = useStudentRows<PracticeSession>(studentId);
   const [message, setMessage] = useState<string | null>(null);
   // Written when the coach opens and when a layout button changes the script in it (the layout changes
   // nowhere else while the screen is shown), never while a run is typed; a layout that cannot type one of its
@@ -117,7 +112,6 @@ export function PracticeScreen({ studentId, desktopActive, layoutId, onChangeLay
   const language = languageOf(layoutId);
   const drills = language === "hi" ? HI_PRACTICE_DRILLS : EN_PRACTICE_DRILLS;
   const drill = drills[drillIndex % drills.length];
-  const sessions = recent.studentId === studentId ? recent.rows : [];
   // A store without this student's rows stays empty: the guest placeholder has none.
   const listsSessions = desktopActive && !isGuestProfileId(studentId);
 
@@ -131,7 +125,7 @@ export function PracticeScreen({ studentId, desktopActive, layoutId, onChangeLay
   useEffect(() => {
     if (!listsSessions) return;
     // A failed load is not reported: the list keeps what it showed.
-    fetchRecentSessions().then((rows) => rows && setRecent({ studentId, rows }), () => undefined);
+    fetchRecentSessions().then((rows) => rows && setSessions(studentId, () => rows), () => undefined);
     // Loaded when the screen opens and for each student; later loads follow a save.
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [studentId, desktopActive]);
@@ -140,7 +134,7 @@ export function PracticeScreen({ studentId, desktopActive, layoutId, onChangeLay
     if (!listsSessions) return;
     try {
       const rows = await fetchRecentSessions();
-      if (rows) setRecent({ studentId, rows });
+      if (rows) setSessions(studentId, () => rows);
     } catch {
       // The list keeps what it showed.
     }

@@ -3,6 +3,8 @@ import { listTypingTestResults } from "../app/commandApi";
 import { isGuestProfileId } from "../app/guest";
 import { Badge, Card, CardBody, CardHeader } from "../app/kit";
 import { useReplyTickets } from "../app/replyTickets";
+import type { TypingTestResult } from "../app/types";
+import { useStudentRows } from "../app/useStudentRows";
 import { ChoiceGroup } from "./ChoiceGroup";
 import {
   HISTORY_COLUMNS,
@@ -13,7 +15,6 @@ import {
   historyRow,
   type HistoryFilterId,
 } from "./history";
-import { useStudentResults } from "./useStudentResults";
 
 const FILTER_CHOICES = HISTORY_FILTERS.map((id) => ({ value: id, label: historyFilterLabel(id) }));
 
@@ -26,7 +27,7 @@ export const HISTORY_EMPTY_TEXT =
   "No matching test records found yet. Complete a Typing Test or Exam Simulation to see your history.";
 
 export function TestHistoryScreen({ studentId, desktopActive }: TestHistoryScreenProps) {
-  const [results, setResults] = useStudentResults(studentId);
+  const [results, setResults] = useStudentRows<TypingTestResult>(studentId);
   const [filter, setFilter] = useState<HistoryFilterId>("all");
   const issue = useReplyTickets([studentId, desktopActive]);
 

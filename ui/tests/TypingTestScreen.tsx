@@ -5,6 +5,7 @@ import { GUEST_NOT_SAVED_MESSAGE, isGuestProfileId } from "../app/guest";
 import { errorText } from "../app/ipc";
 import { Badge, Button, Card, CardBody, CardHeader } from "../app/kit";
 import { useReplyTickets } from "../app/replyTickets";
+import { useStudentRows } from "../app/useStudentRows";
 import { useStudentSwitch } from "../app/useStudentSwitch";
 import { useViewFocus } from "../app/useViewFocus";
 import type { Passage, TypingTestResult } from "../app/types";
@@ -25,7 +26,6 @@ import { NotSavedNote } from "./NotSavedNote";
 import { PassageCards } from "./PassageCards";
 import { RecentResultsCard } from "./RecentResultsCard";
 import { TestResultCard } from "./TestResultCard";
-import { useStudentResults } from "./useStudentResults";
 import {
   BACKSPACE_CHOICES,
   CUSTOM_TITLE_DEFAULT,
@@ -96,7 +96,7 @@ export function TypingTestScreen({ studentId, targetWpm, desktopActive, layoutId
   const [savedResult, setSavedResult] = useState<TypingTestResult | null>(null);
   const [saveMessage, setSaveMessage] = useState<string | null>(null);
   const [lastSnapshot, setLastSnapshot] = useState<TypingSnapshot | null>(null);
-  const [recentResults, setRecentResults] = useStudentResults(studentId);
+  const [recentResults, setRecentResults] = useStudentRows<TypingTestResult>(studentId);
 
   const issue = useReplyTickets([studentId, desktopActive]);
   const profileRef = useRef({ studentId, targetWpm });
