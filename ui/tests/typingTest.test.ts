@@ -61,6 +61,13 @@ describe("the passages offered", () => {
     expect(listedPassages(CUSTOM, STORED, language, filter).map((p) => p.id)).toEqual(ids);
   });
 
+  it("lists a pulled passage that carries a custom passage's id only as the student's own", () => {
+    const pulled = { ...passage("custom-2", "en", "general"), title: "Pulled" };
+    const listed = listedPassages(CUSTOM, [pulled, ...STORED], "en", "all");
+    expect(listed.filter((p) => p.id === "custom-2")).toEqual([CUSTOM[0]]);
+    expect(listedPassages(CUSTOM, [pulled], "en", "general")).toEqual([]);
+  });
+
   it("Web Preview offers its samples under all and general only", () => {
     const counts = (["all", "general", "letter", "story", "exam"] as const).map(
       (f) => listedPassages([], PREVIEW_PASSAGES, "en", f).length,

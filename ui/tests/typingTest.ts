@@ -75,7 +75,10 @@ export function countWords(text: string): number {
   return trimmed === "" ? 0 : trimmed.split(/\s+/).length;
 }
 
-/** The passages offered: custom ones first, of the test language, that pass the filter. */
+/**
+ * The passages offered: custom ones first, of the test language, that pass the filter. A pulled passage
+ * may carry a custom passage's id; cards, selection and Delete go by id, so only the student's own is listed.
+ */
 export function listedPassages(
   custom: readonly Passage[],
   stored: readonly Passage[],
@@ -83,7 +86,8 @@ export function listedPassages(
   filter: PassageFilterId,
 ): Passage[] {
   const categories = PASSAGE_FILTERS.find((f) => f.id === filter)?.categories ?? null;
-  return [...custom, ...stored].filter(
+  const customIds = new Set(custom.map((p) => p.id));
+  return [...custom, ...stored.filter((p) => !customIds.has(p.id))].filter(
     (p) => p.language === language && (categories === null || categories.includes(p.category)),
   );
 }
