@@ -197,6 +197,13 @@ Result<HttpResponse> HttpClient::perform(const std::string& url, const std::vect
     auto* curl = static_cast<CURL*>(handle_);
     if (curl == nullptr) return fail(kBuilderError);
     if (transfers_abandoned.load()) return fail(std::string(kSendError) + " for url (" + url + ")");
+    // A token is the server's text: a line break in it would add headers of the server's choosing to
+    // every later call, and a NUL would cut it short.
+    for (const HttpHeader& h : headers) {
+        if (h.value.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
+            return fail(std::string(kBuilderError) + " for url (" + url + ")");
+        }
+    }
     curl_easy_reset(curl);
 
     Transfer transfer;

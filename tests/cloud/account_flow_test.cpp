@@ -112,6 +112,8 @@ TEST_F(Account, FailedSignInStoresNothingAndKeepsTheEarlierAccount) {
         {"login closes", kLogin, close, "Could not reach cloud server: error sending request for url (" + base + kLogin + ")"},
         {"login body stalls", kLogin, {.status = 200, .fault = Fault::StallInBody, .stall = kPastTimeout},
          "Invalid login response: error decoding response body"},
+        {"token with a line break", kLogin, {.status = 200, .body = R"({"access":"a\r\nX-Evil: 1","refresh":"r"})"},
+         "Failed to fetch user info: builder error for url (" + base + kMe + ")"},
         {"me html error", kMe, {.status = 500, .body = "<html>oops</html>", .content_type = "text/html"},
          "Invalid /auth/me response: error decoding response body"},
         {"me id as text", kMe, {.status = 200, .body = R"({"id":"42","username":"asha","email":"e"})"},

@@ -96,6 +96,17 @@ TEST_F(HttpClientTest, SendFailuresNameTheAddress) {
     EXPECT_EQ(fine->status, 204);
 }
 
+TEST_F(HttpClientTest, HeaderValuesWithLineBreaksOrNulAreNotSent) {
+    auto client = HttpClient::create(kShortTimeout);
+    for (const std::string& token :
+         std::vector<std::string>{"a\r\nX-Evil: 1", "a\nX-Evil: 1", "a\rX", std::string("a\0b", 3)}) {
+        auto reply = client->get(url("/me/"), {bearer(token)});
+        ASSERT_FALSE(reply.ok());
+        EXPECT_EQ(reply.error(), "builder error for url (" + url("/me/") + ")");
+    }
+    EXPECT_TRUE(cloud.requests().empty());
+}
+
 // A call waits for a stalled body only where it reads it: had the client waited, the time-out would have
 // marked the body incomplete.
 TEST_F(HttpClientTest, BodyThatStallsIsIncompleteUnlessNotNeeded) {
