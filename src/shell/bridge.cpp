@@ -70,6 +70,13 @@ bool is_app_page(std::string_view uri) {
     return rest.empty() || rest.front() == '/';
 }
 
+bool navigation_allowed(std::string_view uri, std::string_view current_uri, NavigationStart start) {
+    if (!is_app_page(uri)) return false;
+    if (start != NavigationStart::other) return true;
+    const std::size_t hash = uri.find('#');
+    return hash != std::string_view::npos && current_uri.substr(0, current_uri.find('#')) == uri.substr(0, hash);
+}
+
 std::string ok_envelope(std::string_view value_json) {
     std::string out = R"({"ok":true,"value":)";
     out.append(value_json);

@@ -42,6 +42,17 @@ inline constexpr std::string_view kAppOrigin = "velmoran://localhost";
 
 bool is_app_page(std::string_view uri);
 
+// How a navigation of the main view began.
+enum class NavigationStart {
+    host,    // the host's own load of the start page, or its reload after the web process stopped
+    reload,  // the page reloading itself
+    other,   // anything else, such as an address dropped on the window
+};
+
+// Only the host and the page itself load the app's page: an address dropped on the window, the app's own
+// included, would replace the running page and drop a run. A move within the page is harmless.
+bool navigation_allowed(std::string_view uri, std::string_view current_uri, NavigationStart start);
+
 // Reply envelopes, JSON text the script parses: the command's JSON value, or its error text.
 std::string ok_envelope(std::string_view value_json);
 std::string error_envelope(std::string_view text);

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "shell/gtk_compat.h"
@@ -173,7 +174,7 @@ private:
         g_signal_connect(view_, "context-menu", G_CALLBACK(&MainWindow::on_context_menu), nullptr);
         g_signal_connect(view_, "create", G_CALLBACK(&MainWindow::on_create), nullptr);
         g_signal_connect(view_, "web-process-terminated", G_CALLBACK(&MainWindow::on_web_process_terminated),
-                         nullptr);
+                         this);
         attach_printing(view_, print_options(options_.automation));
 
         window_ = GTK_WINDOW(gtk_application_window_new(application));
@@ -202,6 +203,7 @@ private:
         g_signal_connect_swapped(view_, "close", G_CALLBACK(gtk_window_destroy), window_);
 
         const std::string start = std::string(kAppOrigin) + "/" + config.window.url;
+        host_load_ = true;
         webkit_web_view_load_uri(view_, start.c_str());
         gtk_window_present(window_);
         gtk_widget_grab_focus(GTK_WIDGET(view_));
@@ -321,15 +323,23 @@ private:
         g_object_unref(reply);
     }
 
-    static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
-                                     WebKitPolicyDecisionType type, gpointer) {
+    static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
+                                     WebKitPolicyDecisionType type, gpointer data) {
         switch (type) {
             case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
+                auto* self = static_cast<MainWindow*>(data);
                 auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
                 WebKitNavigationAction* action =
                     webkit_navigation_policy_decision_get_navigation_action(navigation);
                 const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-                if (uri != nullptr && is_app_page(uri)) {
+                const char* current = webkit_web_view_get_uri(view);
+                NavigationStart start = NavigationStart::other;
+                if (std::exchange(self->host_load_, false)) {
+                    start = NavigationStart::host;
+                } else if (webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_RELOAD) {
+                    start = NavigationStart::reload;
+                }
+                if (uri != nullptr && navigation_allowed(uri, current != nullptr ? current : "", start)) {
                     webkit_policy_decision_use(decision);
                 } else {
                     webkit_policy_decision_ignore(decision);
@@ -347,13 +357,14 @@ private:
     static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
 
     static void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
-                                          gpointer) {
+                                          gpointer data) {
         const char* why = reason == WEBKIT_WEB_PROCESS_CRASHED ? "it crashed"
                           : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT
                               ? "it exceeded its memory limit"
                               : "it was ended";
         std::fprintf(stderr, "velmoran: the web process stopped (%s); reloading the page\n", why);
         // A crashed page is started again rather than leaving a blank window.
+        static_cast<MainWindow*>(data)->host_load_ = true;
         webkit_web_view_reload(view);
     }
 
@@ -406,6 +417,8 @@ private:
     Bridge bridge_;
     GtkWindow* window_ = nullptr;
     WebKitWebView* view_ = nullptr;
+    // Set just before the host loads the page itself; the next navigation decision takes it.
+    bool host_load_ = false;
 };
 
 void close_main_window(MainWindow& window) { window.exit_process(0); }

@@ -184,6 +184,48 @@ def navigation_stays_on_the_app(app):
 
 
 @test
+def a_dropped_address_does_not_replace_the_page(app):
+    s = app.session
+    source = os.path.join(os.path.dirname(os.environ["VELMORAN_FIXTURE_APP"]), "velmoran-drag-source")
+    page = s.url()
+    s.execute("window.__marker = 1")
+    target = app_window()
+    # The app's own page and one of its pictures: either would replace the running page.
+    for uri in ("velmoran://localhost/index.html", "velmoran://localhost/logo-full.png"):
+        log_path = os.path.join(WORK, "drag-source.log")
+        with open(log_path, "w") as log:
+            proc = subprocess.Popen([source, "drag source", uri], stdout=log, stderr=subprocess.STDOUT)
+        try:
+            deadline = time.monotonic() + 20
+            while not (found := subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^drag source$"],
+                                               capture_output=True, text=True).stdout.split()):
+                check(time.monotonic() < deadline, "the drag source showed no window")
+                time.sleep(0.1)
+            xdotool("windowmove", found[0], "1220", "40")
+            time.sleep(0.3)
+            xdotool("mousemove", "1300", "100")
+            time.sleep(0.2)
+            xdotool("mousedown", "1")
+            # The toolkits negotiate a drop over several motions; a pointer that jumps is never offered it.
+            for step in range(1, 21):
+                xdotool("mousemove", str(1300 - 30 * step), str(100 + 5 * step))
+                time.sleep(0.1)
+            xdotool("mousemove", "--window", target, "703", "203")
+            time.sleep(1)
+            xdotool("mouseup", "1")
+            deadline = time.monotonic() + 10
+            while "drag" not in open(log_path).read():
+                check(time.monotonic() < deadline, f"the drag of {uri} did not end")
+                time.sleep(0.1)
+        finally:
+            proc.terminate()
+            proc.wait()
+        time.sleep(1)
+        check(s.url() == page, f"dropping {uri} navigated to {s.url()}")
+        check(s.execute("return window.__marker === 1"), f"dropping {uri} replaced the page")
+
+
+@test
 def policy_header_present(app):
     s = app.session
     hashes = []

@@ -191,6 +191,33 @@ TEST_F(BridgeTest, AnswersOnlyTheAppsOwnPage) {
     }
 }
 
+TEST(Navigation, OnlyTheHostAndThePageItselfLoadTheAppsPage) {
+    constexpr std::string_view page = "velmoran://localhost/index.html";
+    struct Case {
+        std::string_view uri;
+        NavigationStart start;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {page, NavigationStart::host, true},
+        {page, NavigationStart::reload, true},
+        // Addresses dropped on the window.
+        {page, NavigationStart::other, false},
+        {"velmoran://localhost", NavigationStart::other, false},
+        {"velmoran://localhost/logo-full.png", NavigationStart::other, false},
+        {"velmoran://localhost/index.html?x#a", NavigationStart::other, false},
+        {"file:///tmp/p.html", NavigationStart::other, false},
+        {"https://example.com/", NavigationStart::host, false},
+        {"velmoran://localhost.evil/", NavigationStart::reload, false},
+        // A move within the page.
+        {"velmoran://localhost/index.html#top", NavigationStart::other, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(navigation_allowed(c.uri, page, c.start), c.allowed) << c.uri;
+        EXPECT_EQ(navigation_allowed(c.uri, std::string(page) + "#top", c.start), c.allowed) << c.uri << " from #top";
+    }
+}
+
 TEST_F(BridgeTest, MalformedMessagesGetOneErrorReply) {
     struct Case {
         const char* text;
