@@ -5,7 +5,7 @@ import type { CloudAuthStatus, DbStatus, HealthStatus, SyncResult, UpdateCheckRe
 import { forgetFinishedInstall } from "../app/updateInstall";
 import { SettingsScreen } from "./SettingsScreen";
 import { deferred } from "../app/testing/deferred";
-import { APP_VERSION } from "../app/config";
+import { APP_VERSION, DEFAULT_API_BASE_URL } from "../app/config";
 
 const HEALTH: HealthStatus = {
   appName: "Velmoran Typing Tutor",
@@ -505,6 +505,31 @@ describe("the update card", () => {
     if (commands(invoke).includes("check_app_updates")) {
       expect(invoke).toHaveBeenCalledWith("check_app_updates", { apiBaseUrl: "http://127.0.0.1:8765" });
     }
+  });
+
+  // Commands run in turn: behind a slow sync, the status read at opening can answer after the press.
+  it.each<[string, "answers" | "fails", string | null, string]>([
+    ["the account's server once the opening status answers", "answers", null, "http://127.0.0.1:8765"],
+    ["a typed server even so", "answers", "https://typed.test", "https://typed.test"],
+    ["the default server when the opening status fails", "fails", null, DEFAULT_API_BASE_URL],
+  ])("checks %s", async (_case, outcome, typed, expected) => {
+    const opening = deferred<CloudAuthStatus>();
+    const invoke = installShell({
+      db_status: DB,
+      cloud_auth_status: () => opening.promise,
+      "plugin:updater|check": null,
+      check_app_updates: UP_TO_DATE,
+    });
+    const { user } = renderSettings();
+    if (typed !== null) {
+      await user.clear(field("Cloud Server URL"));
+      await user.type(field("Cloud Server URL"), typed);
+    }
+    await user.click(button("Check for Updates"));
+    expect(commands(invoke)).not.toContain("check_app_updates");
+    await act(async () => (outcome === "answers" ? opening.resolve(SIGNED_IN) : opening.reject("busy")));
+    await screen.findByTestId("update-message");
+    expect(invoke).toHaveBeenCalledWith("check_app_updates", { apiBaseUrl: expected });
   });
 
   it("shows release notes as text", async () => {

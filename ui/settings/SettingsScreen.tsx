@@ -118,6 +118,9 @@ export function SettingsScreen({ desktopActive, health, healthError, onAuthChang
   const databaseRef = useRef<DbStatus | null>(null);
   // Once the user has typed a server address, the account status read at opening leaves it alone.
   const serverTypedRef = useRef(false);
+  // The status read at opening, settled either way: commands run in turn, so behind a slow sync it may
+  // come after a press of Check for Updates, which must still ask the account's server.
+  const openingStatusRef = useRef<Promise<CloudAuthStatus | null>>(Promise.resolve(null));
   // The account card's form or signed-in panel, whichever is shown: its first control takes the focus
   // when signing in or out removes the control that had it.
   const accountPanelRef = useRef<HTMLDivElement>(null);
@@ -140,7 +143,12 @@ export function SettingsScreen({ desktopActive, health, healthError, onAuthChang
         if (databaseLive()) setDatabaseError(errorText(error));
       },
     );
-    cloudAuthStatus().then(
+    const opening = cloudAuthStatus();
+    openingStatusRef.current = opening.then(
+      (status) => status,
+      () => null,
+    );
+    opening.then(
       (status) => {
         if (!accountLive()) return;
         setAccount(status);
@@ -261,7 +269,9 @@ export function SettingsScreen({ desktopActive, health, healthError, onAuthChang
     forgetFinishedInstall();
     const isLive = issue("update");
     try {
-      const found = await checkForUpdate(fields.apiBaseUrl, shownVersion);
+      const opening = await openingStatusRef.current;
+      const address = !serverTypedRef.current && opening?.apiBaseUrl ? opening.apiBaseUrl : fields.apiBaseUrl;
+      const found = await checkForUpdate(address, shownVersion);
       if (isLive()) {
         setUpdateResult(found.result);
         setSignedUpdate(found.signedUpdate);
