@@ -373,6 +373,7 @@ describe("Sync Now", () => {
     expect(screen.getByTestId("sync-result").textContent).toBe(
       "All local records are already synchronized. (Pending remaining: 0)",
     );
+    expect(screen.getByRole("status")).toBe(screen.getByTestId("sync-result"));
     await waitFor(() => expect(tile("Pending Sync")).toBe("0"));
     expect(commands(invoke).filter((c) => c === "db_status")).toHaveLength(2);
     expect(button("Sync Now").disabled).toBe(false);
@@ -396,6 +397,7 @@ describe("Sync Now", () => {
     if (pending > 0) await screen.findByText("(229376 bytes)", { exact: false });
     await user.click(await screen.findByRole("button", { name: "Sync Now" }));
     expect((await screen.findByTestId("sync-result")).textContent).toBe(`${message} (Pending remaining: ${pending})`);
+    expect(screen.getByRole("status")).toBe(screen.getByTestId("sync-result"));
     expect(button("Sync Now").disabled).toBe(false);
   });
 
@@ -499,6 +501,7 @@ describe("the update card", () => {
     expect(screen.getByText("Signed update manifests are fetched from your configured Velmoran server when online.")).toBeTruthy();
     await user.click(button("Check for Updates"));
     expect((await screen.findByTestId("update-message")).textContent).toBe(message);
+    expect(screen.getByRole("status")).toBe(screen.getByTestId("update-message"));
     expect(button("Check for Updates").disabled).toBe(false);
     const offers = screen.queryAllByRole("button", { name: /^Install v|^Download Update$/ }).map((b) => b.textContent);
     expect(offers).toEqual(offered ? [offered] : []);
@@ -681,6 +684,7 @@ describe("the runtime and database cards", () => {
       "Backup saved: /data/backups/velmoran-20260101-000000.db",
     );
     expect(screen.queryByRole("alert")).toBeNull();
+    expect(screen.getByRole("status")).toBe(screen.getByTestId("backup-message"));
     await user.click(button("Create Backup Now"));
     // While the next one runs, the last message keeps its room but is neither seen nor read out.
     expect(screen.getByTestId("backup-message").className).toContain("invisible");

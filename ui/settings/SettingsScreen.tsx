@@ -388,7 +388,8 @@ export function SettingsScreen({ desktopActive, health, healthError, onAuthChang
                 </div>
               </div>
               {syncResult !== null && (
-                <p className="text-sm text-gray-700 break-words" data-testid="sync-result">
+                // The focus goes back to the button, so the outcome is read out from here.
+                <p className="text-sm text-gray-700 break-words" data-testid="sync-result" role="status">
                   {syncResult.message} (Pending remaining: {syncResult.pendingRemaining})
                 </p>
               )}
@@ -461,7 +462,7 @@ export function SettingsScreen({ desktopActive, health, healthError, onAuthChang
             </p>
           ) : (
             <>
-              <p className="text-sm font-bold text-forest-800 break-words" data-testid="update-message">
+              <p className="text-sm font-bold text-forest-800 break-words" data-testid="update-message" role="status">
                 {updateResult.message}
               </p>
               {updateResult.releaseNotes && (
@@ -595,7 +596,7 @@ export function SettingsScreen({ desktopActive, health, healthError, onAuthChang
                   }`}
                   data-selectable="true"
                   data-testid="backup-message"
-                  role={backupMessage.failed ? "alert" : undefined}
+                  role={backupMessage.failed ? "alert" : "status"}
                 >
                   {backupMessage.text}
                 </p>
