@@ -1,7 +1,8 @@
-import { useLayoutEffect, useRef, useState } from "react";
+import { useRef } from "react";
 import type { SignedUpdate } from "./frameworkUpdater";
 import { ignoreRepeatClicks } from "./repeatClick";
 import type { UpdateCheckResult } from "./types";
+import { useScrollTabStop } from "./useScrollTabStop";
 import { VIEW_CONTROLS } from "./useViewFocus";
 
 const BANNER_BUTTON =
@@ -89,17 +90,9 @@ export function UpdateBanner({
  */
 function ReleaseNotes({ notes }: { notes: string }) {
   const ref = useRef<HTMLParagraphElement>(null);
-  const [scrolls, setScrolls] = useState(false);
-  useLayoutEffect(() => {
-    const element = ref.current;
-    setScrolls(element !== null && element.scrollHeight > element.clientHeight);
-  }, [notes]);
+  const tabIndex = useScrollTabStop(ref, notes);
   return (
-    <p
-      ref={ref}
-      className="mt-1 max-h-24 overflow-y-auto text-xs whitespace-pre-line"
-      tabIndex={scrolls ? 0 : undefined}
-    >
+    <p ref={ref} className="mt-1 max-h-24 overflow-y-auto text-xs whitespace-pre-line" tabIndex={tabIndex}>
       {notes}
     </p>
   );
