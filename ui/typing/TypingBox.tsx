@@ -1,7 +1,8 @@
 // The focusable box that shows the target with its typed state and receives the keys.
 import { Play } from "lucide-react";
-import { memo, type CSSProperties, type FocusEvent, type KeyboardEvent, type Ref } from "react";
+import { memo, type CSSProperties, type FocusEvent, type KeyboardEvent, type Ref, type RefObject } from "react";
 import { Button } from "../app/kit";
+import { useScrollTabStop } from "../app/useScrollTabStop";
 import type { RenderSegment } from "./display";
 import { BOX_SURFACES, segmentClass, type HighlightMode, type Surface } from "./segmentStyles";
 import { PAUSED_RESUME_LABEL } from "./sessionTexts";
@@ -106,21 +107,25 @@ export function TypingBox({ boxRef, ...p }: TypingBoxProps) {
 }
 
 export interface ResponseBoxProps {
-  boxRef: Ref<HTMLDivElement>;
+  boxRef: RefObject<HTMLDivElement | null>;
   typed: string;
   fontSize: number;
   hindiFontFamily: string | null;
   heightClass: string;
+  /** The run has ended: a response longer than the box can then be scrolled from the keyboard. */
+  ended: boolean;
   onFocusTyping: () => void;
 }
 
 export function ResponseBox({ boxRef, ...p }: ResponseBoxProps) {
+  const tabIndex = useScrollTabStop(boxRef, p.typed, p.ended);
   const style: CSSProperties = { fontSize: `${Math.max(14, p.fontSize - 2)}px` };
   if (p.hindiFontFamily !== null) style.fontFamily = p.hindiFontFamily;
   return (
     <div
       ref={boxRef}
-      className={`typing-exam-box ${p.heightClass} overflow-y-auto rounded-xl border border-forest-200 bg-white px-4 py-3 whitespace-pre-wrap break-words ${
+      tabIndex={tabIndex}
+      className={`typing-exam-box ${p.heightClass} overflow-y-auto rounded-xl border border-forest-200 bg-white px-4 py-3 whitespace-pre-wrap break-words focus-visible:outline-2 focus-visible:-outline-offset-2 focus-visible:outline-forest-700 ${
         p.hindiFontFamily !== null ? "font-hindi" : "font-mono"
       }`}
       style={style}

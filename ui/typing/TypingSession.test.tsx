@@ -452,6 +452,14 @@ describe("box size", () => {
     expect(notice().closest("[inert]")).toBeNull();
   });
 
+  it("makes a response taller than its box a tab stop once the run has ended, not while it runs", () => {
+    renderSession({ targetText: "abc" });
+    typeEnglish("ab");
+    expect(response().getAttribute("tabindex")).toBeNull();
+    typeEnglish("c");
+    expect(response().getAttribute("tabindex")).toBe("0");
+  });
+
   it("a box that changes size scrolls the cursor back into view, in and out of full screen", () => {
     renderSession({ targetText: "abc" });
     typeEnglish("a");

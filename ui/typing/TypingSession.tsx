@@ -666,6 +666,7 @@ export function TypingSession({
               fontSize={fontSize}
               hindiFontFamily={fontFamily}
               heightClass={responseHeightClass(keyboardShown, fullScreen)}
+              ended={completed}
               onFocusTyping={focusBox}
             />
           )}

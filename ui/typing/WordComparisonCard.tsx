@@ -1,7 +1,8 @@
 import { Printer } from "lucide-react";
-import { useMemo } from "react";
+import { useMemo, useRef } from "react";
 import { Badge, Button, Card, CardBody, CardHeader } from "../app/kit";
 import { printDocument } from "../app/printDocument";
+import { useScrollTabStop } from "../app/useScrollTabStop";
 import type { TypingSnapshot } from "./engine";
 import { compareWords } from "./wordComparison";
 
@@ -12,6 +13,8 @@ export interface WordComparisonCardProps {
 
 export function WordComparisonCard({ snapshot, isHindi = false }: WordComparisonCardProps) {
   const words = useMemo(() => compareWords(snapshot), [snapshot]);
+  const chipsRef = useRef<HTMLDivElement>(null);
+  const chipsTabIndex = useScrollTabStop(chipsRef, words);
   if (words.length === 0) return null;
   const mistakes = words.filter((word) => !word.isCorrect).length;
   const correct = words.length - mistakes;
@@ -41,7 +44,11 @@ export function WordComparisonCard({ snapshot, isHindi = false }: WordComparison
           // Printed as lines of inline chips: WebKit does not grow a wrapping flex box that a page break
           // splits, and its last rows went under the page's footer.
           // A word longer than the line breaks inside its chip rather than run past the card (and off the paper).
-          className={`word-chips flex flex-wrap gap-2 leading-relaxed max-h-56 overflow-y-auto [&>span]:max-w-full [&>span]:[overflow-wrap:anywhere] print:block print:max-h-none print:overflow-visible [&>span]:print:mr-2 [&>span]:print:mb-2 [&>span]:print:inline-block [&>span]:print:break-inside-avoid [&>span]:print:align-top ${
+          ref={chipsRef}
+          tabIndex={chipsTabIndex}
+          aria-label={chipsTabIndex === undefined ? undefined : "Word-by-Word Comparison (Expected vs Typed)"}
+          role={chipsTabIndex === undefined ? undefined : "region"}
+          className={`word-chips flex flex-wrap gap-2 leading-relaxed max-h-56 overflow-y-auto focus-visible:outline-2 focus-visible:-outline-offset-2 focus-visible:outline-forest-700 [&>span]:max-w-full [&>span]:[overflow-wrap:anywhere] print:block print:max-h-none print:overflow-visible [&>span]:print:mr-2 [&>span]:print:mb-2 [&>span]:print:inline-block [&>span]:print:break-inside-avoid [&>span]:print:align-top ${
             isHindi ? "font-hindi text-base" : "font-mono text-sm"
           }`}
           data-testid="word-chips"

@@ -1,5 +1,5 @@
 import { render, screen } from "@testing-library/react";
-import { describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { TypingEngine, type TypingSnapshot } from "./engine";
 import { HI } from "./testing/hindiTexts";
 import { WordComparisonCard } from "./WordComparisonCard";
@@ -61,6 +61,8 @@ describe("buildMistypedWordsDrill", () => {
 });
 
 describe("WordComparisonCard", () => {
+  afterEach(() => vi.restoreAllMocks());
+
   it("renders nothing for an empty comparison", () => {
     const { container } = render(<WordComparisonCard snapshot={after("abc", "")} />);
     expect(container.innerHTML).toBe("");
@@ -74,6 +76,18 @@ describe("WordComparisonCard", () => {
     expect(wrong.firstElementChild?.className).toContain("line-through");
     expect(screen.getByRole("button", { name: "Print / PDF" }).className).toContain("no-print");
     expect(screen.getByTestId("word-chips").className).toContain("font-mono");
+  });
+
+  // Nothing in the chips takes the focus, so without a tab stop the keyboard could not scroll to later words.
+  it.each([
+    ["scroll", 500, 0, "Word-by-Word Comparison (Expected vs Typed)"],
+    ["fit", 224, null, null],
+  ])("makes the chips a named tab stop only where they %s", (_case, contentHeight, tabIndex, name) => {
+    vi.spyOn(Element.prototype, "scrollHeight", "get").mockReturnValue(contentHeight);
+    vi.spyOn(Element.prototype, "clientHeight", "get").mockReturnValue(224);
+    render(<WordComparisonCard snapshot={after("abc def ghi", "abx def ghi")} />);
+    const chips = screen.getByTestId("word-chips");
+    expect([chips.getAttribute("tabindex"), chips.getAttribute("aria-label")]).toEqual([tabIndex === null ? null : "0", name]);
   });
 
   it("uses the Devanagari font for Hindi and a neutral badge without mistakes", () => {
