@@ -68,9 +68,9 @@ function PassageGrid({
             >
               <span className="flex flex-wrap items-center gap-1.5">
                 <Badge tone={position === index ? "forest" : "neutral"}>#{position + 1}</Badge>
-                <span className={`text-[11px] text-gray-500 ${hindi ? "font-hindi" : ""}`}>{passage.topic}</span>
+                <span lang={hindi ? "hi" : undefined} className={`text-[11px] text-gray-500 ${hindi ? "font-hindi" : ""}`}>{passage.topic}</span>
               </span>
-              <span className={`text-xs font-semibold text-gray-900 ${hindi ? "font-hindi" : ""}`}>{passage.title}</span>
+              <span lang={hindi ? "hi" : undefined} className={`text-xs font-semibold text-gray-900 ${hindi ? "font-hindi" : ""}`}>{passage.title}</span>
             </button>
           ) : null,
         )}
@@ -84,6 +84,7 @@ function PresetSource(props: ExamPassageCardProps) {
   const current = passages[index] ?? passages[0];
   const text = current.text.trim();
   const font = hindi ? "font-hindi" : "";
+  const lang = hindi ? "hi" : undefined;
   return (
     <div className="flex flex-col gap-3">
       <div className="flex flex-wrap items-center gap-2">
@@ -121,14 +122,14 @@ function PresetSource(props: ExamPassageCardProps) {
         <div className="flex flex-wrap items-center gap-2">
           <Badge tone="forest">Passage #{(passages[index] ? index : 0) + 1}</Badge>
           <Badge tone="neutral">
-            <span className={font}>{current.topic}</span>
+            <span className={font} lang={lang}>{current.topic}</span>
           </Badge>
           <span className="text-xs text-gray-500">
             ~{countExamWords(text)} base words (auto-looped for {runMinutes}m)
           </span>
         </div>
-        <p className={`text-sm font-semibold text-gray-900 ${font}`}>{current.title}</p>
-        <p className={`text-sm leading-relaxed text-gray-700 ${font}`} data-selectable="true">
+        <p className={`text-sm font-semibold text-gray-900 ${font}`} lang={lang}>{current.title}</p>
+        <p className={`text-sm leading-relaxed text-gray-700 ${font}`} lang={lang} data-selectable="true">
           {text.length > PREVIEW_CHARS ? `${text.slice(0, PREVIEW_CHARS)}...` : text}
         </p>
       </div>

@@ -263,6 +263,7 @@ describe("exam setup", () => {
     const preview = screen.getByTestId("passage-preview");
     expect(preview.textContent).toContain("~33 base words (auto-looped for 15m)");
     expect(preview.querySelector(".font-hindi")).toBeTruthy();
+    expect(preview.querySelector(".font-hindi")?.getAttribute("lang")).toBe("hi");
     const select = screen.getByRole("combobox", { name: "Select exam passage" });
     expect(select.className).toContain("font-hindi");
     expect(within(select).getAllByRole("option")[1].textContent).toBe(

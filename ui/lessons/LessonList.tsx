@@ -145,6 +145,7 @@ function LessonRow({
         <div className="min-w-0">
           <div className="flex flex-wrap items-center gap-2">
             <p
+              lang={lesson.language === "hi" ? "hi" : undefined}
               className={`text-sm font-semibold text-gray-900 break-words ${lesson.language === "hi" ? "font-hindi" : ""}`}
             >
               <SignText text={lesson.title} />

@@ -107,6 +107,7 @@ describe("LessonsScreen in Web Preview", () => {
     expect(screen.getByRole("heading", { name: "Hindi Unicode (Mangal) Foundation" })).toBeTruthy();
     expect(rowIds()).toEqual(["lesson-hi-01"]);
     expect(row("lesson-hi-01").getByText(HI_LESSON.title).className).toContain("font-hindi");
+    expect(row("lesson-hi-01").getByText(HI_LESSON.title).lang).toBe("hi");
     expect(screen.getByText("Hindi (Remington Gail)")).toBeTruthy();
     expect(pressed("Remington Gail")).toBe("true");
     await user.click(screen.getByRole("button", { name: "Inscript" }));

@@ -261,6 +261,7 @@ export function PracticeScreen({ studentId, desktopActive, layoutId, onChangeLay
                     selected={index === drillIndex % drills.length}
                     onClick={() => chooseDrill(index)}
                     className={language === "hi" ? "font-hindi" : undefined}
+                    lang={language === "hi" ? "hi" : undefined}
                   >
                     {entry.title}
                   </Choice>
@@ -343,12 +344,14 @@ function Choice({
   onClick,
   icon,
   className,
+  lang,
   children,
 }: {
   selected: boolean;
   onClick: () => void;
   icon?: ReactNode;
   className?: string;
+  lang?: string;
   children: ReactNode;
 }) {
   return (
@@ -363,6 +366,7 @@ function Choice({
       }}
       icon={icon}
       className={className}
+      lang={lang}
     >
       {children}
     </Button>

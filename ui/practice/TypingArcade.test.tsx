@@ -266,6 +266,7 @@ describe("Hindi input", () => {
     renderArcade("hi_remington_gail");
     start();
     expect(field().className).toContain("font-hindi");
+    expect(screen.getByTestId("arcade-target").closest("[lang]")?.getAttribute("lang")).toBe("hi");
     press("hi_remington_gail", SHORT_I);
     expect((field() as HTMLInputElement).value).toBe("");
     expect(screen.getByText(wholeText(PENDING_PREFIX_NOTE))).toBeTruthy();

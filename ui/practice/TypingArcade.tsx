@@ -336,7 +336,9 @@ function Arcade({ layoutId, random }: TypingArcadeProps) {
   if (state.running) {
     body = (
       <div className="flex flex-col gap-4">
-        <PlayArea state={state} hindi={hindi} />
+        <div className="contents" lang={hindi ? "hi" : undefined}>
+          <PlayArea state={state} hindi={hindi} />
+        </div>
         {/* The note sits in the gap above the field: in the flow it pushed the field down (under the
             footer on a small window) at every short i and back at the consonant after it. */}
         <div className="relative">

@@ -65,6 +65,7 @@ export function PassageCards({ passages, selectedId, isCustom, onSelect, onDelet
                 <span className="text-[11px] text-gray-500 tabular-nums">{passage.wordCount} words</span>
               </span>
               <span
+                lang={passage.language === "hi" ? "hi" : undefined}
                 className={`mt-1.5 block text-sm font-medium text-gray-900 break-words ${
                   passage.language === "hi" ? "font-hindi" : ""
                 }`}

@@ -45,12 +45,13 @@ function KeyCapFace({ face }: { face: KeyFace }) {
       {face.top !== "" && face.top.trim() !== "" && (
         <span
           data-face="top"
+          lang={face.hindiFaces ? "hi" : undefined}
           className={`text-[9px] leading-none ${expected ? "text-forest-100" : "text-gray-400"} ${face.hindiFaces ? "font-hindi" : ""}`}
         >
           {face.top}
         </span>
       )}
-      <span data-face="main" className={face.hindiFaces ? "font-hindi text-[13px] leading-tight" : "leading-tight"}>
+      <span data-face="main" lang={face.hindiFaces ? "hi" : undefined} className={face.hindiFaces ? "font-hindi text-[13px] leading-tight" : "leading-tight"}>
         {face.main.trim() === "" ? "" : face.main}
       </span>
       {face.isHome && (

@@ -26,6 +26,7 @@ describe("ShortcutsModal", () => {
     expect(screen.getByRole("heading", { level: 3 }).textContent).toBe(`Hindi (Inscript)${SHORTCUTS_TITLE_SUFFIX}`);
     expect(sections()).toEqual([INSCRIPT_ALT_CHART_TITLE]);
     expect(screen.getAllByText(INSCRIPT_ALT_CHART[3].keys!)).toHaveLength(1);
+    expect(screen.getByText(INSCRIPT_ALT_CHART[3].result).lang).toBe("hi");
   });
 
   it("shows the same three sections on both typewriter layouts, with their own titles and keys", () => {

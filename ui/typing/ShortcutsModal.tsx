@@ -45,7 +45,7 @@ function InscriptSections() {
             key={row.result}
             className={`${WIDE_ROW} flex items-center justify-between gap-2 rounded-lg border border-surface-200 bg-surface-50 px-3 py-2`}
           >
-            <span className="font-hindi font-semibold text-gray-900">{row.result}</span>
+            <span lang="hi" className="font-hindi font-semibold text-gray-900">{row.result}</span>
             <code className={CODE}>{row.keys}</code>
           </div>
         ))}
@@ -67,7 +67,7 @@ function TypewriterSections({ krutiDev }: { krutiDev: boolean }) {
               key={row.result}
               className="flex items-center justify-between rounded-lg border border-surface-200 bg-surface-50 px-3 py-1.5"
             >
-              <span className="font-hindi text-base font-bold text-gray-900">{row.result}</span>
+              <span lang="hi" className="font-hindi text-base font-bold text-gray-900">{row.result}</span>
               <code className={CODE}>{row.keys}</code>
             </div>
           ))}
@@ -82,7 +82,7 @@ function TypewriterSections({ krutiDev }: { krutiDev: boolean }) {
               className={`${WIDE_ROW} rounded-lg border border-surface-200 bg-surface-50 px-3 py-2 flex items-center justify-between gap-2`}
             >
               <div>
-                <p className="font-hindi font-bold text-gray-900">{row.result}</p>
+                <p lang="hi" className="font-hindi font-bold text-gray-900">{row.result}</p>
                 {row.note && <p className="text-[11px] text-gray-500">{row.note}</p>}
               </div>
               <code className={`${CODE} text-right`}>{row.keys}</code>
@@ -98,7 +98,7 @@ function TypewriterSections({ krutiDev }: { krutiDev: boolean }) {
               key={row.result}
               className={`${WIDE_ROW} flex items-center justify-between gap-2 rounded-lg border border-surface-200 bg-surface-50 px-3 py-1.5`}
             >
-              <span className="font-hindi font-semibold text-gray-900">{row.result}</span>
+              <span lang="hi" className="font-hindi font-semibold text-gray-900">{row.result}</span>
               <code className={CODE}>{row.code}</code>
             </div>
           ))}

@@ -75,6 +75,8 @@ export function TypingBox({ boxRef, ...p }: TypingBoxProps) {
       tabIndex={0}
       role="textbox"
       aria-label="Typing practice input area"
+      // Devanagari marked as Hindi, so that a screen reader does not read it with an English voice.
+      lang={p.hindiFontFamily !== null ? "hi" : undefined}
       data-typing-box=""
       className={[
         "typing-prompt-box relative select-none cursor-text rounded-xl border px-5 py-4 leading-relaxed tracking-wide whitespace-pre-wrap break-words outline-none transition-all duration-150",
@@ -125,6 +127,7 @@ export function ResponseBox({ boxRef, ...p }: ResponseBoxProps) {
     <div
       ref={boxRef}
       tabIndex={tabIndex}
+      lang={p.hindiFontFamily !== null ? "hi" : undefined}
       className={`typing-exam-box ${p.heightClass} overflow-y-auto rounded-xl border border-forest-200 bg-white px-4 py-3 whitespace-pre-wrap break-words focus-visible:outline-2 focus-visible:-outline-offset-2 focus-visible:outline-forest-700 ${
         p.hindiFontFamily !== null ? "font-hindi" : "font-mono"
       }`}

@@ -601,7 +601,7 @@ export function TypingSession({
               (a third row's worth of blank between its two rows). */}
           <div className="grid gap-2 @4xl:flex @4xl:items-start @4xl:gap-3">
             <div className="flex min-w-0 flex-wrap items-center gap-2 @4xl:w-64 @4xl:shrink-0">
-              <h2 className={`min-w-0 text-sm font-semibold text-gray-900 [overflow-wrap:anywhere] ${hindi ? "font-hindi" : ""}`}><SignText text={activeTitle} /></h2>
+              <h2 lang={hindi ? "hi" : undefined} className={`min-w-0 text-sm font-semibold text-gray-900 [overflow-wrap:anywhere] ${hindi ? "font-hindi" : ""}`}><SignText text={activeTitle} /></h2>
               <Badge tone={status.tone}>{status.text}</Badge>
               {/* Badges that come and go while typing have a line of their own whose height is kept, so
                   none of them moves the typing box. */}

@@ -48,6 +48,7 @@ export function WordComparisonCard({ snapshot, isHindi = false }: WordComparison
           tabIndex={chipsTabIndex}
           aria-label={chipsTabIndex === undefined ? undefined : "Word-by-Word Comparison (Expected vs Typed)"}
           role={chipsTabIndex === undefined ? undefined : "region"}
+          lang={isHindi ? "hi" : undefined}
           className={`word-chips flex flex-wrap gap-2 leading-relaxed max-h-56 overflow-y-auto focus-visible:outline-2 focus-visible:-outline-offset-2 focus-visible:outline-forest-700 [&>span]:max-w-full [&>span]:[overflow-wrap:anywhere] print:block print:max-h-none print:overflow-visible [&>span]:print:mr-2 [&>span]:print:mb-2 [&>span]:print:inline-block [&>span]:print:break-inside-avoid [&>span]:print:align-top ${
             isHindi ? "font-hindi text-base" : "font-mono text-sm"
           }`}

@@ -76,6 +76,7 @@ describe("WordComparisonCard", () => {
     expect(wrong.firstElementChild?.className).toContain("line-through");
     expect(screen.getByRole("button", { name: "Print / PDF" }).className).toContain("no-print");
     expect(screen.getByTestId("word-chips").className).toContain("font-mono");
+    expect(screen.getByTestId("word-chips").closest("[lang]")).toBeNull();
   });
 
   // Nothing in the chips takes the focus, so without a tab stop the keyboard could not scroll to later words.
@@ -94,5 +95,6 @@ describe("WordComparisonCard", () => {
     render(<WordComparisonCard snapshot={after(HI.raam, HI.raam, true)} isHindi />);
     expect(screen.getByText("Mistakes: 0").className).toContain("bg-surface-100");
     expect(screen.getByTestId("word-chips").className).toContain("font-hindi");
+    expect(screen.getByTestId("word-chips").lang).toBe("hi");
   });
 });
