@@ -101,6 +101,25 @@ if "$build/velmoran-sign" verify "$work/key.pub" "$tgz" "$tgz.sig" >/dev/null; t
 else
   bad "the per-user package is signed and its signature verifies" "velmoran-sign failed"
 fi
+# Signing checks that the app inside was built with the signing key's public half.
+"$build/velmoran-sign" keygen "$work/other.pem" "$work/other.pub" >/dev/null
+signs=""
+for built in "" "$(cat "$work/other.pub")" "$(cat "$work/key.pub")"; do
+  cp "$tgz" "$work/to-sign.tar.gz"
+  if VELMORAN_SIGNING_KEY="$work/key.pem" cmake -DSIGNER="$build/velmoran-sign" -DPACKAGE="$work/to-sign.tar.gz" \
+       -DVERSION="$(dpkg-deb -f "$deb" Version)" -DPLATFORM=linux-test "-DPUBLIC_KEY=$built" \
+       -P "$root/cmake/sign_package.cmake" >"$work/sign.log" 2>&1 && [ -e "$work/to-sign.tar.gz.sig" ]; then
+    signs="${signs}signed "
+  else
+    signs="${signs}refused "
+  fi
+  rm -f "$work/to-sign.tar.gz.sig"
+done
+if [ "$signs" = "refused refused signed " ]; then
+  ok "a package is signed only for an app built with the signing key's public half"
+else
+  bad "a package is signed only for an app built with the signing key's public half" "$signs"
+fi
 home="$work/home-user"
 mkdir -p "$home" "$work/unpacked"
 tar -xzf "$tgz" -C "$work/unpacked"
