@@ -363,8 +363,13 @@ private:
                               ? "it exceeded its memory limit"
                               : "it was ended";
         std::fprintf(stderr, "velmoran: the web process stopped (%s); reloading the page\n", why);
-        // A crashed page is started again rather than leaving a blank window.
-        static_cast<MainWindow*>(data)->host_load_ = true;
+        // A crashed page is started again rather than leaving a blank window. The new page starts out of full
+        // screen and knows nothing of a print dialog the old one opened: the window follows it, and the dialog,
+        // whose printout would now come out empty, goes.
+        auto* self = static_cast<MainWindow*>(data);
+        cancel_print_dialog();
+        if (self->window_ != nullptr) gtk_window_unfullscreen(self->window_);
+        self->host_load_ = true;
         webkit_web_view_reload(view);
     }
 

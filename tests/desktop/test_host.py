@@ -364,6 +364,71 @@ def print_dialog_keeps_the_window_and_gives_way_to_a_logout(_driver):
         log.close()
 
 
+def web_processes(pid):
+    """The web content processes started for the app with this process id (not its network process)."""
+    parents = {}
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open(f"/proc/{entry}/stat") as f:
+                    parents[int(entry)] = int(f.read().rsplit(")", 1)[1].split()[1])
+            except OSError:
+                pass
+    found = []
+    for child in parents:
+        ancestor = parents.get(child)
+        while ancestor and ancestor != pid:
+            ancestor = parents.get(ancestor)
+        if ancestor == pid:
+            try:
+                with open(f"/proc/{child}/cmdline", "rb") as f:
+                    if os.path.basename(f.read().split(b"\0")[0]) == b"WebKitWebProcess":
+                        found.append(child)
+            except OSError:
+                pass
+    return found
+
+
+@test(own_app=True)
+def a_crashed_page_takes_its_print_dialog_with_it(_driver):
+    # The page that asked for the printout is gone: printing from the dialog left behind wrote nothing and
+    # closed as if the file had been saved.
+    log = open(os.path.join(os.environ["VELMORAN_DESKTOP_ARTIFACTS"], "fixture.log"), "ab")
+    proc = subprocess.Popen([os.environ["VELMORAN_FIXTURE_APP"]], stdout=log, stderr=log)
+
+    def windows():
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(proc.pid), "."],
+                               capture_output=True, text=True)
+        return found.stdout.split()
+
+    try:
+        window = app_window(proc.pid)
+        dialogs = []
+        deadline = time.monotonic() + 30
+        while not dialogs and time.monotonic() < deadline:
+            subprocess.run(["xdotool", "windowfocus", "--sync", window, "key", "p"], capture_output=True)
+            time.sleep(0.5)
+            dialogs = [w for w in windows() if w != window]
+        check(len(dialogs) == 1, f"printing opened {len(dialogs)} dialogs")
+        crashed = web_processes(proc.pid)
+        check(crashed, "no web process found")
+        for pid in crashed:
+            os.kill(pid, signal.SIGKILL)
+        deadline = time.monotonic() + 20
+        while windows() != [window]:
+            check(time.monotonic() < deadline, f"the print dialog stayed after the page crashed: {windows()}")
+            time.sleep(0.2)
+        check(proc.poll() is None, "the app ended with its page")
+        request_close(window)
+        code = proc.wait(60)
+        check(code == 0, f"closing after the crash ended the app with {code}")
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+        log.close()
+
+
 @test(own_app=True)
 def startup_failures_stop_with_101(_driver):
     # The window may already be up; the setup hook's failure still ends the process at once.
