@@ -1,4 +1,4 @@
-import { render, screen } from "@testing-library/react";
+import { act, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { TypingEngine, type TypingSnapshot } from "./engine";
 import { HI } from "./testing/hindiTexts";
@@ -61,7 +61,10 @@ describe("buildMistypedWordsDrill", () => {
 });
 
 describe("WordComparisonCard", () => {
-  afterEach(() => vi.restoreAllMocks());
+  afterEach(() => {
+    vi.restoreAllMocks();
+    vi.unstubAllGlobals();
+  });
 
   it("renders nothing for an empty comparison", () => {
     const { container } = render(<WordComparisonCard snapshot={after("abc", "")} />);
@@ -89,6 +92,32 @@ describe("WordComparisonCard", () => {
     render(<WordComparisonCard snapshot={after("abc def ghi", "abx def ghi")} />);
     const chips = screen.getByTestId("word-chips");
     expect([chips.getAttribute("tabindex"), chips.getAttribute("aria-label")]).toEqual([tabIndex === null ? null : "0", name]);
+  });
+
+  it("measures the chips again when their box changes size", () => {
+    const observers: (() => void)[] = [];
+    vi.stubGlobal(
+      "ResizeObserver",
+      class {
+        constructor(callback: () => void) {
+          observers.push(callback);
+        }
+        observe() {}
+        disconnect() {}
+      },
+    );
+    const contentHeight = vi.spyOn(Element.prototype, "scrollHeight", "get").mockReturnValue(224);
+    vi.spyOn(Element.prototype, "clientHeight", "get").mockReturnValue(224);
+    render(<WordComparisonCard snapshot={after("abc def ghi", "abx def ghi")} />);
+    const chips = screen.getByTestId("word-chips");
+    expect(chips.getAttribute("tabindex")).toBeNull();
+    // A narrower window wraps the same chips into more lines.
+    contentHeight.mockReturnValue(500);
+    act(() => observers.forEach((callback) => callback()));
+    expect(chips.getAttribute("tabindex")).toBe("0");
+    contentHeight.mockReturnValue(224);
+    act(() => observers.forEach((callback) => callback()));
+    expect(chips.getAttribute("tabindex")).toBeNull();
   });
 
   it("uses the Devanagari font for Hindi and a neutral badge without mistakes", () => {
