@@ -108,6 +108,8 @@ const button = (name: string | RegExp) => screen.getByRole("button", { name }) a
 const TILES = ["Journal Mode", "Schema Version", "Profiles / Layouts", "Pending Sync"];
 const tile = (label: string) => screen.getByText(label).nextElementSibling?.textContent;
 const signedInLine = async () => (await screen.findByText(/^Signed in as/)).textContent;
+/** The live regions' texts: a region read out must be on the page before its text comes. */
+const announced = (regions: HTMLElement[]) => regions.map((region) => region.textContent).filter((text) => text !== "");
 const card = (title: string) => screen.getByRole("heading", { name: title }).closest(".rounded-xl") as HTMLElement;
 /** After a sign-out: signs in through the form and waits for the signed-in panel. */
 async function signInAgain(user: ReturnType<typeof userEvent.setup>) {
@@ -367,13 +369,14 @@ describe("Sync Now", () => {
     });
     const { user } = renderSettings();
     await user.click(await screen.findByRole("button", { name: "Sync Now" }));
+    const regions = screen.getAllByRole("status");
     expect(button("Syncing...").disabled).toBe(true);
     expect(button("Sign Out").disabled).toBe(false);
     await act(async () => sync.resolve({ ...SYNCED, message: "All local records are already synchronized." }));
     expect(screen.getByTestId("sync-result").textContent).toBe(
       "All local records are already synchronized. (Pending remaining: 0)",
     );
-    expect(screen.getByRole("status")).toBe(screen.getByTestId("sync-result"));
+    expect(announced(regions)).toEqual(["All local records are already synchronized. (Pending remaining: 0)"]);
     await waitFor(() => expect(tile("Pending Sync")).toBe("0"));
     expect(commands(invoke).filter((c) => c === "db_status")).toHaveLength(2);
     expect(button("Sync Now").disabled).toBe(false);
@@ -396,8 +399,9 @@ describe("Sync Now", () => {
     const { user } = renderSettings();
     if (pending > 0) await screen.findByText("(229376 bytes)", { exact: false });
     await user.click(await screen.findByRole("button", { name: "Sync Now" }));
+    const regions = screen.getAllByRole("status");
     expect((await screen.findByTestId("sync-result")).textContent).toBe(`${message} (Pending remaining: ${pending})`);
-    expect(screen.getByRole("status")).toBe(screen.getByTestId("sync-result"));
+    expect(announced(regions)).toEqual([`${message} (Pending remaining: ${pending})`]);
     expect(button("Sync Now").disabled).toBe(false);
   });
 
@@ -499,9 +503,10 @@ describe("the update card", () => {
     const { user } = renderSettings({ health: HEALTH });
     await screen.findByText(SIGNED_OUT.deviceId);
     expect(screen.getByText("Signed update manifests are fetched from your configured Velmoran server when online.")).toBeTruthy();
+    const regions = screen.getAllByRole("status");
     await user.click(button("Check for Updates"));
     expect((await screen.findByTestId("update-message")).textContent).toBe(message);
-    expect(screen.getByRole("status")).toBe(screen.getByTestId("update-message"));
+    expect(announced(regions)).toEqual([message]);
     expect(button("Check for Updates").disabled).toBe(false);
     const offers = screen.queryAllByRole("button", { name: /^Install v|^Download Update$/ }).map((b) => b.textContent);
     expect(offers).toEqual(offered ? [offered] : []);
@@ -679,12 +684,13 @@ describe("the runtime and database cards", () => {
     });
     const { user } = renderSettings();
     await screen.findByText("/data/velmoran.db");
+    const regions = screen.getAllByRole("status");
     await user.click(button("Create Backup Now"));
     expect((await screen.findByTestId("backup-message")).textContent).toBe(
       "Backup saved: /data/backups/velmoran-20260101-000000.db",
     );
     expect(screen.queryByRole("alert")).toBeNull();
-    expect(screen.getByRole("status")).toBe(screen.getByTestId("backup-message"));
+    expect(announced(regions)).toEqual(["Backup saved: /data/backups/velmoran-20260101-000000.db"]);
     await user.click(button("Create Backup Now"));
     // While the next one runs, the last message keeps its room but is neither seen nor read out.
     expect(screen.getByTestId("backup-message").className).toContain("invisible");

@@ -353,6 +353,9 @@ export function SettingsScreen({ desktopActive, health, healthError, onAuthChang
             </p>
           ) : signedIn ? (
             <div ref={accountPanelRef} className="space-y-4">
+              <Announcement
+                text={syncResult === null || syncing ? "" : `${syncResult.message} (Pending remaining: ${syncResult.pendingRemaining})`}
+              />
               <div className="flex flex-col gap-3 rounded-lg border border-emerald-200 bg-emerald-50/60 p-4 sm:flex-row sm:items-center sm:justify-between">
                 <div className="min-w-0 space-y-1">
                   <p className="text-sm text-gray-800 [overflow-wrap:anywhere]">
@@ -388,8 +391,7 @@ export function SettingsScreen({ desktopActive, health, healthError, onAuthChang
                 </div>
               </div>
               {syncResult !== null && (
-                // The focus goes back to the button, so the outcome is read out from here.
-                <p className="text-sm text-gray-700 break-words" data-testid="sync-result" role="status">
+                <p className="text-sm text-gray-700 break-words" data-testid="sync-result">
                   {syncResult.message} (Pending remaining: {syncResult.pendingRemaining})
                 </p>
               )}
@@ -454,6 +456,7 @@ export function SettingsScreen({ desktopActive, health, healthError, onAuthChang
           }
         />
         <CardBody className="space-y-2">
+          {desktopActive && <Announcement text={updateResult?.message ?? ""} />}
           {!desktopActive ? (
             <p className="text-sm text-gray-600">Update checks run inside the desktop application.</p>
           ) : updateResult === null ? (
@@ -462,7 +465,7 @@ export function SettingsScreen({ desktopActive, health, healthError, onAuthChang
             </p>
           ) : (
             <>
-              <p className="text-sm font-bold text-forest-800 break-words" data-testid="update-message" role="status">
+              <p className="text-sm font-bold text-forest-800 break-words" data-testid="update-message">
                 {updateResult.message}
               </p>
               {updateResult.releaseNotes && (
@@ -568,6 +571,7 @@ export function SettingsScreen({ desktopActive, health, healthError, onAuthChang
           )}
           {database !== null ? (
             <>
+              <Announcement text={backupMessage === null || backupMessage.failed || backupRunning ? "" : backupMessage.text} />
               <div className="grid grid-cols-2 gap-3 lg:grid-cols-4">
                 <Tile label="Journal Mode" value={database.journalMode.toUpperCase()} />
                 <Tile label="Schema Version" value={`v${database.schemaVersion}`} />
@@ -596,7 +600,7 @@ export function SettingsScreen({ desktopActive, health, healthError, onAuthChang
                   }`}
                   data-selectable="true"
                   data-testid="backup-message"
-                  role={backupMessage.failed ? "alert" : "status"}
+                  role={backupMessage.failed ? "alert" : undefined}
                 >
                   {backupMessage.text}
                 </p>
@@ -619,5 +623,20 @@ function Tile({ label, value }: { label: string; value: string }) {
       <p className="text-[11px] font-semibold uppercase tracking-wider text-gray-500">{label}</p>
       <p className="mt-0.5 text-lg font-bold text-gray-900 tabular-nums">{value}</p>
     </div>
+  );
+}
+
+/**
+ * A live region that is on the page before its text comes: screen readers read out what changes in a
+ * region, not a region that appears with its text. The focus goes back to the button that was pressed,
+ * so this is how the outcome is heard.
+ */
+function Announcement({ text }: { text: string }) {
+  // Fixed, not absolute: placed from the page's body, an absolute box far down the scrolled screen made the
+  // whole page scroll under the header.
+  return (
+    <p className="sr-only" style={{ position: "fixed" }} role="status">
+      {text}
+    </p>
   );
 }

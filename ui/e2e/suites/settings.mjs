@@ -170,7 +170,13 @@ export default async function settingsSuite({ context, baseUrl, check, artifacts
     await page.locator("aside").getByText(/ASHA3210/).first().waitFor();
 
     await main(page).getByRole("button", { name: "Sync Now" }).click();
-    await main(page).getByText("Synced 4 new, 0 already synced, 0 failed. (Pending remaining: 0)", { exact: true }).waitFor();
+    // Each outcome is also in a live region for screen readers: the visible lines are checked here.
+    const visibleLine = async (testId, text) => {
+      const line = main(page).getByTestId(testId);
+      await line.filter({ hasText: text }).waitFor();
+      expectEqual(await line.textContent(), text, testId);
+    };
+    await visibleLine("sync-result", "Synced 4 new, 0 already synced, 0 failed. (Pending remaining: 0)");
     const pendingTile = main(page).getByText("Pending Sync", { exact: true }).locator("xpath=following-sibling::p");
     expectEqual(await pendingTile.textContent(), "0", "pending tile after the sync");
 
@@ -179,7 +185,7 @@ export default async function settingsSuite({ context, baseUrl, check, artifacts
       .getByRole("heading", { name: "Application Updates", exact: true })
       .locator("xpath=ancestor::div[contains(@class, 'rounded-xl')][1]");
     await updates.getByRole("button", { name: "Check for Updates" }).click();
-    await updates.getByText("Update available: v0.2.0", { exact: true }).waitFor();
+    await visibleLine("update-message", "Update available: v0.2.0");
     expect(await updates.getByText(notes, { exact: true }).isVisible(), "release notes not shown as text");
     expectEqual(await page.evaluate(() => window.__injected ?? null), null, "release notes ran as HTML");
     await updates.getByRole("button", { name: "Download Update" }).click();
@@ -188,9 +194,7 @@ export default async function settingsSuite({ context, baseUrl, check, artifacts
     expectEqual(opened, "http://127.0.0.1:8765/downloads/", "download page");
 
     await main(page).getByRole("button", { name: "Create Backup Now" }).click();
-    await main(page)
-      .getByText("Backup saved: /home/asha/.local/share/com.velmoran.typingtutor/backups/velmoran-backup-1.db", { exact: true })
-      .waitFor();
+    await visibleLine("backup-message", "Backup saved: /home/asha/.local/share/com.velmoran.typingtutor/backups/velmoran-backup-1.db");
 
     for (const [width, height] of [
       [1200, 800],
@@ -198,6 +202,9 @@ export default async function settingsSuite({ context, baseUrl, check, artifacts
     ]) {
       await page.setViewportSize({ width, height });
       await expectNoSidewaysOverflow(page, `signed in at ${width}x${height}`);
+      // Only the screen scrolls, under the header; the page itself never does.
+      const pageScroll = await page.evaluate(() => document.scrollingElement.scrollHeight - document.scrollingElement.clientHeight);
+      expectEqual(pageScroll, 0, `pixels the page itself scrolls at ${width}x${height}`);
       const cut = await page.locator("aside").evaluate((aside) =>
         [...aside.querySelectorAll("p, span")]
           .filter((el) => /ASHA|Guest/.test(el.textContent) && el.children.length === 0)
