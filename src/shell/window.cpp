@@ -203,7 +203,7 @@ private:
         g_signal_connect_swapped(view_, "close", G_CALLBACK(gtk_window_destroy), window_);
 
         const std::string start = std::string(kAppOrigin) + "/" + config.window.url;
-        host_load_ = true;
+        host_load_ = start;
         webkit_web_view_load_uri(view_, start.c_str());
         gtk_window_present(window_);
         gtk_widget_grab_focus(GTK_WIDGET(view_));
@@ -334,7 +334,7 @@ private:
                 const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
                 const char* current = webkit_web_view_get_uri(view);
                 NavigationStart start = NavigationStart::other;
-                if (std::exchange(self->host_load_, false)) {
+                if (uri != nullptr && !self->host_load_.empty() && std::exchange(self->host_load_, {}) == uri) {
                     start = NavigationStart::host;
                 } else if (webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_RELOAD) {
                     start = NavigationStart::reload;
@@ -369,7 +369,8 @@ private:
         auto* self = static_cast<MainWindow*>(data);
         cancel_print_dialog();
         if (self->window_ != nullptr) gtk_window_unfullscreen(self->window_);
-        self->host_load_ = true;
+        const char* shown = webkit_web_view_get_uri(view);
+        self->host_load_ = shown != nullptr ? shown : "";
         webkit_web_view_reload(view);
     }
 
@@ -422,8 +423,9 @@ private:
     Bridge bridge_;
     GtkWindow* window_ = nullptr;
     WebKitWebView* view_ = nullptr;
-    // Set just before the host loads the page itself; the next navigation decision takes it.
-    bool host_load_ = false;
+    // The address the host is about to load itself; the next navigation decision takes it, and allows it as
+    // the host's only for that address.
+    std::string host_load_;
 };
 
 void close_main_window(MainWindow& window) { window.exit_process(0); }

@@ -188,7 +188,8 @@ def a_dropped_address_does_not_replace_the_page(app):
     s = app.session
     source = os.path.join(os.path.dirname(os.environ["VELMORAN_FIXTURE_APP"]), "velmoran-drag-source")
     page = s.url()
-    s.execute("window.__marker = 1")
+    # The page sees the drag pass over it, so a drop that never reached the window cannot pass for a refused one.
+    s.execute("window.__marker = 1; addEventListener('dragover', () => (window.__dragged = true), true)")
     target = app_window()
     # The app's own page and one of its pictures: either would replace the running page.
     for uri in ("velmoran://localhost/index.html", "velmoran://localhost/logo-full.png"):
@@ -223,6 +224,8 @@ def a_dropped_address_does_not_replace_the_page(app):
         time.sleep(1)
         check(s.url() == page, f"dropping {uri} navigated to {s.url()}")
         check(s.execute("return window.__marker === 1"), f"dropping {uri} replaced the page")
+        check(s.execute("return window.__dragged === true"), f"the drag of {uri} never reached the page")
+        s.execute("window.__dragged = false")
 
 
 @test
@@ -419,9 +422,13 @@ def a_crashed_page_takes_its_print_dialog_with_it(_driver):
             check(time.monotonic() < deadline, f"the print dialog stayed after the page crashed: {windows()}")
             time.sleep(0.2)
         check(proc.poll() is None, "the app ended with its page")
-        request_close(window)
-        code = proc.wait(60)
-        check(code == 0, f"closing after the crash ended the app with {code}")
+        # The page came back and answers its keys: R ends the app with 3 or 4 (a value stored or not).
+        deadline = time.monotonic() + 30
+        while proc.poll() is None and time.monotonic() < deadline:
+            subprocess.run(["xdotool", "windowfocus", "--sync", window, "key", "r"], capture_output=True)
+            time.sleep(0.5)
+        code = proc.wait(30)
+        check(code in (3, 4), f"the page did not come back after the crash (exit code {code})")
     finally:
         if proc.poll() is None:
             proc.kill()
