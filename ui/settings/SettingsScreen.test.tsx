@@ -516,11 +516,12 @@ describe("the update card", () => {
   });
 
   // Commands run in turn: behind a slow sync, the status read at opening can answer after the press.
-  it.each<[string, "answers" | "fails", string | null, string]>([
-    ["the account's server once the opening status answers", "answers", null, "http://127.0.0.1:8765"],
-    ["a typed server even so", "answers", "https://typed.test", "https://typed.test"],
-    ["the default server when the opening status fails", "fails", null, DEFAULT_API_BASE_URL],
-  ])("checks %s", async (_case, outcome, typed, expected) => {
+  it.each<[string, "answers" | "fails", string | null, string | null, string]>([
+    ["the account's server once the opening status answers", "answers", null, null, "http://127.0.0.1:8765"],
+    ["a typed server even so", "answers", "https://typed.test", null, "https://typed.test"],
+    ["the default server when the opening status fails", "fails", null, null, DEFAULT_API_BASE_URL],
+    ["the account's server though an address is typed while the status comes", "answers", null, "https://later.test", "http://127.0.0.1:8765"],
+  ])("checks %s", async (_case, outcome, typed, typedLater, expected) => {
     const opening = deferred<CloudAuthStatus>();
     const invoke = installShell({
       db_status: DB,
@@ -535,6 +536,10 @@ describe("the update card", () => {
     }
     await user.click(button("Check for Updates"));
     expect(commands(invoke)).not.toContain("check_app_updates");
+    if (typedLater !== null) {
+      await user.clear(field("Cloud Server URL"));
+      await user.type(field("Cloud Server URL"), typedLater);
+    }
     await act(async () => (outcome === "answers" ? opening.resolve(SIGNED_IN) : opening.reject("busy")));
     await screen.findByTestId("update-message");
     expect(invoke).toHaveBeenCalledWith("check_app_updates", { apiBaseUrl: expected });

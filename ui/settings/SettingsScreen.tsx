@@ -268,9 +268,12 @@ export function SettingsScreen({ desktopActive, health, healthError, onAuthChang
     setSignedUpdate(null);
     forgetFinishedInstall();
     const isLive = issue("update");
+    // What stood in the form at the press: an address typed while the status comes is for the next check.
+    const typed = serverTypedRef.current;
+    const shownAddress = fields.apiBaseUrl;
     try {
       const opening = await openingStatusRef.current;
-      const address = !serverTypedRef.current && opening?.apiBaseUrl ? opening.apiBaseUrl : fields.apiBaseUrl;
+      const address = !typed && opening?.apiBaseUrl ? opening.apiBaseUrl : shownAddress;
       const found = await checkForUpdate(address, shownVersion);
       if (isLive()) {
         setUpdateResult(found.result);
