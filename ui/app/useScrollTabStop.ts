@@ -10,7 +10,13 @@ export function useScrollTabStop(ref: RefObject<HTMLElement | null>, content: un
   const [scrolls, setScrolls] = useState(false);
   useLayoutEffect(() => {
     const element = ref.current;
-    const measure = () => setScrolls(measured && element !== null && element.scrollHeight > element.clientHeight);
+    // A box that has the focus keeps its tab stop: taken away, the focus would fall to the page.
+    const measure = () =>
+      setScrolls(
+        measured &&
+          element !== null &&
+          (element.scrollHeight > element.clientHeight || element === document.activeElement),
+      );
     measure();
     if (!measured || element === null || typeof ResizeObserver === "undefined") return;
     const observer = new ResizeObserver(measure);

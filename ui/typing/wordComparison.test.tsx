@@ -115,7 +115,12 @@ describe("WordComparisonCard", () => {
     contentHeight.mockReturnValue(500);
     act(() => observers.forEach((callback) => callback()));
     expect(chips.getAttribute("tabindex")).toBe("0");
+    // While it has the focus it stays a tab stop, or the focus would fall to the page.
+    act(() => chips.focus());
     contentHeight.mockReturnValue(224);
+    act(() => observers.forEach((callback) => callback()));
+    expect(chips.getAttribute("tabindex")).toBe("0");
+    act(() => chips.blur());
     act(() => observers.forEach((callback) => callback()));
     expect(chips.getAttribute("tabindex")).toBeNull();
   });
