@@ -1,6 +1,6 @@
 // The focusable box that shows the target with its typed state and receives the keys.
 import { Play } from "lucide-react";
-import { memo, type CSSProperties, type FocusEvent, type KeyboardEvent, type Ref, type RefObject } from "react";
+import { memo, useId, type CSSProperties, type FocusEvent, type KeyboardEvent, type Ref, type RefObject } from "react";
 import { Button } from "../app/kit";
 import { useScrollTabStop } from "../app/useScrollTabStop";
 import type { RenderSegment } from "./display";
@@ -14,13 +14,15 @@ const SegmentSpan = memo(function SegmentSpan({
   text,
   className,
   cursor,
+  lang,
 }: {
   text: string;
   className: string;
   cursor: boolean;
+  lang: string | undefined;
 }) {
   return (
-    <span className={className} data-cursor={cursor || undefined}>
+    <span className={className} lang={lang} data-cursor={cursor || undefined}>
       <SignText text={text} />
     </span>
   );
@@ -31,10 +33,12 @@ const Segments = memo(function Segments({
   segments,
   mode,
   surface,
+  lang,
 }: {
   segments: readonly RenderSegment[];
   mode: HighlightMode;
   surface: Surface;
+  lang: string | undefined;
 }) {
   return segments.map((segment) => (
     <SegmentSpan
@@ -42,6 +46,7 @@ const Segments = memo(function Segments({
       text={segment.text}
       className={segmentClass(segment, mode, surface)}
       cursor={segment.isCursor}
+      lang={lang}
     />
   ));
 });
@@ -75,8 +80,6 @@ export function TypingBox({ boxRef, ...p }: TypingBoxProps) {
       tabIndex={0}
       role="textbox"
       aria-label="Typing practice input area"
-      // Devanagari marked as Hindi, so that a screen reader does not read it with an English voice.
-      lang={p.hindiFontFamily !== null ? "hi" : undefined}
       data-typing-box=""
       className={[
         "typing-prompt-box relative select-none cursor-text rounded-xl border px-5 py-4 leading-relaxed tracking-wide whitespace-pre-wrap break-words outline-none transition-all duration-150",
@@ -103,7 +106,14 @@ export function TypingBox({ boxRef, ...p }: TypingBoxProps) {
           </Button>
         </div>
       )}
-      <Segments segments={p.segments} mode={p.highlightMode} surface={p.surface} />
+      {/* Devanagari marked as Hindi, so that a screen reader does not read it with the page's English voice;
+          the box's own name and the pause's button stay English. */}
+      <Segments
+        segments={p.segments}
+        mode={p.highlightMode}
+        surface={p.surface}
+        lang={p.hindiFontFamily !== null ? "hi" : undefined}
+      />
     </div>
   );
 }
@@ -120,14 +130,17 @@ export interface ResponseBoxProps {
 }
 
 export function ResponseBox({ boxRef, ...p }: ResponseBoxProps) {
-  const tabIndex = useScrollTabStop(boxRef, p.typed, p.ended);
+  // Measured once the run has ended: not on every key of a running exam.
+  const tabIndex = useScrollTabStop(boxRef, p.ended ? p.typed : null, p.ended);
+  const headingId = useId();
   const style: CSSProperties = { fontSize: `${Math.max(14, p.fontSize - 2)}px` };
   if (p.hindiFontFamily !== null) style.fontFamily = p.hindiFontFamily;
   return (
     <div
       ref={boxRef}
       tabIndex={tabIndex}
-      lang={p.hindiFontFamily !== null ? "hi" : undefined}
+      role={tabIndex === undefined ? undefined : "region"}
+      aria-labelledby={tabIndex === undefined ? undefined : headingId}
       className={`typing-exam-box ${p.heightClass} overflow-y-auto rounded-xl border border-forest-200 bg-white px-4 py-3 whitespace-pre-wrap break-words focus-visible:outline-2 focus-visible:-outline-offset-2 focus-visible:outline-forest-700 ${
         p.hindiFontFamily !== null ? "font-hindi" : "font-mono"
       }`}
@@ -135,10 +148,10 @@ export function ResponseBox({ boxRef, ...p }: ResponseBoxProps) {
       onClick={p.onFocusTyping}
       data-testid="exam-response-box"
     >
-      <p className="text-[11px] font-semibold uppercase tracking-wider text-gray-400">
+      <p id={headingId} className="text-[11px] font-semibold uppercase tracking-wider text-gray-400">
         Your Typed Response (Exam Hall Input)
       </p>
-      <span className="text-gray-800" data-testid="exam-response-text">
+      <span className="text-gray-800" lang={p.hindiFontFamily !== null ? "hi" : undefined} data-testid="exam-response-text">
         {p.typed}
       </span>
       <span aria-hidden="true" className="ml-0.5 inline-block h-[1em] w-0.5 animate-pulse bg-forest-700 align-middle" />

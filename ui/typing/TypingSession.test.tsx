@@ -338,7 +338,9 @@ describe("key pipeline", () => {
 
   it("keeps the run and the box's focus but drops the composer's held keys when the layout changes", () => {
     const { rerender } = renderSession({ targetText: HI.ki + HI.ki, layoutId: "hi_inscript" });
-    expect([box().lang, screen.getByTestId("exam-response-box").lang]).toEqual(["hi", "hi"]);
+    // The text is Hindi; the boxes' own names stay English.
+    expect([box().lang, box().querySelector("[lang]")?.getAttribute("lang")]).toEqual(["", "hi"]);
+    expect(screen.getByTestId("exam-response-text").lang).toBe("hi");
     pressOutput("hi_inscript", HI.ki.slice(0, 1));
     pressOutput("hi_inscript", SHORT_I);
     // The layout is chosen on a button outside the view, which takes the focus; the student types on.
@@ -459,6 +461,7 @@ describe("box size", () => {
     expect(response().getAttribute("tabindex")).toBeNull();
     typeEnglish("c");
     expect(response().getAttribute("tabindex")).toBe("0");
+    expect(screen.getByRole("region", { name: "Your Typed Response (Exam Hall Input)" })).toBe(response());
   });
 
   it("a box that changes size scrolls the cursor back into view, in and out of full screen", () => {

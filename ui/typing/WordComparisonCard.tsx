@@ -16,6 +16,8 @@ export function WordComparisonCard({ snapshot, isHindi = false }: WordComparison
   const chipsRef = useRef<HTMLDivElement>(null);
   const chipsTabIndex = useScrollTabStop(chipsRef, words);
   if (words.length === 0) return null;
+  // On the chips, not the box: its name is English.
+  const lang = isHindi ? "hi" : undefined;
   const mistakes = words.filter((word) => !word.isCorrect).length;
   const correct = words.length - mistakes;
   return (
@@ -48,7 +50,6 @@ export function WordComparisonCard({ snapshot, isHindi = false }: WordComparison
           tabIndex={chipsTabIndex}
           aria-label={chipsTabIndex === undefined ? undefined : "Word-by-Word Comparison (Expected vs Typed)"}
           role={chipsTabIndex === undefined ? undefined : "region"}
-          lang={isHindi ? "hi" : undefined}
           className={`word-chips flex flex-wrap gap-2 leading-relaxed max-h-56 overflow-y-auto focus-visible:outline-2 focus-visible:-outline-offset-2 focus-visible:outline-forest-700 [&>span]:max-w-full [&>span]:[overflow-wrap:anywhere] print:block print:max-h-none print:overflow-visible [&>span]:print:mr-2 [&>span]:print:mb-2 [&>span]:print:inline-block [&>span]:print:break-inside-avoid [&>span]:print:align-top ${
             isHindi ? "font-hindi text-base" : "font-mono text-sm"
           }`}
@@ -56,12 +57,13 @@ export function WordComparisonCard({ snapshot, isHindi = false }: WordComparison
         >
           {words.map((word, index) =>
             word.isCorrect ? (
-              <span key={index} className="rounded-md bg-emerald-50 border border-emerald-200 px-2 py-0.5 text-emerald-900">
+              <span key={index} lang={lang} className="rounded-md bg-emerald-50 border border-emerald-200 px-2 py-0.5 text-emerald-900">
                 {word.expected}
               </span>
             ) : (
               <span
                 key={index}
+                lang={lang}
                 className="inline-flex flex-col print:[&>span]:block rounded-md bg-red-50 border border-red-200 px-2 py-0.5 text-red-800"
                 title={`Expected: ${word.expected} | Typed: ${word.typed}`}
               >

@@ -129,6 +129,6 @@ describe("WordComparisonCard", () => {
     render(<WordComparisonCard snapshot={after(HI.raam, HI.raam, true)} isHindi />);
     expect(screen.getByText("Mistakes: 0").className).toContain("bg-surface-100");
     expect(screen.getByTestId("word-chips").className).toContain("font-hindi");
-    expect(screen.getByTestId("word-chips").lang).toBe("hi");
+    expect(screen.getByTestId("word-chips").firstElementChild?.getAttribute("lang")).toBe("hi");
   });
 });
