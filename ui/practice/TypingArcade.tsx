@@ -336,7 +336,7 @@ function Arcade({ layoutId, random }: TypingArcadeProps) {
   if (state.running) {
     body = (
       <div className="flex flex-col gap-4">
-        <div className="contents" lang={hindi ? "hi" : undefined}>
+        <div lang={hindi ? "hi" : undefined}>
           <PlayArea state={state} hindi={hindi} />
         </div>
         {/* The note sits in the gap above the field: in the flow it pushed the field down (under the
