@@ -329,10 +329,9 @@ def large_text_gets_a_window_the_page_fits_in(_driver):
         log.close()
 
 
-@test(own_app=True)
-def print_dialog_keeps_the_window_and_gives_way_to_a_logout(_driver):
-    # WebKit runs the print dialog in a loop of its own. A window closed behind it left the dialog with no
-    # window (its Print then crashed the app), and a logout left the app running until someone answered it.
+def open_fixture_print_dialog():
+    """Starts the fixture app without WebDriver and opens GTK's print dialog with P. Gives the process, its
+    log, its main window, a function that lists its visible windows, and the dialog."""
     log = open(os.path.join(os.environ["VELMORAN_DESKTOP_ARTIFACTS"], "fixture.log"), "ab")
     proc = subprocess.Popen([os.environ["VELMORAN_FIXTURE_APP"]], stdout=log, stderr=log)
 
@@ -351,20 +350,36 @@ def print_dialog_keeps_the_window_and_gives_way_to_a_logout(_driver):
             time.sleep(0.5)
             dialogs = [w for w in windows() if w != window]
         check(len(dialogs) == 1, f"printing opened {len(dialogs)} dialogs")
-        state = subprocess.run(["xprop", "-id", dialogs[0], "_NET_WM_STATE"], capture_output=True, text=True).stdout
+    except BaseException:
+        end_fixture(proc, log)
+        raise
+    return proc, log, window, windows, dialogs[0]
+
+
+def end_fixture(proc, log):
+    if proc.poll() is None:
+        proc.kill()
+        proc.wait()
+    log.close()
+
+
+@test(own_app=True)
+def print_dialog_keeps_the_window_and_gives_way_to_a_logout(_driver):
+    # WebKit runs the print dialog in a loop of its own. A window closed behind it left the dialog with no
+    # window (its Print then crashed the app), and a logout left the app running until someone answered it.
+    proc, log, window, windows, dialog = open_fixture_print_dialog()
+    try:
+        state = subprocess.run(["xprop", "-id", dialog, "_NET_WM_STATE"], capture_output=True, text=True).stdout
         check("_NET_WM_STATE_MODAL" in state, f"the print dialog is not modal: {state.strip()}")
         request_close(window)
         time.sleep(1)
-        check(proc.poll() is None and sorted(windows()) == sorted([window, *dialogs]),
+        check(proc.poll() is None and sorted(windows()) == sorted([window, dialog]),
               "the window closed behind the print dialog")
         proc.send_signal(signal.SIGTERM)
         code = proc.wait(60)
         check(code == 0, f"SIGTERM with the print dialog open ended the app with {code}")
     finally:
-        if proc.poll() is None:
-            proc.kill()
-            proc.wait()
-        log.close()
+        end_fixture(proc, log)
 
 
 def web_processes(pid):
@@ -396,23 +411,8 @@ def web_processes(pid):
 def a_crashed_page_takes_its_print_dialog_with_it(_driver):
     # The page that asked for the printout is gone: printing from the dialog left behind wrote nothing and
     # closed as if the file had been saved.
-    log = open(os.path.join(os.environ["VELMORAN_DESKTOP_ARTIFACTS"], "fixture.log"), "ab")
-    proc = subprocess.Popen([os.environ["VELMORAN_FIXTURE_APP"]], stdout=log, stderr=log)
-
-    def windows():
-        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(proc.pid), "."],
-                               capture_output=True, text=True)
-        return found.stdout.split()
-
+    proc, log, window, windows, _dialog = open_fixture_print_dialog()
     try:
-        window = app_window(proc.pid)
-        dialogs = []
-        deadline = time.monotonic() + 30
-        while not dialogs and time.monotonic() < deadline:
-            subprocess.run(["xdotool", "windowfocus", "--sync", window, "key", "p"], capture_output=True)
-            time.sleep(0.5)
-            dialogs = [w for w in windows() if w != window]
-        check(len(dialogs) == 1, f"printing opened {len(dialogs)} dialogs")
         crashed = web_processes(proc.pid)
         check(crashed, "no web process found")
         for pid in crashed:
@@ -430,10 +430,7 @@ def a_crashed_page_takes_its_print_dialog_with_it(_driver):
         code = proc.wait(30)
         check(code in (3, 4), f"the page did not come back after the crash (exit code {code})")
     finally:
-        if proc.poll() is None:
-            proc.kill()
-            proc.wait()
-        log.close()
+        end_fixture(proc, log)
 
 
 @test(own_app=True)
