@@ -18,10 +18,16 @@ export function useScrollTabStop(ref: RefObject<HTMLElement | null>, content: un
           (element.scrollHeight > element.clientHeight || element === document.activeElement),
       );
     measure();
-    if (!measured || element === null || typeof ResizeObserver === "undefined") return;
-    const observer = new ResizeObserver(measure);
-    observer.observe(element);
-    return () => observer.disconnect();
+    if (!measured || element === null) return;
+    // Kept only for the focus, the tab stop goes with it.
+    const left = () => setScrolls(element.scrollHeight > element.clientHeight);
+    element.addEventListener("focusout", left);
+    const observer = typeof ResizeObserver === "undefined" ? null : new ResizeObserver(measure);
+    observer?.observe(element);
+    return () => {
+      element.removeEventListener("focusout", left);
+      observer?.disconnect();
+    };
   }, [ref, content, measured]);
   return scrolls ? 0 : undefined;
 }

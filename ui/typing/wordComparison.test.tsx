@@ -121,7 +121,6 @@ describe("WordComparisonCard", () => {
     act(() => observers.forEach((callback) => callback()));
     expect(chips.getAttribute("tabindex")).toBe("0");
     act(() => chips.blur());
-    act(() => observers.forEach((callback) => callback()));
     expect(chips.getAttribute("tabindex")).toBeNull();
   });
 
