@@ -108,8 +108,9 @@ const button = (name: string | RegExp) => screen.getByRole("button", { name }) a
 const TILES = ["Journal Mode", "Schema Version", "Profiles / Layouts", "Pending Sync"];
 const tile = (label: string) => screen.getByText(label).nextElementSibling?.textContent;
 const signedInLine = async () => (await screen.findByText(/^Signed in as/)).textContent;
-/** The live regions' texts: a region read out must be on the page before its text comes. */
-const announced = (regions: HTMLElement[]) => regions.map((region) => region.textContent).filter((text) => text !== "");
+/** The live regions' texts: each outcome a line of its own added to a region that was there before. */
+const announced = (regions: HTMLElement[]) =>
+  regions.map((region) => region.firstElementChild?.textContent ?? "").filter((text) => text !== "");
 const card = (title: string) => screen.getByRole("heading", { name: title }).closest(".rounded-xl") as HTMLElement;
 /** After a sign-out: signs in through the form and waits for the signed-in panel. */
 async function signInAgain(user: ReturnType<typeof userEvent.setup>) {
@@ -507,6 +508,11 @@ describe("the update card", () => {
     await user.click(button("Check for Updates"));
     expect((await screen.findByTestId("update-message")).textContent).toBe(message);
     expect(announced(regions)).toEqual([message]);
+    // The same outcome again is a new line, so it is read out again.
+    const line = regions.find((region) => region.firstElementChild)!.firstElementChild;
+    await user.click(button("Check for Updates"));
+    await waitFor(() => expect(announced(regions)).toEqual([message]));
+    expect(regions.find((region) => region.firstElementChild)!.firstElementChild).not.toBe(line);
     expect(button("Check for Updates").disabled).toBe(false);
     const offers = screen.queryAllByRole("button", { name: /^Install v|^Download Update$/ }).map((b) => b.textContent);
     expect(offers).toEqual(offered ? [offered] : []);

@@ -630,16 +630,16 @@ function Tile({ label, value }: { label: string; value: string }) {
 }
 
 /**
- * A live region that is on the page before its text comes: screen readers read out what changes in a
- * region, not a region that appears with its text. The focus goes back to the button that was pressed,
- * so this is how the outcome is heard.
+ * A live region that is on the page before its text comes: the focus goes back to the button that was
+ * pressed, so this is how the outcome is heard. Each text comes as a new line: the web view tells a screen
+ * reader of lines added to a region, not of text changed inside one.
  */
 function Announcement({ text }: { text: string }) {
   // Fixed, not absolute: placed from the page's body, an absolute box far down the scrolled screen made the
   // whole page scroll under the header.
   return (
-    <p className="sr-only" style={{ position: "fixed" }} role="status">
-      {text}
-    </p>
+    <div className="sr-only" style={{ position: "fixed" }} role="status">
+      {text !== "" && <p key={text}>{text}</p>}
+    </div>
   );
 }
