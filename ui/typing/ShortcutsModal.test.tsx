@@ -27,6 +27,8 @@ describe("ShortcutsModal", () => {
     expect(sections()).toEqual([INSCRIPT_ALT_CHART_TITLE]);
     expect(screen.getAllByText(INSCRIPT_ALT_CHART[3].keys!)).toHaveLength(1);
     expect(screen.getByText(INSCRIPT_ALT_CHART[3].result).lang).toBe("hi");
+    // The chart's body takes the focus to scroll; it is named by the chart's title.
+    expect(screen.getByRole("region", { name: `Hindi (Inscript)${SHORTCUTS_TITLE_SUFFIX}` })).toBe(document.activeElement);
   });
 
   it("shows the same three sections on both typewriter layouts, with their own titles and keys", () => {

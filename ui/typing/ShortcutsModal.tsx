@@ -1,7 +1,7 @@
 // The chart of Hindi typing shortcuts for the active layout. Static text: nothing here is computed from
 // the key tables.
 import { X } from "lucide-react";
-import { useEffect, useRef, type Ref } from "react";
+import { useEffect, useId, useRef, type Ref } from "react";
 import { Button } from "../app/kit";
 import { LAYOUT_LABELS, type LayoutId } from "./layoutIds";
 import {
@@ -110,6 +110,7 @@ function TypewriterSections({ krutiDev }: { krutiDev: boolean }) {
 
 export function ShortcutsModal({ open, layoutId, onClose, ref }: ShortcutsModalProps) {
   const bodyRef = useRef<HTMLDivElement>(null);
+  const titleId = useId();
   // The chart takes the focus on its body, so that the arrow and page keys scroll it.
   useEffect(() => {
     if (open) bodyRef.current?.focus({ preventScroll: true });
@@ -132,14 +133,21 @@ export function ShortcutsModal({ open, layoutId, onClose, ref }: ShortcutsModalP
       >
         <div className="px-5 py-3.5 border-b border-surface-200 flex items-center justify-between bg-surface-50">
           <div>
-            <h3 className="text-base font-bold text-gray-900">{title}</h3>
-            <p className="text-xs text-gray-500">{SHORTCUTS_NUMPAD_NOTE}</p>
+            <h3 id={titleId} className="text-base font-bold text-gray-900">{title}</h3>
+            <p lang="hi" className="text-xs text-gray-500">
+              {SHORTCUTS_NUMPAD_NOTE}
+            </p>
           </div>
           <Button variant="ghost" size="sm" icon={<X size={16} aria-hidden="true" />} onClick={onClose}>
             Close
           </Button>
         </div>
-        <div ref={bodyRef} tabIndex={0} className="p-5 overflow-y-auto space-y-5 text-sm focus-visible:outline-2 focus-visible:-outline-offset-2 focus-visible:outline-forest-700">
+        <div
+          ref={bodyRef}
+          tabIndex={0}
+          role="region"
+          aria-labelledby={titleId}
+          className="p-5 overflow-y-auto space-y-5 text-sm focus-visible:outline-2 focus-visible:-outline-offset-2 focus-visible:outline-forest-700">
           {layoutId === "hi_inscript" ? <InscriptSections /> : <TypewriterSections krutiDev={layoutId === "hi_krutidev_010"} />}
         </div>
       </div>

@@ -14,15 +14,13 @@ const SegmentSpan = memo(function SegmentSpan({
   text,
   className,
   cursor,
-  lang,
 }: {
   text: string;
   className: string;
   cursor: boolean;
-  lang: string | undefined;
 }) {
   return (
-    <span className={className} lang={lang} data-cursor={cursor || undefined}>
+    <span className={className} data-cursor={cursor || undefined}>
       <SignText text={text} />
     </span>
   );
@@ -33,12 +31,10 @@ const Segments = memo(function Segments({
   segments,
   mode,
   surface,
-  lang,
 }: {
   segments: readonly RenderSegment[];
   mode: HighlightMode;
   surface: Surface;
-  lang: string | undefined;
 }) {
   return segments.map((segment) => (
     <SegmentSpan
@@ -46,7 +42,6 @@ const Segments = memo(function Segments({
       text={segment.text}
       className={segmentClass(segment, mode, surface)}
       cursor={segment.isCursor}
-      lang={lang}
     />
   ));
 });
@@ -80,6 +75,10 @@ export function TypingBox({ boxRef, ...p }: TypingBoxProps) {
       tabIndex={0}
       role="textbox"
       aria-label="Typing practice input area"
+      // Devanagari read with the page's English voice is noise. The text box reaches a screen reader as one
+      // object with one language, whatever its parts say, so the box itself is marked; its short English
+      // name is the lesser loss.
+      lang={p.hindiFontFamily !== null ? "hi" : undefined}
       data-typing-box=""
       className={[
         "typing-prompt-box relative select-none cursor-text rounded-xl border px-5 py-4 leading-relaxed tracking-wide whitespace-pre-wrap break-words outline-none transition-all duration-150",
@@ -97,6 +96,7 @@ export function TypingBox({ boxRef, ...p }: TypingBoxProps) {
     >
       {p.paused && (
         <div
+          lang="en"
           className={`sticky top-0 z-10 -mx-5 -my-4 flex h-[calc(100%+2rem)] items-center justify-center backdrop-blur-[2px] ${
             p.surface === "dark" ? "bg-slate-900/85" : "bg-white/85"
           }`}
@@ -106,14 +106,7 @@ export function TypingBox({ boxRef, ...p }: TypingBoxProps) {
           </Button>
         </div>
       )}
-      {/* Devanagari marked as Hindi, so that a screen reader does not read it with the page's English voice;
-          the box's own name and the pause's button stay English. */}
-      <Segments
-        segments={p.segments}
-        mode={p.highlightMode}
-        surface={p.surface}
-        lang={p.hindiFontFamily !== null ? "hi" : undefined}
-      />
+      <Segments segments={p.segments} mode={p.highlightMode} surface={p.surface} />
     </div>
   );
 }

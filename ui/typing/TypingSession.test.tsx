@@ -338,9 +338,7 @@ describe("key pipeline", () => {
 
   it("keeps the run and the box's focus but drops the composer's held keys when the layout changes", () => {
     const { rerender } = renderSession({ targetText: HI.ki + HI.ki, layoutId: "hi_inscript" });
-    // The text is Hindi; the boxes' own names stay English.
-    expect([box().lang, box().querySelector("[lang]")?.getAttribute("lang")]).toEqual(["", "hi"]);
-    expect(screen.getByTestId("exam-response-text").lang).toBe("hi");
+    expect([box().lang, screen.getByTestId("exam-response-text").lang]).toEqual(["hi", "hi"]);
     pressOutput("hi_inscript", HI.ki.slice(0, 1));
     pressOutput("hi_inscript", SHORT_I);
     // The layout is chosen on a button outside the view, which takes the focus; the student types on.
