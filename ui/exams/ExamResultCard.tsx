@@ -28,11 +28,13 @@ function StrokeFigure({
 }
 
 export function ExamResultCard({
+  headingId,
   verdict,
   strokes,
   certificateCode,
   note,
 }: {
+  headingId?: string;
   verdict: ExamQualification;
   strokes: StrokeMetrics;
   certificateCode: string | null;
@@ -52,7 +54,7 @@ export function ExamResultCard({
         ) : (
           <ShieldAlert size={22} className="text-amber-700" aria-hidden="true" />
         )}
-        <h3 className={`text-base font-bold ${ok ? "text-emerald-900" : "text-amber-900"}`}>
+        <h3 id={headingId} className={`text-base font-bold ${ok ? "text-emerald-900" : "text-amber-900"}`}>
           {ok ? "Exam Qualified!" : "Did Not Meet Qualifying Cutoff"}
         </h3>
       </div>

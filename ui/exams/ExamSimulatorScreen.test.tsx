@@ -217,6 +217,8 @@ describe("exam setup", () => {
     // The thresholds stay the preset's.
     finishRun({ netWpm: 30, accuracy: 95 });
     expect(screen.getByText("Exam Qualified!")).toBeTruthy();
+    // The focus comes to the result at the end; its name is the verdict.
+    expect(screen.getByRole("group", { name: "Exam Qualified!" }).contains(screen.getByTestId("exam-verdict-line"))).toBe(true);
     expect(screen.getByTestId("exam-verdict-line").textContent).toBe(
       "Speed: 30 WPM (Required: 30 WPM) • Accuracy: 95% (Required: 95%)",
     );

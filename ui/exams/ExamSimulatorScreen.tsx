@@ -1,6 +1,6 @@
 // The competitive-exam simulator: the list of exam presets, a preset's setup, the timed run in the typing
 // session and the scorecard. Inside the desktop shell each finished run is stored as a typing test result.
-import { useEffect, useMemo, useRef, useState } from "react";
+import { useEffect, useId, useMemo, useRef, useState } from "react";
 import { saveTypingTestResult } from "../app/commandApi";
 import { GUEST_NOT_SAVED_MESSAGE, isGuestProfileId } from "../app/guest";
 import { errorText } from "../app/ipc";
@@ -80,6 +80,7 @@ export function ExamSimulatorScreen({ studentId, desktopActive }: ExamSimulatorS
   // typing box, now scrolled away, a keyboard user would have no focus in sight. Not while the session's full
   // screen or chart covers the page: the focus stays up there.
   const resultRef = useRef<HTMLDivElement>(null);
+  const verdictId = useId();
   useEffect(() => {
     const result = resultRef.current;
     if (!outcome || !result) return;
@@ -218,8 +219,16 @@ export function ExamSimulatorScreen({ studentId, desktopActive }: ExamSimulatorS
           fullScreenNotice={saveNote !== null && <NotSavedNote>{saveNote}</NotSavedNote>}
         />
         {outcome && (
-          <div ref={resultRef} tabIndex={-1} className="flex scroll-mt-3 flex-col gap-4 outline-none">
+          // The focus comes here at the end: named by the verdict, so that a screen reader says it.
+          <div
+            ref={resultRef}
+            tabIndex={-1}
+            role="group"
+            aria-labelledby={verdictId}
+            className="flex scroll-mt-3 flex-col gap-4 outline-none"
+          >
             <ExamResultCard
+              headingId={verdictId}
               verdict={outcome.verdict}
               strokes={outcome.strokes}
               certificateCode={certificateCode}

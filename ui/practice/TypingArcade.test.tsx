@@ -98,6 +98,7 @@ describe("a timed game", () => {
     hitBeforeTick(990, "0s");
     const score = 12 + 14 + 16 + 18;
     expect(screen.getByRole("heading", { level: 4 }).textContent).toBe(`Game Over! Final Score: ${score}`);
+    expect(screen.getByRole("group", { name: `Game Over! Final Score: ${score}` })).toBe(screen.getByTestId("arcade-result"));
     expect(screen.getByTestId("arcade-result").textContent).toContain(
       `You cleared 4 words, reached Level 1, and Best Score is ${score}.`,
     );

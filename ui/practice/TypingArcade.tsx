@@ -13,6 +13,7 @@ import {
 import {
   useEffect,
   useEffectEvent,
+  useId,
   useLayoutEffect,
   useRef,
   useState,
@@ -95,6 +96,7 @@ function Arcade({ layoutId, random }: TypingArcadeProps) {
   const focusTimer = useRef<number | null>(null);
   const focusFrame = useRef<number | null>(null);
   const resultRef = useRef<HTMLDivElement>(null);
+  const resultTitleId = useId();
   const altGraph = useAltGraphLatch();
   const refocusing = useRef(false);
 
@@ -400,11 +402,13 @@ function Arcade({ layoutId, random }: TypingArcadeProps) {
       <div
         ref={resultRef}
         tabIndex={-1}
+        role="group"
+        aria-labelledby={resultTitleId}
         className="flex flex-col items-center gap-3 py-6 text-center outline-none"
         data-testid="arcade-result"
       >
         <Trophy className="h-10 w-10 text-amber-500" aria-hidden />
-        <h4 className="text-xl font-bold text-gray-900">Game Over! Final Score: {state.score}</h4>
+        <h4 id={resultTitleId} className="text-xl font-bold text-gray-900">Game Over! Final Score: {state.score}</h4>
         <p className="text-sm text-gray-700">
           You cleared <strong>{state.wordsCleared}</strong> words, reached <strong>Level {level}</strong>, and Best
           Score is <strong>{best}</strong>.
