@@ -164,6 +164,15 @@ void remove_quietly(const fs::path& path) {
     fs::remove_all(path, ignored);
 }
 
+void remove_leftovers(const fs::path& folder, std::string_view prefix) {
+    std::vector<fs::path> found;
+    std::error_code error;
+    for (const auto& item : fs::directory_iterator(folder, error)) {
+        if (item.path().filename().string().starts_with(prefix)) found.push_back(item.path());
+    }
+    for (const fs::path& path : found) remove_quietly(path);
+}
+
 }  // namespace
 
 Result<fs::path> own_executable() {
@@ -205,6 +214,11 @@ Status install_package(const InstallLayout& layout, const fs::path& package, std
     }
     const std::string previous = link_target_name(current);
     const fs::path final_dir = versions / name;
+
+    // An install cut short (a power cut) leaves its staging folder, and maybe its new link, behind. On a
+    // nearly full disk they would fail every later attempt for want of room, so each attempt clears them.
+    remove_leftovers(versions, ".staging-");
+    remove_leftovers(layout.root, ".current-");
 
     std::string staging_template = (versions / ".staging-XXXXXX").string();
     if (::mkdtemp(staging_template.data()) == nullptr) {

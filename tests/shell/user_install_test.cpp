@@ -155,6 +155,29 @@ TEST_F(UserInstallTest, ABadPackageInstallsNothing) {
     }
 }
 
+// A power cut during an install leaves its staging folder and maybe its new link: on a nearly full disk
+// they failed every later attempt, so each attempt clears them, whatever its outcome.
+TEST_F(UserInstallTest, AnInterruptedInstallsLeftoversGoWithTheNextAttempt) {
+    struct Case {
+        std::string name;
+        std::vector<PackageEntry> entries;
+        std::string link;
+        std::vector<std::string> versions;
+    };
+    const std::vector<Case> cases = {
+        {"a bad package", {{"top/../../evil", "x"}}, "versions/0.1.62", {"0.1.62"}},
+        {"a good package", app_tree("top", "new"), "versions/0.1.67", {"0.1.62", "0.1.67"}},
+    };
+    for (const Case& c : cases) {
+        write_file(root_ / "versions" / ".staging-abcdef" / "bin" / "big", "half unpacked");
+        fs::create_symlink("versions/0.1.67", root_ / ".current-abcdef");
+        (void)install_package(layout_, package(c.entries), "0.1.67", kExecutable);
+        EXPECT_EQ(current(), c.link) << c.name;
+        EXPECT_EQ(folder_names(root_), (std::vector<std::string>{"current", "versions"})) << c.name;
+        EXPECT_EQ(folder_names(root_ / "versions"), c.versions) << c.name;
+    }
+}
+
 TEST_F(UserInstallTest, ASystemInstallIsLeftToThePackageManager) {
     InstallLayout system;
     system.executable = "/usr/bin/velmoran-typing-tutor";
