@@ -9,13 +9,15 @@ import { canStartPassage } from "./typingTest";
 
 export interface PassageCardsProps {
   passages: readonly Passage[];
+  /** The passages are still being read: none listed yet is not the same as none at all. */
+  reading?: boolean;
   selectedId: string | null;
   isCustom: (passage: Passage) => boolean;
   onSelect: (passage: Passage) => void;
   onDelete: (passage: Passage) => void;
 }
 
-export function PassageCards({ passages, selectedId, isCustom, onSelect, onDelete }: PassageCardsProps) {
+export function PassageCards({ passages, reading = false, selectedId, isCustom, onSelect, onDelete }: PassageCardsProps) {
   const [confirmingId, setConfirmingId] = useState<string | null>(null);
   // The buttons of the delete question replace each other and a deleted card goes away with its focus:
   // after each render the focus moves to where the student's next step is.
@@ -32,7 +34,7 @@ export function PassageCards({ passages, selectedId, isCustom, onSelect, onDelet
       ?.querySelector<HTMLElement>(`[data-action="${action}"]`) ?? null;
 
   if (passages.length === 0) {
-    return <p className="text-sm text-gray-500 py-2">No passages of this kind for the chosen layout.</p>;
+    return reading ? null : <p className="text-sm text-gray-500 py-2">No passages of this kind for the chosen layout.</p>;
   }
 
   return (

@@ -149,6 +149,21 @@ describe("choosing a test", () => {
     expect(rows).toEqual(["29 WPM96.3% accuracy60sVLR-2026-R1Passed", "19 WPM88.3% accuracy60sRetry"]);
   });
 
+  // Behind a sync the list can take many seconds; until it comes, no list is not an empty list.
+  it.each([
+    ["an empty list", (list: ReturnType<typeof deferred<Passage[]>>) => list.resolve([])],
+    ["a failed read", (list: ReturnType<typeof deferred<Passage[]>>) => list.reject("Failed to prepare list_passages: busy")],
+  ])("says there are no passages only after %s", async (_case, answer) => {
+    const list = deferred<Passage[]>();
+    api.listPassages.mockReturnValue(list.promise);
+    renderScreen();
+    const none = () => screen.queryByText("No passages of this kind for the chosen layout.");
+    await waitFor(() => expect(api.listPassages).toHaveBeenCalled());
+    expect(none()).toBeNull();
+    await act(async () => answer(list));
+    expect(none()).not.toBeNull();
+  });
+
   it("never lists the last student's results under the next student, nor a run stored for the last one", async () => {
     const nextList = deferred<TypingTestResult[]>();
     const save = deferred<TypingTestResult>();

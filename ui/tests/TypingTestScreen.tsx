@@ -79,6 +79,9 @@ const FILTER_CHOICES: readonly Choice<PassageFilterId>[] = PASSAGE_FILTERS.map((
 export function TypingTestScreen({ studentId, targetWpm, desktopActive, layoutId, onChangeLayout }: TypingTestScreenProps) {
   // Passages from the core; Web Preview has its two samples instead.
   const [corePassages, setCorePassages] = useState<readonly Passage[]>([]);
+  // Behind a sync the list can take many seconds: until it has come (or failed), an empty list is not yet
+  // a list without passages.
+  const [passagesRead, setPassagesRead] = useState(false);
   const [library, setLibrary] = useState<unknown[]>(() => readStoredLibrary());
   const [libraryMessage, setLibraryMessage] = useState<string | null>(null);
   const [categoryFilter, setCategoryFilter] = useState<PassageFilterId>("all");
@@ -119,9 +122,13 @@ export function TypingTestScreen({ studentId, targetWpm, desktopActive, layoutId
     const resultsLive = issue("recent");
     listPassages(null).then(
       (list) => {
-        if (passagesLive() && Array.isArray(list)) setCorePassages(list);
+        if (!passagesLive()) return;
+        if (Array.isArray(list)) setCorePassages(list);
+        setPassagesRead(true);
       },
-      () => undefined,
+      () => {
+        if (passagesLive()) setPassagesRead(true);
+      },
     );
     // The guest placeholder has no rows in the core and is never sent to it.
     if (isGuestProfileId(studentId)) return;
@@ -375,6 +382,7 @@ export function TypingTestScreen({ studentId, targetWpm, desktopActive, layoutId
             ) : (
               <PassageCards
                 passages={listed}
+                reading={desktopActive && !passagesRead}
                 selectedId={selected?.id ?? null}
                 isCustom={isCustom}
                 onSelect={(p) => setSelectedPassageId(p.id)}
