@@ -7,6 +7,7 @@ import hashlib
 import os
 import signal
 import subprocess
+import sys
 import time
 
 from harness import (
@@ -23,6 +24,10 @@ from harness import (
     test,
     xdotool,
 )
+
+# The app's processes as the benchmarks read them from /proc.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "bench"))
+from app_processes import descendants  # noqa: E402
 
 
 @test
@@ -384,26 +389,14 @@ def print_dialog_keeps_the_window_and_gives_way_to_a_logout(_driver):
 
 def web_processes(pid):
     """The web content processes started for the app with this process id (not its network process)."""
-    parents = {}
-    for entry in os.listdir("/proc"):
-        if entry.isdigit():
-            try:
-                with open(f"/proc/{entry}/stat") as f:
-                    parents[int(entry)] = int(f.read().rsplit(")", 1)[1].split()[1])
-            except OSError:
-                pass
     found = []
-    for child in parents:
-        ancestor = parents.get(child)
-        while ancestor and ancestor != pid:
-            ancestor = parents.get(ancestor)
-        if ancestor == pid:
-            try:
-                with open(f"/proc/{child}/cmdline", "rb") as f:
-                    if os.path.basename(f.read().split(b"\0")[0]) == b"WebKitWebProcess":
-                        found.append(child)
-            except OSError:
-                pass
+    for child in descendants(pid)[1:]:
+        try:
+            with open(f"/proc/{child}/cmdline", "rb") as f:
+                if os.path.basename(f.read().split(b"\0")[0]) == b"WebKitWebProcess":
+                    found.append(child)
+        except OSError:
+            pass
     return found
 
 
