@@ -81,9 +81,15 @@ Status set_synced(const db::Connection& conn, const SyncQueueItem& item) {
     } else if (item.entity_type == "practice_session") {
         record_update = kSessionSynced;
     }
-    // The outbox row is what matters; the record's own flag is informational.
+    // The outbox row is what matters; the record's own flag is informational. But an error that
+    // made the engine roll back on its own ends the settling: the marks after it would each be
+    // saved on their own while the pass reports failure.
     if (!record_update.empty()) {
-        if (auto update = conn.reused(record_update)) (void)(*update)->bind(1, item.entity_id).run();
+        if (auto update = conn.reused(record_update)) {
+            Status flagged = (*update)->bind(1, item.entity_id).run();
+            if (!flagged && !conn.in_transaction())
+                return context(std::move(flagged), "Failed to mark SYNCED: ");
+        }
     }
     return {};
 }

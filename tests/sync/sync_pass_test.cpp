@@ -250,6 +250,54 @@ TEST_F(SettlingTest, AKillBetweenTheItemAndItsRecordLeavesBothUnmarked) {
     EXPECT_EQ(text(record), "synced");
 }
 
+// A record's flag that fails is passed over, unless the engine rolled the whole settling back on its
+// own: then nothing of it may be kept, or the marks after it would be saved one by one behind a
+// failed pass.
+TEST_F(SyncTest, AFailingRecordFlagNeverLeavesTheOutcomeHalfWritten) {
+    struct Case {
+        const char* raise;
+        bool pass_ok;
+        const char* outbox_status;
+    };
+    for (const Case& c : {Case{"ROLLBACK", false, "IN_FLIGHT"}, Case{"ABORT", true, "SYNCED"}}) {
+        SCOPED_TRACE(c.raise);
+        const size_t settled = outbox().size();
+        queue_items(1);
+        {
+            auto guard = db->lock();
+            ASSERT_TRUE(
+                db::enqueue_sync_event(guard->conn(), {"student_profile", "after", "UPDATE", "{}"}).ok());
+            ASSERT_TRUE(guard->conn()
+                            .execute_batch("CREATE TEMP TRIGGER flag BEFORE UPDATE OF sync_status ON "
+                                           "typing_test_results WHEN NEW.id = '" +
+                                           result_id + "' BEGIN SELECT RAISE(" + c.raise +
+                                           ", 'disk full'); END;")
+                            .ok());
+        }
+
+        auto result = pass();
+        EXPECT_EQ(result.ok(), c.pass_ok);
+        if (!result) {
+            EXPECT_EQ(result.error(), "Failed to mark SYNCED: disk full");
+        }
+        const auto rows = outbox();
+        ASSERT_EQ(rows.size(), settled + 3);
+        for (size_t i = settled; i < rows.size(); ++i) EXPECT_EQ(rows[i].status, c.outbox_status) << i;
+        const std::string flag = "SELECT sync_status FROM typing_test_results WHERE id = '" + result_id + "'";
+        EXPECT_EQ(text(flag), "pending");
+        {
+            auto guard = db->lock();
+            ASSERT_TRUE(guard->conn().execute_batch("DROP TRIGGER flag").ok());
+        }
+    }
+    // What was left in flight goes out again after a restart, and the server holds everything once.
+    restart();
+    auto result = pass();
+    ASSERT_TRUE(result.ok()) << result.error();
+    expect_server_holds_each_once(outbox_keys());
+    for (const auto& row : outbox()) EXPECT_EQ(row.status, "SYNCED");
+}
+
 // A lone surrogate escape in pulled content refuses the whole manifest: nothing of it is stored, and
 // the lesson and passage lists keep working for every student.
 TEST_F(SyncTest, AManifestWithALoneSurrogateIsRefusedAndTheListsStillWork) {
