@@ -15,8 +15,9 @@ int scaled(int size, int xft_dpi, std::optional<int> limit) {
     // Rounded up, so that the page never gets less than the size asked for.
     const std::int64_t dpi = std::max<std::int64_t>(xft_dpi, kPageDpi);
     const std::int64_t want = (std::int64_t{size} * dpi + kPageDpi - 1) / kPageDpi;
-    const auto bounded = limit ? std::min<std::int64_t>(want, *limit) : want;
-    return static_cast<int>(std::max<std::int64_t>(bounded, size));
+    // The screen bounds even the configured size: a window taller than a small screen (a netbook's 600
+    // rows, or a doubled scale) keeps its last rows out of reach, also maximised or in full screen.
+    return static_cast<int>(limit ? std::min<std::int64_t>(want, *limit) : want);
 }
 
 }  // namespace

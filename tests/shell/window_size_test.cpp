@@ -5,7 +5,7 @@
 namespace velmoran::shell {
 namespace {
 
-TEST(WindowSize, GivesThePageItsSizesWithinTheScreenAndNeverLess) {
+TEST(WindowSize, GivesThePageItsSizesWithinTheScreen) {
     struct Case {
         const char* name;
         int xft_dpi;
@@ -17,10 +17,12 @@ TEST(WindowSize, GivesThePageItsSizesWithinTheScreenAndNeverLess) {
         {"unset", -1, WindowSize{1920, 1050}, {1200, 800}, {960, 640}},
         {"normal text", 96 * 1024, WindowSize{1920, 1050}, {1200, 800}, {960, 640}},
         {"large text, room enough", 120 * 1024, WindowSize{1920, 1050}, {1500, 1000}, {1200, 800}},
-        {"large text, a small screen", 144 * 1024, WindowSize{1366, 740}, {1366, 800}, {1229, 666}},
+        {"large text, a small screen", 144 * 1024, WindowSize{1366, 740}, {1366, 740}, {1229, 666}},
         {"very large text, a large screen", 192 * 1024, WindowSize{1920, 1080}, {1920, 1080}, {1728, 972}},
         {"large text, screen unknown", 144 * 1024, std::nullopt, {1800, 1200}, {1440, 960}},
-        {"a screen smaller than the window", 96 * 1024, WindowSize{1024, 576}, {1200, 800}, {960, 640}},
+        {"a netbook's screen", 96 * 1024, WindowSize{1024, 600}, {1024, 600}, {921, 540}},
+        {"a doubled scale on a full HD screen", 96 * 1024, WindowSize{960, 510}, {960, 510}, {864, 459}},
+        {"a screen just large enough", 96 * 1024, WindowSize{1067, 712}, {1067, 712}, {960, 640}},
         {"small text", 72 * 1024, WindowSize{1920, 1050}, {1200, 800}, {960, 640}},
         {"a fraction of a pixel", 101 * 1024, std::nullopt, {1263, 842}, {1010, 674}},
     };
