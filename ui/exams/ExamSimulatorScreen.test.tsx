@@ -21,6 +21,7 @@ vi.mock("../typing/TypingSession", async () => {
       useInertOutside(session.layerUp ? layer : null);
       useEffect(() => {
         session.mounts += 1;
+        session.props?.onNewRun?.();
       }, []);
       return (
         <div>
@@ -72,7 +73,10 @@ const snapshotOf = (m: TypingMetrics): TypingSnapshot => ({
 const STARTED = "2026-03-04T05:06:07.089Z";
 
 function finishRun(change: Partial<TypingMetrics> = {}) {
-  act(() => session.props!.onComplete!(snapshotOf(metrics(change)), STARTED));
+  act(() => {
+    session.props!.onRunEnded?.();
+    session.props!.onComplete!(snapshotOf(metrics(change)), STARTED);
+  });
 }
 
 const stored = (input: SaveTypingTestResultInput, code: string | null): TypingTestResult => ({
@@ -417,6 +421,17 @@ describe("exam run", () => {
     rerender(<ExamSimulatorScreen studentId="s-3" desktopActive />);
     expect(screen.queryByText("Exam Qualified!")).toBeNull();
     expect(button("Start Exam Simulation (15 min)")).toBeTruthy();
+
+    // Begun again by "Practice Again", the run goes on; only the verdict of the run before goes.
+    await user.click(button("Start Exam Simulation (15 min)"));
+    api.saveTypingTestResult.mockReturnValueOnce(deferred<TypingTestResult>().promise);
+    finishRun();
+    act(() => session.props!.onNewRun!());
+    const mounts = session.mounts;
+    rerender(<ExamSimulatorScreen studentId="s-4" desktopActive />);
+    expect(screen.queryByText("Exam Qualified!")).toBeNull();
+    expect(screen.getByTestId("session")).toBeTruthy();
+    expect(session.mounts).toBe(mounts);
   });
 
   it("saves a custom run without a passage id, and a numeric run with its sheet", async () => {

@@ -16,6 +16,7 @@ import { NotSavedNote } from "../tests/NotSavedNote";
 import { resultNotSavedMessage, testResultInput } from "../tests/typingTest";
 import { TypingSession } from "../typing/TypingSession";
 import { WordComparisonCard } from "../typing/WordComparisonCard";
+import { useRunEnded } from "../typing/useRunEnded";
 import { ExamListView } from "./ExamListView";
 import { ExamPassageCard, type PassageSource } from "./ExamPassageCard";
 import { ExamResultCard } from "./ExamResultCard";
@@ -145,9 +146,13 @@ export function ExamSimulatorScreen({ studentId, desktopActive }: ExamSimulatorS
   };
 
   // A finished run's verdict belongs to the student who typed it: after a switch the next student is back
-  // at the setup instead of reading it as their own. A run still going is left alone.
+  // at the setup instead of reading it as their own. A run still going is left alone, but the verdict of
+  // the run before it goes.
+  const runs = useRunEnded();
   useStudentSwitch(studentId, () => {
-    if (running && outcome !== null) exitRun();
+    if (!running) return;
+    if (runs.hasEnded()) exitRun();
+    else clearOutcome();
   });
 
   const handleExamComplete = (snapshot: TypingSnapshot, startedAt: string) => {
@@ -213,6 +218,8 @@ export function ExamSimulatorScreen({ studentId, desktopActive }: ExamSimulatorS
           allowTabs={setup.allowTabs}
           canPause={false}
           onComplete={handleExamComplete}
+          onNewRun={runs.onNewRun}
+          onRunEnded={runs.onRunEnded}
           onNext={exitRun}
           nextLabel="Back to Exam Setup"
           // The verdict below is out of sight while the full screen is on; a result not saved must not be.

@@ -28,6 +28,7 @@ vi.mock("../typing/TypingSession", async () => {
       session.props = props;
       useEffect(() => {
         session.mounts += 1;
+        session.props?.onNewRun?.();
       }, []);
       return (
         <>
@@ -94,7 +95,15 @@ const RUN: Partial<TypingMetrics> = {
 async function complete(metrics: Partial<TypingMetrics> = {}, startedAt = "2026-12-14T10:00:00.000Z") {
   const props = session.props;
   if (!props?.onComplete) throw new Error("no running test");
-  await act(async () => props.onComplete?.(snapshotWith({ ...RUN, ...metrics }), startedAt));
+  await act(async () => {
+    props.onRunEnded?.();
+    props.onComplete?.(snapshotWith({ ...RUN, ...metrics }), startedAt);
+  });
+}
+
+/** "Practice Again" or "Restart" inside the session: the same text, a new run. */
+async function practiceAgain() {
+  await act(async () => session.props?.onNewRun?.());
 }
 
 function savedRecord(input: SaveTypingTestResultInput, id = "3f9a0c2b-0000"): TypingTestResult {
@@ -428,16 +437,34 @@ describe("running a test", () => {
     expect(screen.queryByTestId("test-result-card")).toBeNull();
   });
 
-  it("after a switch, the next student starts from the configuration, not at the last student's result", async () => {
+  it.each([
+    ["ended", false],
+    ["begun again by Practice Again", true],
+  ])("after a switch with the run %s, the last student's card goes; only an ended run returns to the configuration", async (_name, again) => {
     const { rerender } = renderScreen();
     await waitFor(() => expect(heading()).toContain("(3)"));
     await userEvent.click(startButton());
     await complete();
     await screen.findByTestId("test-result-card");
+    if (again) await practiceAgain();
     rerender({ studentId: "s-2" });
     expect(screen.queryByTestId("test-result-card")).toBeNull();
-    expect(screen.queryByRole("button", { name: "Exit Test" })).toBeNull();
-    expect(startButton()).toBeTruthy();
+    expect(screen.queryByRole("button", { name: "Exit Test" }) !== null).toBe(again);
+    expect(session.mounts).toBe(1);
+    if (!again) expect(startButton()).toBeTruthy();
+  });
+
+  it("takes the last run's card away when the next run ends, so a failed save never shows it", async () => {
+    renderScreen();
+    await waitFor(() => expect(heading()).toContain("(3)"));
+    await userEvent.click(startButton());
+    await complete();
+    await screen.findByTestId("test-result-card");
+    await practiceAgain();
+    api.saveTypingTestResult.mockRejectedValueOnce("database is locked");
+    await complete({ netWpm: 12 });
+    await screen.findByText("The result could not be saved: database is locked");
+    expect(screen.queryByTestId("test-result-card")).toBeNull();
   });
 
   it("types a custom text with line breaks with Enter allowed", async () => {

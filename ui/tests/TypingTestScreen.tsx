@@ -13,6 +13,7 @@ import type { BackspaceMode, TypingSnapshot } from "../typing/engine";
 import { LAYOUT_LABELS, type LayoutId } from "../typing/layoutIds";
 import { TypingSession } from "../typing/TypingSession";
 import { WordComparisonCard } from "../typing/WordComparisonCard";
+import { useRunEnded } from "../typing/useRunEnded";
 import {
   addCustomPassage,
   customPassagesOf,
@@ -231,17 +232,23 @@ export function TypingTestScreen({ studentId, targetWpm, desktopActive, layoutId
   };
 
   // A finished test's result belongs to the student who typed it: after a switch the next student starts
-  // from the configuration instead of reading it as their own. A test still running is left alone.
+  // from the configuration instead of reading it as their own. A test still running is left alone, but
+  // the card of the run before it goes.
+  const runs = useRunEnded();
   useStudentSwitch(studentId, () => {
-    if (active === null || lastSnapshot === null) return;
+    if (active === null) return;
     setSaveMessage(null);
     setLastSnapshot(null);
-    backToConfiguration();
+    if (runs.hasEnded()) backToConfiguration();
+    else dropResult();
   });
 
   const handleTestComplete = (plan: TestRunPlan, snapshot: TypingSnapshot, startedAt: string) => {
     setLastSnapshot(snapshot);
     setSaveMessage(null);
+    // The previous run's card would otherwise stand beside this run until its save answers, or for good
+    // when the save fails.
+    setSavedResult(null);
     // A run finished after a profile switch is stored for the active student, as the other screens do.
     const owner = profileRef.current;
     const input = buildResultInput({ ...plan, ...owner }, snapshot, startedAt);
@@ -299,6 +306,8 @@ export function TypingTestScreen({ studentId, targetWpm, desktopActive, layoutId
           allowParagraphs={needs.paragraphs}
           allowTabs={needs.tabs}
           onComplete={(snapshot, startedAt) => handleTestComplete(plan, snapshot, startedAt)}
+          onNewRun={runs.onNewRun}
+          onRunEnded={runs.onRunEnded}
           onNext={backToConfiguration}
           nextLabel="Finish & View Summary"
           // Inside the full screen while that is on: a result not saved must not go unseen there.

@@ -1,5 +1,6 @@
-import { useRef, useState } from "react";
+import { useState } from "react";
 import { useStudentSwitch } from "../app/useStudentSwitch";
+import { useRunEnded } from "./useRunEnded";
 
 /**
  * A finished run's card and figures belong to the student who typed it: after a switch of student the
@@ -8,18 +9,12 @@ import { useStudentSwitch } from "../app/useStudentSwitch";
  * The session reports its runs through `onNewRun` and `onRunEnded`.
  */
 export function useFreshRunAfterSwitch(studentId: string, onSwitch: () => void) {
-  const runEnded = useRef(false);
+  const { hasEnded, onNewRun, onRunEnded } = useRunEnded();
   const [sessionKey, setSessionKey] = useState(0);
-  const onNewRun = () => {
-    runEnded.current = false;
-  };
-  const onRunEnded = () => {
-    runEnded.current = true;
-  };
   useStudentSwitch(studentId, () => {
     onSwitch();
-    if (!runEnded.current) return;
-    runEnded.current = false;
+    if (!hasEnded()) return;
+    onNewRun();
     setSessionKey((key) => key + 1);
   });
   return { sessionKey, onNewRun, onRunEnded };
