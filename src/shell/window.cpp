@@ -219,15 +219,18 @@ private:
     // leaves alone to a hidden text widget of the toolkit, whose bindings then act on the window: F7
     // (caret browsing) aborts the process, the Menu key and Shift+F10 open that widget's menu and
     // Control with . or ; its emoji chooser, both of which keep the keyboard from the page until a
-    // click; Control+Shift with I or D opens the toolkit's inspector. Those bindings are matched by the
-    // toolkit's own rule: it also finds a key through a Latin layout beside the active one (Control with the
-    // key of ; under a Hindi layout, which gives च), and it leaves Control+Alt, the Hindi layouts' AltGr, alone.
+    // click; Control+Shift with I or D opens the toolkit's inspector; Control+Tab, with or without Shift,
+    // can move the window's focus out of the view, and keys then stop reaching a run whose typing box
+    // still shows the focus. Those bindings are matched by the toolkit's own rule: it also finds a key
+    // through a Latin layout beside the active one (Control with the key of ; under a Hindi layout, which
+    // gives च), and it leaves Control+Alt, the Hindi layouts' AltGr, alone.
     static gboolean on_key_pressed(GtkEventControllerKey* keys, guint keyval, guint, GdkModifierType state,
                                    gpointer) {
         if (keyval == GDK_KEY_F7 || keyval == GDK_KEY_Menu) return TRUE;
         if (keyval == GDK_KEY_F10 && (state & GDK_SHIFT_MASK) != 0) return TRUE;
         GdkEvent* event = gtk_event_controller_get_current_event(GTK_EVENT_CONTROLLER(keys));
         if (event == nullptr || (state & GDK_CONTROL_MASK) == 0) return FALSE;
+        if (keyval == GDK_KEY_Tab || keyval == GDK_KEY_ISO_Left_Tab || keyval == GDK_KEY_KP_Tab) return TRUE;
         const auto matches = [event](guint key, GdkModifierType modifiers) {
             return gdk_key_event_matches(event, key, modifiers) != GDK_KEY_MATCH_NONE;
         };

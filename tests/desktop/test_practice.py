@@ -165,6 +165,29 @@ def kruti_dev_run_is_saved_with_its_sync_event(app):
 
 
 @test
+def control_tab_leaves_the_keys_with_the_run(app):
+    # The toolkit's focus moves on Control+Tab once took the keys from the view, the box still showing the
+    # focus, after Control+Shift+U had been pressed once; the run then counted nothing until a click.
+    s = app.session
+    open_practice_run(s, "English (QWERTY)", "3 min")
+    box = s.execute(
+        """const r = document.querySelector('[aria-label="Typing practice input area"]').getBoundingClientRect();
+        return [Math.round(r.x + r.width / 2), Math.round(r.y + r.height / 2)];"""
+    )
+    window = app_window()
+    for chord in ("ctrl+Tab", "ctrl+shift+Tab"):
+        xdotool("mousemove", "--window", window, str(box[0]), str(box[1]), "click", "1")
+        time.sleep(0.3)
+        before = strip_figures(s)[0]["Characters"]
+        for keys in ("k", "ctrl+shift+u", "k", chord, "d", "a", "d"):
+            xdotool("key", keys)
+            time.sleep(0.25)
+        time.sleep(1)
+        typed = strip_figures(s)[0]["Characters"] - before
+        check(typed == 5, f"after {chord} the run counted {typed} of 5 characters")
+
+
+@test
 def practice_screen_fits_smaller_windows(app):
     s = app.session
     navigate(s, "Practice Mode")
