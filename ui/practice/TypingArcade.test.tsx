@@ -352,6 +352,8 @@ describe("full screen", () => {
     expect(fireEvent.keyDown(window, { key: "Escape" })).toBe(true);
     expect(fireEvent.keyDown(window, { key: "F11" })).toBe(false);
     expect(screen.getByTestId("arcade-full-screen")).toBeTruthy();
+    // A held F11's repeats switch nothing.
+    for (let i = 0; i < 3; i++) expect(fireEvent.keyDown(window, { key: "F11", repeat: true })).toBe(false);
     fireEvent.keyDown(window, { key: "F11" });
     expect(fullScreenCalls(invoke)).toEqual([{ value: true }, { value: false }, { value: true }, { value: false }]);
     // Going away always tells the window.

@@ -198,7 +198,8 @@ function Arcade({ layoutId, random }: TypingArcadeProps) {
   const onWindowKey = useEffectEvent((event: KeyboardEvent) => {
     if (event.key === "F11") {
       event.preventDefault();
-      setArcadeFullscreen(!fullScreenRef.current);
+      // A held key repeats: one press, one switch.
+      if (!event.repeat) setArcadeFullscreen(!fullScreenRef.current);
     } else if (event.key === "Escape" && fullScreenRef.current) {
       event.preventDefault();
       setArcadeFullscreen(false);

@@ -213,6 +213,9 @@ describe("display controls", () => {
     expect(screen.queryByTestId("typing-full-screen")).toBeNull();
     fireEvent.keyDown(window, { key: "F11" });
     expect(button("Exit Full Screen")).toBeTruthy();
+    // A held F11 repeats: it switches once, and its repeats do nothing, the browser's own action included.
+    expect(fireEvent.keyDown(window, { key: "F11", repeat: true })).toBe(false);
+    expect(button("Exit Full Screen")).toBeTruthy();
     fireEvent.keyDown(window, { key: "F11" });
     expect(button("Full Screen")).toBeTruthy();
   });

@@ -439,7 +439,8 @@ export function TypingSession({
       closeShortcuts();
     } else if (event.key === "F11") {
       event.preventDefault();
-      applyFullScreen(!fullScreenRef.current);
+      // A held key repeats: one press, one switch.
+      if (!event.repeat) applyFullScreen(!fullScreenRef.current);
     } else if (event.key === "Escape" && fullScreenRef.current) {
       event.preventDefault();
       applyFullScreen(false);
