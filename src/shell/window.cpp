@@ -197,8 +197,12 @@ private:
         gtk_event_controller_set_propagation_phase(keys, GTK_PHASE_CAPTURE);
         g_signal_connect(keys, "key-pressed", G_CALLBACK(&MainWindow::on_key_pressed), nullptr);
         gtk_widget_add_controller(GTK_WIDGET(window_), keys);
-        g_signal_connect_swapped(window_, "destroy",
-                                 G_CALLBACK(+[](MainWindow* self) { self->window_ = nullptr; }), this);
+        // The view goes with the window; an update's progress may still be on its way to it.
+        g_signal_connect_swapped(window_, "destroy", G_CALLBACK(+[](MainWindow* self) {
+                                     self->window_ = nullptr;
+                                     self->view_ = nullptr;
+                                 }),
+                                 this);
         // window.close() from the page, or the automation closing its browsing context.
         g_signal_connect_swapped(view_, "close", G_CALLBACK(gtk_window_destroy), window_);
 
