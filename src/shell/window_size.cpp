@@ -10,14 +10,23 @@ namespace {
 constexpr std::int64_t kPageDpi = std::int64_t{96} * 1024;
 // Of the work area, in percent: what the smallest window may take at most.
 constexpr int kMinimumShare = 90;
+// Room for a window manager's title bar and borders beside the configured smallest size.
+constexpr int kFrameAllowance = 40;
 
 int scaled(int size, int xft_dpi, std::optional<int> limit) {
     // Rounded up, so that the page never gets less than the size asked for.
     const std::int64_t dpi = std::max<std::int64_t>(xft_dpi, kPageDpi);
     const std::int64_t want = (std::int64_t{size} * dpi + kPageDpi - 1) / kPageDpi;
-    // The screen bounds even the configured size: a window taller than a small screen (a netbook's 600
-    // rows, or a doubled scale) keeps its last rows out of reach, also maximised or in full screen.
     return static_cast<int>(limit ? std::min<std::int64_t>(want, *limit) : want);
+}
+
+// The configured smallest size stays wherever it fits with a frame around it. Only a screen too small
+// for it (a netbook's 600 rows, or a doubled scale) brings it down, or the window's last rows would be
+// out of reach, also maximised or in full screen.
+int smallest(int size, int xft_dpi, std::optional<int> side) {
+    if (!side) return scaled(size, xft_dpi, std::nullopt);
+    const int share = scaled(size, xft_dpi, *side * kMinimumShare / 100);
+    return std::max(share, std::min(size, *side - kFrameAllowance));
 }
 
 }  // namespace
@@ -25,15 +34,15 @@ int scaled(int size, int xft_dpi, std::optional<int> limit) {
 WindowSizes scaled_window_sizes(const WindowConfig& window, int xft_dpi, std::optional<WindowSize> work_area) {
     // A window manager fits an opening size to the work area, but never goes below the minimum: the minimum
     // leaves room for the frame (title bar and borders), which is not known before the window is shown.
-    const auto limit = [&](int WindowSize::*side, int percent) -> std::optional<int> {
+    const auto side = [&](int WindowSize::*of) -> std::optional<int> {
         if (!work_area) return std::nullopt;
-        return (*work_area).*side * percent / 100;
+        return (*work_area).*of;
     };
     return {
-        {scaled(window.width, xft_dpi, limit(&WindowSize::width, 100)),
-         scaled(window.height, xft_dpi, limit(&WindowSize::height, 100))},
-        {scaled(window.min_width, xft_dpi, limit(&WindowSize::width, kMinimumShare)),
-         scaled(window.min_height, xft_dpi, limit(&WindowSize::height, kMinimumShare))},
+        {scaled(window.width, xft_dpi, side(&WindowSize::width)),
+         scaled(window.height, xft_dpi, side(&WindowSize::height))},
+        {smallest(window.min_width, xft_dpi, side(&WindowSize::width)),
+         smallest(window.min_height, xft_dpi, side(&WindowSize::height))},
     };
 }
 

@@ -20,9 +20,10 @@ TEST(WindowSize, GivesThePageItsSizesWithinTheScreen) {
         {"large text, a small screen", 144 * 1024, WindowSize{1366, 740}, {1366, 740}, {1229, 666}},
         {"very large text, a large screen", 192 * 1024, WindowSize{1920, 1080}, {1920, 1080}, {1728, 972}},
         {"large text, screen unknown", 144 * 1024, std::nullopt, {1800, 1200}, {1440, 960}},
-        {"a netbook's screen", 96 * 1024, WindowSize{1024, 600}, {1024, 600}, {921, 540}},
-        {"a doubled scale on a full HD screen", 96 * 1024, WindowSize{960, 510}, {960, 510}, {864, 459}},
-        {"a screen just large enough", 96 * 1024, WindowSize{1067, 712}, {1067, 712}, {960, 640}},
+        {"a netbook's screen", 96 * 1024, WindowSize{1024, 600}, {1024, 600}, {960, 560}},
+        {"a doubled scale on a full HD screen", 96 * 1024, WindowSize{960, 510}, {960, 510}, {920, 470}},
+        {"a screen smaller than the opening size", 96 * 1024, WindowSize{1024, 768}, {1024, 768}, {960, 640}},
+        {"a low screen with a panel", 96 * 1024, WindowSize{1280, 690}, {1200, 690}, {960, 640}},
         {"small text", 72 * 1024, WindowSize{1920, 1050}, {1200, 800}, {960, 640}},
         {"a fraction of a pixel", 101 * 1024, std::nullopt, {1263, 842}, {1010, 674}},
     };
