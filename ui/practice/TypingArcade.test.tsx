@@ -206,6 +206,32 @@ describe("a busy computer", () => {
   });
 });
 
+describe("a stopped computer", () => {
+  // The timers' calls are held back while the time goes on, as in a computer whose processes were halted;
+  // then each is called once, late.
+  function holdTimerCalls() {
+    const calls: (() => void)[] = [];
+    vi.spyOn(window, "setInterval").mockImplementation(((fn: () => void) => calls.push(fn)) as never);
+    vi.spyOn(window, "clearInterval").mockImplementation(() => undefined);
+    return () => act(() => calls.forEach((call) => call()));
+  }
+
+  it.each([
+    [2_000, "58s"],
+    [20_000, "57s"],
+    [600_000, "57s"],
+  ])("a call %i ms late makes up at most three seconds, and the falling words keep their lives", (gap, left) => {
+    const callLate = holdTimerCalls();
+    renderArcade("en_qwerty", NEVER);
+    click("Falling Words Arcade");
+    start();
+    advance(gap);
+    callLate();
+    expect([tile("Time Left"), tile("Lives")]).toEqual([left, "3"]);
+    expect(screen.queryByText(/^Game Over!/)).toBeNull();
+  });
+});
+
 describe("the focus during play", () => {
   it("a click on the board or a score keeps the keys in the field; controls and the ready view are left alone", () => {
     renderArcade();

@@ -69,6 +69,9 @@ export interface TypingArcadeProps {
 }
 
 const FOCUS_DELAY_MS = 50;
+// The most a late timer call makes up. A computer that was stopped (frozen, or its processes halted) runs no
+// game meanwhile: a longer gap counts as time the game did not run, not as a burst of steps on waking.
+const MAX_CATCH_UP_MS = 3_000;
 const ICON = { className: "h-4 w-4", "aria-hidden": true } as const;
 
 /** Runs a tick `times` times, stopping at the one that ends the game; true when one did. */
@@ -170,7 +173,7 @@ function Arcade({ layoutId, random }: TypingArcadeProps) {
 
   // The clock and the board tick: made once when a game starts, gone when it ends. A busy computer drops
   // timer calls that come late instead of making them up, and the game and its clock went slower: each
-  // call takes every step due by the time gone since the start, and at least one.
+  // call takes every step due by the time gone since the start, and at least one, up to a few seconds'.
   const onClock = useEffectEvent((steps: number) => step(() => repeatTick(steps, () => game.clockTick())));
   const onBoardTick = useEffectEvent((steps: number) => step(() => repeatTick(steps, () => game.boardTick())));
   const { running } = state;
@@ -179,11 +182,15 @@ function Arcade({ layoutId, random }: TypingArcadeProps) {
     if (!running) return;
     const startedAt = performance.now();
     const ticker = (periodMs: number, onTicks: (steps: number) => void) => {
+      const most = Math.ceil(MAX_CATCH_UP_MS / periodMs);
       let done = 0;
+      let skipped = 0;
       return window.setInterval(() => {
-        const due = Math.max(done + 1, Math.floor((performance.now() - startedAt) / periodMs));
-        onTicks(due - done);
-        done = due;
+        const due = Math.max(done + 1, Math.floor((performance.now() - startedAt) / periodMs) - skipped);
+        const steps = Math.min(due - done, most);
+        skipped += due - done - steps;
+        onTicks(steps);
+        done += steps;
       }, periodMs);
     };
     const clock = ticker(CLOCK_TICK_MS, onClock);
