@@ -67,7 +67,7 @@ export interface SessionToolbarProps {
 
 // Sized for the widest of its labels (the others are laid out unseen beside it), so that a change of
 // label moves nothing next to it.
-function StableLabel({ label, others }: { label: string; others: readonly string[] }) {
+export function StableLabel({ label, others }: { label: string; others: readonly string[] }) {
   return (
     <span
       data-other={others[0]}

@@ -55,7 +55,7 @@ import {
   type RunEffects,
 } from "./sessionRun";
 import { MISTYPED_TITLE_SUFFIX, PENDING_SHORT_I_BADGE } from "./sessionTexts";
-import { SessionToolbar } from "./SessionToolbar";
+import { SessionToolbar, StableLabel } from "./SessionToolbar";
 import { SignText } from "./SignText";
 import { useStableHandlers } from "./stableHandlers";
 import { ShortcutsModal } from "./ShortcutsModal";
@@ -108,6 +108,8 @@ const DRILL_LIMIT_SEC = 120;
 const MIN_FONT = 14;
 const MAX_FONT = 32;
 const CURSOR_TOP_OFFSET_PX = 36;
+// The run's status texts, longest first.
+const STATUS_TEXTS = ["Start typing to begin", "In Progress", "Completed", "Paused"];
 
 interface PendingState {
   layoutEpoch: number;
@@ -603,7 +605,10 @@ export function TypingSession({
           <div className="grid gap-2 @4xl:flex @4xl:items-start @4xl:gap-3">
             <div className="flex min-w-0 flex-wrap items-center gap-2 @4xl:w-64 @4xl:shrink-0">
               <h2 lang={hindi ? "hi" : undefined} className={`min-w-0 text-sm font-semibold text-gray-900 [overflow-wrap:anywhere] ${hindi ? "font-hindi" : ""}`}><SignText text={activeTitle} /></h2>
-              <Badge tone={status.tone}>{status.text}</Badge>
+              {/* The badge keeps the width of its longest text, so the title's line breaks alike in every phase. */}
+              <Badge tone={status.tone}>
+                <StableLabel label={status.text} others={STATUS_TEXTS.filter((text) => text !== status.text)} />
+              </Badge>
               {/* Badges that come and go while typing have a line of their own whose height is kept, so
                   none of them moves the typing box. */}
               <div className="flex min-h-[22px] basis-full flex-wrap items-center gap-2" data-testid="passing-badges">

@@ -205,6 +205,24 @@ async function checks({ context, baseUrl, check, artifacts }) {
       });
     }
 
+    await check(`layout: ${size.join("x")}: beside a long title, the first key moves neither the toolbar nor the box`, async () => {
+      const { page, problems } = await openSession(context, baseUrl, size, "en_qwerty");
+      // A title just too wide to leave room beside it for "Start typing to begin", though wide enough for "In Progress".
+      await page.locator(".typing-card-body h2").evaluate((title) => {
+        const column = title.parentElement.getBoundingClientRect().width;
+        title.style.display = "inline-block";
+        title.style.width = `${column - title.nextElementSibling.getBoundingClientRect().width}px`;
+      });
+      await transitionsOver(page);
+      const before = await places(page);
+      const beforePictures = await pictures(page, before);
+      await page.keyboard.press("Space");
+      await page.getByRole("button", { name: "Pause" }).waitFor();
+      await expectUnmoved(page, before, beforePictures, ["Pause"], "after the first key, beside a long title");
+      expectEqual(problems, [], "problems");
+      await page.close();
+    });
+
     await check(`layout: ${size.join("x")}: the focus hint comes and goes without moving the keyboard`, async () => {
       const { page } = await openSession(context, baseUrl, size, "en_qwerty");
       const keyboard = page.getByLabel("On-screen keyboard visualization");
