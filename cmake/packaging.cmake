@@ -28,7 +28,8 @@ set(CPACK_GENERATOR DEB TGZ)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-core")
+# Without a Devanagari face every Hindi text, the certificate's name included, is drawn as boxes.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-core | fonts-lohit-deva")
 
 set(CPACK_ARCHIVE_FILE_NAME "velmoran-typing-tutor-${PROJECT_VERSION}-${VELMORAN_UPDATE_PLATFORM}")
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/packaging_generator.cmake)

@@ -74,6 +74,7 @@ fi
 depends="$(dpkg-deb -f "$deb" Depends)"
 simulated="$(apt-get -s install "$deb" 2>&1)"
 if grep -q "libwebkitgtk-6.0" <<<"$depends" && grep -q "libarchive" <<<"$depends" &&
+   grep -q "fonts-noto-core | fonts-lohit-deva" <<<"$depends" &&
    [ "$(grep -c '^Inst ' <<<"$simulated")" = 1 ] && grep -q '^Inst velmoran-typing-tutor ' <<<"$simulated"; then
   ok "the Debian package's dependencies are declared and met on this machine"
 else
