@@ -58,7 +58,8 @@ export function Sidebar({ activeRoute, onNavigate, studentName, cloudUsername = 
                     onClick={() => onNavigate(route.id)}
                   >
                     <Icon size={16} aria-hidden="true" className={active ? "text-emerald-300" : "text-forest-100/60"} />
-                    <span className="truncate">{route.label}</span>
+                    {/* Wraps rather than cuts short where a wider fallback face draws the interface. */}
+                    <span className="min-w-0 text-left leading-tight">{route.label}</span>
                   </button>
                 );
               })}

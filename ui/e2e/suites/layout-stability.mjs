@@ -298,24 +298,28 @@ async function checks({ context, baseUrl, check, artifacts }) {
     });
   }
 
-  await check("layout: at 960x640 the header keeps one line, the sidebar shows every entry in full and the greeting its width", async () => {
-    const { page, problems } = await openPreview(context, baseUrl);
-    await page.setViewportSize({ width: 960, height: 640 });
-    const header = await page.locator("header").evaluate((el) => ({
-      overflows: el.scrollWidth > el.clientWidth,
-      tallest: Math.max(...[...el.querySelectorAll("button, span, time, label")].map((c) => c.getBoundingClientRect().height)),
-    }));
-    expect(!header.overflows && header.tallest <= 40, `header: ${JSON.stringify(header)}`);
-    const nav = await page.getByRole("navigation", { name: "Main navigation" }).evaluate((el) => el.scrollHeight <= el.clientHeight);
-    expect(nav, "the sidebar's entries need scrolling");
-    const cut = await page.locator("aside nav button span").evaluateAll((spans) =>
-      spans.filter((span) => span.scrollWidth > span.clientWidth).map((span) => span.textContent),
-    );
-    expectEqual(cut, [], "sidebar labels cut short");
-    const band = await page.locator("section").first().evaluate((el) => [el.clientWidth, el.firstElementChild.getBoundingClientRect().width]);
-    expect(band[1] >= band[0] * 0.8, `greeting ${band[1]} of ${band[0]} pixels`);
-    await page.screenshot({ path: join(artifacts, "layout-dashboard-960x640.png") });
-    expectEqual(problems, [], "problems");
-    await page.close();
-  });
+  // DejaVu Sans is what a system without Noto Sans draws the interface in, and it runs wider.
+  for (const face of [null, "DejaVu Sans"]) {
+    await check(`layout: at 960x640 ${face ? `in ${face} ` : ""}the header keeps one line, the sidebar shows every entry in full and the greeting its width`, async () => {
+      const { page, problems } = await openPreview(context, baseUrl);
+      await page.setViewportSize({ width: 960, height: 640 });
+      if (face) await page.addStyleTag({ content: `body { font-family: "${face}"; }` });
+      const header = await page.locator("header").evaluate((el) => ({
+        overflows: el.scrollWidth > el.clientWidth,
+        tallest: Math.max(...[...el.querySelectorAll("button, span, time, label")].map((c) => c.getBoundingClientRect().height)),
+      }));
+      expect(!header.overflows && header.tallest <= 40, `header: ${JSON.stringify(header)}`);
+      const nav = await page.getByRole("navigation", { name: "Main navigation" }).evaluate((el) => el.scrollHeight <= el.clientHeight);
+      expect(nav, "the sidebar's entries need scrolling");
+      const cut = await page.locator("aside nav button span").evaluateAll((spans) =>
+        spans.filter((span) => span.scrollWidth > span.clientWidth).map((span) => span.textContent),
+      );
+      expectEqual(cut, [], "sidebar labels cut short");
+      const band = await page.locator("section").first().evaluate((el) => [el.clientWidth, el.firstElementChild.getBoundingClientRect().width]);
+      expect(band[1] >= band[0] * 0.8, `greeting ${band[1]} of ${band[0]} pixels`);
+      await page.screenshot({ path: join(artifacts, `layout-dashboard-960x640${face ? `-${face.replaceAll(" ", "-")}` : ""}.png`) });
+      expectEqual(problems, [], "problems");
+      await page.close();
+    });
+  }
 }
