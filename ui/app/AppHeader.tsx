@@ -1,6 +1,7 @@
-import { useEffect, useMemo, useRef, useState } from "react";
+import { useEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
 import { Clock, Keyboard, Play, Users } from "lucide-react";
 import { Badge, Button } from "./kit";
+import { typesText } from "../typing/typingFocus";
 import type { RouteId } from "./routes";
 import type { StudentProfile } from "./types";
 
@@ -49,6 +50,16 @@ export function AppHeader({
     onSwitchProfile?.(profileId);
     if (back) requestAnimationFrame(() => back.isConnected && back.focus());
   };
+  // A list opened that way and closed on the same student (or dismissed) tells the page nothing and keeps
+  // the focus: the next typed key goes back to the field instead of choosing a student by its letter.
+  const onSwitcherKey = (event: KeyboardEvent<HTMLSelectElement>) => {
+    const back = typingBefore.current;
+    typingBefore.current = null;
+    if (back?.isConnected && typesText(event)) {
+      event.preventDefault();
+      back.focus();
+    }
+  };
   return (
     // Contained: the clock changes every second, and without containment each change lays out and
     // paints the whole page again. Nothing in the bar wraps; on narrow windows the clock leaves out the
@@ -67,7 +78,7 @@ export function AppHeader({
               className="max-w-[110px] lg:max-w-[140px] bg-transparent text-xs font-medium text-gray-800 outline-none cursor-pointer truncate"
               value={activeProfileId}
               onMouseDown={rememberTyping}
-              onKeyDown={() => (typingBefore.current = null)}
+              onKeyDown={onSwitcherKey}
               onChange={(event) => switchProfile(event.target.value)}
             >
               {switcherProfiles.map((profile) => (

@@ -92,6 +92,30 @@ describe("AppHeader", () => {
     expect(document.activeElement).toBe(focusedAfter === "box" ? box : switcher);
   });
 
+  it.each([
+    ["opened with the mouse while typing: the key goes back to the typing field", true, "box", false],
+    ["reached from the keyboard: the key is the drop-down's own", false, "switcher", true],
+  ])("a letter after the list closed without a change, %s", (_, withMouse, focusedAfter, keptByList) => {
+    const asha = { ...GUEST_PROFILE, id: "p-1", displayName: "Asha" };
+    const ravi = { ...GUEST_PROFILE, id: "p-2", displayName: "Ravi" };
+    const onSwitchProfile = vi.fn();
+    render(
+      <>
+        <div role="textbox" tabIndex={0} aria-label="box" />
+        <AppHeader {...base} activeRoute="typing-test" desktopActive profiles={[asha, ravi]} activeProfileId="p-1" onSwitchProfile={onSwitchProfile} />
+      </>,
+    );
+    const box = screen.getByRole("textbox");
+    const switcher = screen.getByRole("combobox");
+    box.focus();
+    if (withMouse) fireEvent.mouseDown(switcher);
+    switcher.focus();
+    // Not prevented, the letter would choose Ravi by its first letter.
+    expect(fireEvent.keyDown(switcher, { key: "r" })).toBe(keptByList);
+    expect(document.activeElement).toBe(focusedAfter === "box" ? box : switcher);
+    expect(onSwitchProfile).not.toHaveBeenCalled();
+  });
+
   it("has no Quick Practice on the practice screen", () => {
     render(<AppHeader {...base} activeRoute="practice" desktopActive={false} />);
     expect(screen.getByText("Web Preview")).toBeTruthy();

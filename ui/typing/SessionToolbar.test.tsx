@@ -281,4 +281,19 @@ describe("a toolbar that stays put", () => {
     await userEvent.selectOptions(screen.getByRole("combobox", { name: "Hindi font style" }), "noto");
     await waitFor(() => expect(document.activeElement).toBe(box()));
   });
+
+  it("a quick click leaves the Hindi font list open, and a letter after it closed unchanged goes to the typing box", async () => {
+    renderSession({ layoutId: "hi_inscript" });
+    const select = screen.getByRole("combobox", { name: "Hindi font style" }) as HTMLSelectElement;
+    const font = select.value;
+    fireEvent.mouseDown(select);
+    select.focus();
+    fireEvent.click(select);
+    await act(() => new Promise((done) => requestAnimationFrame(() => done(undefined))));
+    expect(document.activeElement).toBe(select);
+    // Not prevented, the letter would choose a font by its first letter.
+    expect(fireEvent.keyDown(select, { key: "n" })).toBe(false);
+    await waitFor(() => expect(document.activeElement).toBe(box()));
+    expect(select.value).toBe(font);
+  });
 });
