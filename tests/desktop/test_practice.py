@@ -188,6 +188,40 @@ def control_tab_leaves_the_keys_with_the_run(app):
 
 
 @test
+def a_press_slid_off_a_control_leaves_the_keys_with_the_run(app):
+    # A press takes the focus at once. Slid off before the release (or dragging the logo's image), the
+    # control did nothing but kept the focus, and the run's next Space pressed it: the screen, and the
+    # run with it, were left.
+    s = app.session
+    window = app_window()
+    centre = "const r = (%s).getBoundingClientRect(); return [Math.round(r.x + r.width / 2), Math.round(r.y + r.height / 2)];"
+    controls = {
+        "a side bar entry": "[...document.querySelectorAll('aside nav button')].find((b) => b.textContent.trim() === 'Progress Tracking')",
+        "the logo, its image dragged": "document.querySelector('aside button img')",
+    }
+    for name, control in controls.items():
+        open_practice_run(s, "English (QWERTY)", "3 min")
+        x, y = s.execute(centre % control)
+        to_x, to_y = s.execute(centre % "document.querySelector('[data-typing-box]')")
+        before = strip_figures(s)[0]["Characters"]
+        xdotool("mousemove", "--window", window, str(x), str(y), "mousedown", "1")
+        for step in range(1, 6):
+            time.sleep(0.05)
+            xdotool("mousemove", "--window", window, str(x + (to_x - x) * step // 5), str(y + (to_y - y) * step // 5))
+        xdotool("mouseup", "1")
+        time.sleep(0.5)
+        for key in ("a", "space"):
+            xdotool("key", key)
+            time.sleep(0.25)
+        time.sleep(0.5)
+        on_practice = s.execute("return document.querySelector('main').innerText.includes('Recent Practice Sessions')")
+        check(on_practice, f"{name}: the practice screen was left")
+        if on_practice:
+            typed = strip_figures(s)[0]["Characters"] - before
+            check(typed == 2, f"{name}: the run counted {typed} of 2 characters")
+
+
+@test
 def practice_screen_fits_smaller_windows(app):
     s = app.session
     navigate(s, "Practice Mode")

@@ -30,6 +30,7 @@ import { useAltGraphLatch } from "../typing/altGraph";
 import { setWindowFullScreen } from "../typing/fullScreen";
 import { LAYOUT_LABELS, type LayoutId } from "../typing/layoutIds";
 import { SignText } from "../typing/SignText";
+import { keysBackAfterPressAway } from "../typing/typingFocus";
 import { PlayArea } from "./ArcadeBoards";
 import { GAME_DURATIONS, GAME_TABS } from "./arcadeData";
 import { ArcadeGame, BOARD_TICK_MS, CLOCK_TICK_MS, hasBoard, levelOf, type RandomSource } from "./arcadeGame";
@@ -392,6 +393,8 @@ function Arcade({ layoutId, random }: TypingArcadeProps) {
                 requestAnimationFrame(() => {
                   if (document.activeElement === document.body) focusInput();
                 });
+              } else {
+                keysBackAfterPressAway(event.relatedTarget, event.currentTarget);
               }
             }}
             autoComplete="off"

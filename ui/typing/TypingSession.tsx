@@ -60,7 +60,7 @@ import { SignText } from "./SignText";
 import { useStableHandlers } from "./stableHandlers";
 import { ShortcutsModal } from "./ShortcutsModal";
 import { ResponseBox, TypingBox } from "./TypingBox";
-import { bringSessionIntoSight } from "./typingFocus";
+import { bringSessionIntoSight, keysBackAfterPressAway } from "./typingFocus";
 import { useHomeRowMode } from "./useHomeRowMode";
 import { buildMistypedWordsDrill } from "./wordComparison";
 
@@ -662,6 +662,8 @@ export function TypingSession({
                     boxRef.current?.focus({ preventScroll: true });
                   }
                 });
+              } else if (!completed && !paused) {
+                keysBackAfterPressAway(event.relatedTarget, event.currentTarget);
               }
             }}
           />

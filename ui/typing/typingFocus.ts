@@ -34,3 +34,33 @@ export function bringSessionIntoSight(workspace = document.querySelector<HTMLEle
   const hidden = Math.min(rect.bottom - area.bottom, rect.top - area.top);
   if (hidden > 0) scroller.scrollTop += hidden;
 }
+
+/**
+ * A press on a control takes the focus from the typing field at once. When the pointer then slides off
+ * before the release (or drags the control's image away), the control does nothing yet keeps the focus,
+ * and the next Space or Enter would press it: leaving the screen, or an exam, in the middle of the run.
+ * After such a press the keys go back to the field. Call it when the field loses the focus to `to`.
+ */
+export function keysBackAfterPressAway(to: EventTarget | null, field: HTMLElement): void {
+  // Only a control under a pressed pointer: one reached with Tab keeps the focus.
+  if (!(to instanceof HTMLElement) || !to.matches(":active") || to.matches("input, textarea, select, [contenteditable]")) {
+    return;
+  }
+  let clicked = false;
+  const onClick = (event: Event) => {
+    if (event.target instanceof Node && to.contains(event.target)) clicked = true;
+  };
+  const ends = ["pointerup", "pointercancel", "dragend"] as const;
+  const onRelease = () => {
+    for (const type of ends) window.removeEventListener(type, onRelease, true);
+    // The click, where there is one, follows the release.
+    setTimeout(() => {
+      window.removeEventListener("click", onClick, true);
+      if (!clicked && document.activeElement === to && field.isConnected && !field.closest("[inert]")) {
+        field.focus({ preventScroll: true });
+      }
+    }, 0);
+  };
+  window.addEventListener("click", onClick, true);
+  for (const type of ends) window.addEventListener(type, onRelease, true);
+}
