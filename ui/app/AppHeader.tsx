@@ -1,7 +1,7 @@
-import { useEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
+import { useEffect, useMemo, useRef, useState } from "react";
 import { Clock, Keyboard, Play, Users } from "lucide-react";
 import { Badge, Button } from "./kit";
-import { typesText } from "../typing/typingFocus";
+import { useListKeysBack } from "../typing/useListKeysBack";
 import type { RouteId } from "./routes";
 import type { StudentProfile } from "./types";
 
@@ -14,8 +14,6 @@ export interface AppHeaderProps {
   onSwitchProfile?: (profileId: string) => void;
   onQuickPractice: () => void;
 }
-
-const TYPING_FIELDS = '[role="textbox"], textarea, input:not([type]), input[type="text"]';
 
 export function AppHeader({
   activeRoute,
@@ -39,26 +37,11 @@ export function AppHeader({
   // A student picked with the mouse in the middle of typing goes on typing: the keys go back to the field
   // they went to, not to the closed drop-down, whose type-ahead would switch the student at each letter.
   // Keyboard users, who came to the drop-down on purpose, keep the focus on it.
-  const typingBefore = useRef<HTMLElement | null>(null);
-  const rememberTyping = () => {
-    const focused = document.activeElement;
-    typingBefore.current = focused instanceof HTMLElement && focused.matches(TYPING_FIELDS) ? focused : null;
-  };
+  const listKeys = useListKeysBack();
   const switchProfile = (profileId: string) => {
-    const back = typingBefore.current;
-    typingBefore.current = null;
+    const back = listKeys.takeField();
     onSwitchProfile?.(profileId);
     if (back) requestAnimationFrame(() => back.isConnected && back.focus());
-  };
-  // A list opened that way and closed on the same student (or dismissed) tells the page nothing and keeps
-  // the focus: the next typed key goes back to the field instead of choosing a student by its letter.
-  const onSwitcherKey = (event: KeyboardEvent<HTMLSelectElement>) => {
-    const back = typingBefore.current;
-    typingBefore.current = null;
-    if (back?.isConnected && typesText(event)) {
-      event.preventDefault();
-      back.focus();
-    }
   };
   return (
     // Contained: the clock changes every second, and without containment each change lays out and
@@ -77,8 +60,9 @@ export function AppHeader({
               aria-label="Switch Student Profile"
               className="max-w-[110px] lg:max-w-[140px] bg-transparent text-xs font-medium text-gray-800 outline-none cursor-pointer truncate"
               value={activeProfileId}
-              onMouseDown={rememberTyping}
-              onKeyDown={onSwitcherKey}
+              onMouseDown={listKeys.onMouseDown}
+              onKeyDown={listKeys.onKeyDown}
+              onBlur={listKeys.onBlur}
               onChange={(event) => switchProfile(event.target.value)}
             >
               {switcherProfiles.map((profile) => (

@@ -9,6 +9,7 @@ import type { TypingSnapshot } from "../typing/engine";
 import { keyboardText } from "../typing/keyboardText";
 import { loopPassage } from "../typing/loopPassage";
 import { TypingSession } from "../typing/TypingSession";
+import { useListKeysBack } from "../typing/useListKeysBack";
 import { RUN_TIME_LIMITS } from "../typing/timeLimits";
 import { DEFAULT_LESSON_SECONDS } from "./lessonData";
 import {
@@ -80,6 +81,9 @@ export function LessonView({
   );
   // The result comes under the session; bring it into sight when it arrives.
   const resultRef = useRef<HTMLParagraphElement>(null);
+  // Every exercise's name starts with "Exercise": after the list was dismissed in the middle of a run, a typed
+  // "e" would open another exercise and throw the run away.
+  const exerciseListKeys = useListKeysBack();
   useEffect(() => {
     if (result) resultRef.current?.scrollIntoView?.({ block: "nearest" });
   }, [result]);
@@ -105,6 +109,9 @@ export function LessonView({
             aria-label="Select lesson exercise"
             className={`min-w-0 flex-1 max-w-xl truncate rounded-lg border border-surface-200 bg-white px-2.5 py-1.5 text-xs font-medium text-gray-800 cursor-pointer focus:outline-none focus:ring-2 focus:ring-forest-700/30 ${SELECT_FOCUS_OUTLINE}`}
             value={lesson.id}
+            onMouseDown={exerciseListKeys.onMouseDown}
+            onKeyDown={exerciseListKeys.onKeyDown}
+            onBlur={exerciseListKeys.onBlur}
             onChange={(event) => onOpen(event.target.value)}
           >
             {visible.map((entry, position) => (

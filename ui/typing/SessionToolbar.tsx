@@ -12,10 +12,11 @@ import {
   Volume2,
   VolumeX,
 } from "lucide-react";
-import { memo, useLayoutEffect, useRef, type KeyboardEvent as ReactKeyboardEvent, type MouseEvent, type ReactNode } from "react";
+import { memo, useLayoutEffect, useRef, type MouseEvent, type ReactNode } from "react";
 import { Button } from "../app/kit";
 import { HINDI_FONTS, VOLUME_LABELS, type HindiFont, type SoundVolume } from "./sessionPrefs";
-import { refocusTypingBox, typesText } from "./typingFocus";
+import { refocusTypingBox } from "./typingFocus";
+import { useListKeysBack } from "./useListKeysBack";
 
 const ICON = { size: 14, "aria-hidden": true } as const;
 // Made once: React skips an element it has already drawn, so a redraw of the toolbar leaves the icons be.
@@ -121,17 +122,7 @@ const SURFACE_LABELS = ["Light", "Dark"] as const;
 // widest text and a hidden control leaves its slot empty, so nothing moves or wraps under the pointer.
 export const SessionToolbar = memo(function SessionToolbar(p: SessionToolbarProps) {
   const volumeLabels = Object.values(VOLUME_LABELS);
-  // The font list opened with the mouse: a typed key, after the list closed without a change, goes back to
-  // the typing box rather than choosing a font by its letter.
-  const fontListByMouse = useRef(false);
-  const onFontKey = (event: ReactKeyboardEvent<HTMLSelectElement>) => {
-    const byMouse = fontListByMouse.current;
-    fontListByMouse.current = false;
-    if (byMouse && typesText(event)) {
-      event.preventDefault();
-      p.onAfterAction();
-    }
-  };
+  const fontListKeys = useListKeysBack();
   return (
     <div
       className="flex min-w-0 flex-1 flex-wrap items-center justify-end gap-2 text-xs"
@@ -185,9 +176,9 @@ export const SessionToolbar = memo(function SessionToolbar(p: SessionToolbarProp
           aria-label="Hindi font style"
           className="rounded-lg border border-surface-200 bg-white px-2 py-1.5 text-xs text-gray-800"
           value={p.hindiFont}
-          onMouseDown={() => (fontListByMouse.current = true)}
-          onKeyDown={onFontKey}
-          onBlur={() => (fontListByMouse.current = false)}
+          onMouseDown={fontListKeys.onMouseDown}
+          onKeyDown={fontListKeys.onKeyDown}
+          onBlur={fontListKeys.onBlur}
           onChange={(event) => p.onHindiFont(event.target.value as HindiFont)}
         >
           {HINDI_FONTS.map((font) => (
