@@ -14,18 +14,20 @@ namespace {
 constexpr const char* kTestPrintHandler = "velmoranTestPrint";
 
 // A page under automation never reaches the view's print request (WebKit ignores window.print() there),
-// so with the test setting the page's window.print() hands the request to the host by message instead.
+// so with the test setting the page's window.print() hands the request to the host by message instead. A
+// test may post "landscape" itself, for the page turned as a student can turn it in the dialog.
 constexpr const char* kTestPrintScript =
     "window.print = () => window.webkit.messageHandlers.velmoranTestPrint.postMessage(null);";
 
 // A4 whatever the locale's default paper, so certificates and reports keep their page.
-void set_a4(WebKitPrintOperation* operation, GtkPrintSettings* settings) {
+void set_a4(WebKitPrintOperation* operation, GtkPrintSettings* settings,
+            GtkPageOrientation orientation = GTK_PAGE_ORIENTATION_PORTRAIT) {
     GtkPaperSize* paper = gtk_paper_size_new(GTK_PAPER_NAME_A4);
     GtkPageSetup* setup = gtk_page_setup_new();
     gtk_page_setup_set_paper_size_and_default_margins(setup, paper);
-    gtk_page_setup_set_orientation(setup, GTK_PAGE_ORIENTATION_PORTRAIT);
+    gtk_page_setup_set_orientation(setup, orientation);
     gtk_print_settings_set_paper_size(settings, paper);
-    gtk_print_settings_set_orientation(settings, GTK_PAGE_ORIENTATION_PORTRAIT);
+    gtk_print_settings_set_orientation(settings, orientation);
     webkit_print_operation_set_page_setup(operation, setup);
     g_object_unref(setup);
     gtk_paper_size_free(paper);
@@ -166,10 +168,10 @@ void on_file_print_finished(WebKitPrintOperation* operation, gpointer data) {
     g_object_unref(operation);
 }
 
-void print_to_file(WebKitWebView* view, const std::string& file) {
+void print_to_file(WebKitWebView* view, const std::string& file, GtkPageOrientation orientation) {
     WebKitPrintOperation* operation = webkit_print_operation_new(view);
     GtkPrintSettings* settings = gtk_print_settings_new();
-    set_a4(operation, settings);
+    set_a4(operation, settings, orientation);
     auto* job = new FilePrint{file + ".part", file};
     gchar* uri = g_filename_to_uri(job->part.c_str(), nullptr, nullptr);
     // The file printer is known by its name in the toolkit's own language.
@@ -190,11 +192,17 @@ struct TestPrint {
     std::string file;
 };
 
-void on_test_print(WebKitUserContentManager*, JSCValue*, gpointer data) {
+void on_test_print(WebKitUserContentManager*, JSCValue* message, gpointer data) {
     const auto* test = static_cast<const TestPrint*>(data);
     const char* uri = webkit_web_view_get_uri(test->view);
     if (uri == nullptr || !is_app_page(uri)) return;
-    print_to_file(test->view, test->file);
+    bool landscape = false;
+    if (jsc_value_is_string(message)) {
+        gchar* text = jsc_value_to_string(message);
+        landscape = g_strcmp0(text, "landscape") == 0;
+        g_free(text);
+    }
+    print_to_file(test->view, test->file, landscape ? GTK_PAGE_ORIENTATION_LANDSCAPE : GTK_PAGE_ORIENTATION_PORTRAIT);
 }
 
 void attach_test_printing(WebKitWebView* view, const std::string& file) {

@@ -154,6 +154,34 @@ def reports_certificate_qr_code_and_printed_pdf(app):
 
 
 @test
+def a_certificate_turned_onto_a_second_page_keeps_its_code_clear_of_the_footer(app):
+    # Turned to landscape in the dialog, the printout moves the certificate whole to a second page; the
+    # page's footer stayed where the certificate would have ended, drawn over its code and "Scan to Verify".
+    s = app.session
+    with own_student(s) as student_id:
+        code = save_test(s, student_id, True, 42.5, 97.25, "2026-03-02T09:00:00.000Z")["certificateCode"]
+        navigate(s, "Reports & Certificates")
+        s.wait_for("return !!document.querySelector('img[alt=\"Verify Certificate QR\"]')")
+        landscape = "window.print = () => window.webkit.messageHandlers.velmoranTestPrint.postMessage('landscape');"
+        pdf = print_to_pdf(s, landscape + CLICK, "Print / Save Certificate PDF")
+        run("pdftoppm", "-r", "60", "-png", pdf, os.path.join(ARTIFACTS, "certificate-landscape"))
+        words = []
+        for number, page in enumerate(run("pdftotext", "-bbox", pdf, "-").split("<page ")[1:]):
+            for y_min, y_max, word in re.findall(r'<word xMin="[\d.]+" yMin="([\d.]+)" xMax="[\d.]+" yMax="([\d.]+)">([^<]*)</word>', page):
+                words.append((number, float(y_min), float(y_max), word))
+        code_at = [(n, bottom) for n, _, bottom, word in words if word == code]
+        check(len(code_at) == 1, f"the code {code} is printed {len(code_at)} times")
+        page, code_bottom = code_at[0]
+        last_of_certificate = max(bottom for n, _, bottom, word in words if n == page and word in (code, "Verify"))
+        footer_top = [top for n, top, _, word in words if n == page and word == "©"]
+        # The certificate's lower padding and double border lie between its last words and the footer's band.
+        check(
+            all(top > last_of_certificate + 24 for top in footer_top),
+            f"on page {page + 1} the footer's text starts at {footer_top}, the certificate's last words end at {last_of_certificate}",
+        )
+
+
+@test
 def hindi_student_certificate_prints_the_name_in_devanagari(app):
     s = app.session
     name = hindi_name(s)
