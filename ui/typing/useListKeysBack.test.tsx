@@ -24,6 +24,7 @@ describe("a drop-down beside a typing field", () => {
   it.each<[string, Step[], boolean, "field" | "list"]>([
     ["opened with the mouse, then a letter: the keys go back to the field", ["mouse", { key: "r" }], true, "field"],
     ["opened with the mouse, then a capital: Shift's own press does not end the hand-back", ["mouse", { key: "Shift", shiftKey: true }, { key: "R", shiftKey: true }], true, "field"],
+    ["opened with the mouse twice, then a letter: the keys still go back to the field", ["mouse", "mouse", { key: "r" }], true, "field"],
     ["reached from the keyboard: the letter is the list's own", [{ key: "r" }], false, "list"],
     ["opened with the mouse, left, then reached from the keyboard: the letter is the list's own", ["mouse", "tab away and back", { key: "g" }], false, "list"],
   ])("%s", (_, steps, prevented, focusedAfter) => {

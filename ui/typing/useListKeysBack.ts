@@ -1,4 +1,4 @@
-import { useRef, type KeyboardEvent } from "react";
+import { useRef, type KeyboardEvent, type MouseEvent } from "react";
 import { typesText } from "./typingFocus";
 
 const TYPING_FIELDS = '[role="textbox"], textarea, input:not([type]), input[type="text"]';
@@ -21,8 +21,10 @@ export function useListKeysBack() {
   };
   return {
     takeField,
-    onMouseDown: () => {
+    onMouseDown: (event: MouseEvent<HTMLSelectElement>) => {
       const focused = document.activeElement;
+      // Opened again before anything else took the focus: the field is still the one typed in.
+      if (focused === event.currentTarget) return;
       field.current = focused instanceof HTMLElement && focused.matches(TYPING_FIELDS) ? focused : null;
     },
     onKeyDown: (event: KeyboardEvent<HTMLSelectElement>) => {
