@@ -67,10 +67,8 @@ describe("AppHeader", () => {
     expect((screen.getByRole("combobox") as HTMLSelectElement).value).toBe("p-3");
   });
 
-  it.each([
-    ["picked with the mouse while typing: the typing field gets the keys back", true, "box"],
-    ["picked from the keyboard: the drop-down keeps the focus", false, "switcher"],
-  ])("switching the student, %s", async (_, withMouse, focusedAfter) => {
+  /** The switcher beside a typing field, Asha active and Ravi to switch to. */
+  function renderBesideTypingField() {
     const asha = { ...GUEST_PROFILE, id: "p-1", displayName: "Asha" };
     const ravi = { ...GUEST_PROFILE, id: "p-2", displayName: "Ravi" };
     const onSwitchProfile = vi.fn();
@@ -80,8 +78,14 @@ describe("AppHeader", () => {
         <AppHeader {...base} activeRoute="typing-test" desktopActive profiles={[asha, ravi]} activeProfileId="p-1" onSwitchProfile={onSwitchProfile} />
       </>,
     );
-    const box = screen.getByRole("textbox");
-    const switcher = screen.getByRole("combobox");
+    return { box: screen.getByRole("textbox"), switcher: screen.getByRole("combobox"), onSwitchProfile };
+  }
+
+  it.each([
+    ["picked with the mouse while typing: the typing field gets the keys back", true, "box"],
+    ["picked from the keyboard: the drop-down keeps the focus", false, "switcher"],
+  ])("switching the student, %s", async (_, withMouse, focusedAfter) => {
+    const { box, switcher, onSwitchProfile } = renderBesideTypingField();
     box.focus();
     if (withMouse) fireEvent.mouseDown(switcher);
     else fireEvent.keyDown(switcher, { key: "ArrowDown" });
@@ -96,17 +100,7 @@ describe("AppHeader", () => {
     ["opened with the mouse while typing: the key goes back to the typing field", true, "box", false],
     ["reached from the keyboard: the key is the drop-down's own", false, "switcher", true],
   ])("a letter after the list closed without a change, %s", (_, withMouse, focusedAfter, keptByList) => {
-    const asha = { ...GUEST_PROFILE, id: "p-1", displayName: "Asha" };
-    const ravi = { ...GUEST_PROFILE, id: "p-2", displayName: "Ravi" };
-    const onSwitchProfile = vi.fn();
-    render(
-      <>
-        <div role="textbox" tabIndex={0} aria-label="box" />
-        <AppHeader {...base} activeRoute="typing-test" desktopActive profiles={[asha, ravi]} activeProfileId="p-1" onSwitchProfile={onSwitchProfile} />
-      </>,
-    );
-    const box = screen.getByRole("textbox");
-    const switcher = screen.getByRole("combobox");
+    const { box, switcher, onSwitchProfile } = renderBesideTypingField();
     box.focus();
     if (withMouse) fireEvent.mouseDown(switcher);
     switcher.focus();
