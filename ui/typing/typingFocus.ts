@@ -3,15 +3,6 @@ const TYPING_BOX = "[data-typing-box]";
 const WORKSPACE = ".typing-workspace";
 
 /**
- * Whether a key would type: a character or Space, or Backspace, with no command modifier. A drop-down
- * opened with the mouse in the middle of typing and then closed without a change keeps the focus, and such
- * a key would otherwise choose an entry by its first letter.
- */
-export function typesText(event: { key: string; ctrlKey: boolean; altKey: boolean; metaKey: boolean }): boolean {
-  return (event.key.length === 1 || event.key === "Backspace") && !event.ctrlKey && !event.altKey && !event.metaKey;
-}
-
-/**
  * Gives the typing box the focus on the next frame, unless a layer over the page has made it inert. For
  * a click on an option that is already chosen: it starts nothing, so nothing else hands the keys back.
  */

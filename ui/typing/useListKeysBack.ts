@@ -1,9 +1,13 @@
 import { useRef, type KeyboardEvent, type MouseEvent } from "react";
-import { typesText } from "./typingFocus";
 
 const TYPING_FIELDS = '[role="textbox"], textarea, input:not([type]), input[type="text"]';
 // Pressed on their own before the key they change; the key after them decides.
 const MODIFIERS = new Set(["Shift", "Control", "Alt", "AltGraph", "Meta", "CapsLock", "Fn"]);
+
+/** Whether a key would type: a character or Space, or Backspace, with no command modifier. */
+function typesText(event: KeyboardEvent) {
+  return (event.key.length === 1 || event.key === "Backspace") && !event.ctrlKey && !event.altKey && !event.metaKey;
+}
 
 /**
  * For a drop-down beside a typing field. Opened with the mouse while the field had the keys and then closed on
