@@ -24,7 +24,8 @@ int scaled(int size, int xft_dpi, std::optional<int> limit) {
 // for it (a netbook's 600 rows, or a doubled scale) brings it down, or the window's last rows would be
 // out of reach, also maximised or in full screen.
 int smallest(int size, int xft_dpi, std::optional<int> side) {
-    if (!side) return scaled(size, xft_dpi, std::nullopt);
+    const int want = scaled(size, xft_dpi, std::nullopt);
+    if (!side || want <= *side - kFrameAllowance) return want;
     const int share = scaled(size, xft_dpi, *side * kMinimumShare / 100);
     return std::max(share, std::min(size, *side - kFrameAllowance));
 }

@@ -17,6 +17,7 @@ TEST(WindowSize, GivesThePageItsSizesWithinTheScreen) {
         {"unset", -1, WindowSize{1920, 1050}, {1200, 800}, {960, 640}},
         {"normal text", 96 * 1024, WindowSize{1920, 1050}, {1200, 800}, {960, 640}},
         {"large text, room enough", 120 * 1024, WindowSize{1920, 1050}, {1500, 1000}, {1200, 800}},
+        {"large text, little room to spare", 120 * 1024, WindowSize{1280, 994}, {1280, 994}, {1200, 800}},
         {"large text, a small screen", 144 * 1024, WindowSize{1366, 740}, {1366, 740}, {1229, 666}},
         {"very large text, a large screen", 192 * 1024, WindowSize{1920, 1080}, {1920, 1080}, {1728, 972}},
         {"large text, screen unknown", 144 * 1024, std::nullopt, {1800, 1200}, {1440, 960}},
