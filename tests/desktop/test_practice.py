@@ -222,6 +222,37 @@ def a_press_slid_off_a_control_leaves_the_keys_with_the_run(app):
 
 
 @test
+def the_hindi_font_list_reached_by_keys_keeps_them_until_a_font_is_chosen(app):
+    # Letters and arrows change a closed list at once; handing the keys back to the run after the first one
+    # typed the rest of the font's name into the run as mistakes.
+    s = app.session
+    open_practice_run(s, "Hindi (Inscript)", "3 min")
+    focus_app_window()
+    for _ in range(3):
+        press(s, hinted_key(s))
+    font_list = "document.querySelector('[aria-label=\"Hindi font style\"]')"
+    before = strip_figures(s)[0]
+    s.execute(f"{font_list}.focus()")
+    cases = (
+        ("letters", ("n", "o"), "noto", False),
+        ("arrows", ("Up", "Up"), "mangal", False),
+        ("the open list", ("space", "Down", "Return"), "nirmala", True),
+    )
+    for name, keys, font, back in cases:
+        for key in keys:
+            xdotool("key", key)
+            time.sleep(0.4)
+        focus = s.execute(f"return document.activeElement === {font_list} ? 'list' : document.activeElement.getAttribute('aria-label')")
+        check(s.execute(f"return {font_list}.value") == font, f"{name}: the font is not {font}")
+        check(focus == ("Typing practice input area" if back else "list"), f"{name}: the focus is on {focus}")
+    for _ in range(3):
+        press(s, hinted_key(s))
+    after = strip_figures(s)[0]
+    check(after["Characters"] - before["Characters"] == 3, f"the run counted {after['Characters'] - before['Characters']} of 3 characters")
+    check(after["Errors"] == before["Errors"], f"the run counted {after['Errors'] - before['Errors']} mistakes")
+
+
+@test
 def practice_screen_fits_smaller_windows(app):
     s = app.session
     navigate(s, "Practice Mode")

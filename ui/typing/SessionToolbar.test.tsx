@@ -282,6 +282,22 @@ describe("a toolbar that stays put", () => {
     await waitFor(() => expect(document.activeElement).toBe(box()));
   });
 
+  it("letters typed into the Hindi font list spell out a font, and a choice from the open list hands the keys back", async () => {
+    renderSession({ layoutId: "hi_inscript" });
+    const select = screen.getByRole("combobox", { name: "Hindi font style" }) as HTMLSelectElement;
+    const nextFrame = () => act(() => new Promise((done) => requestAnimationFrame(() => done(undefined))));
+    select.focus();
+    // A closed list changes within its key's task; handing the keys back there sent the next letter to the run.
+    fireEvent.keyDown(select, { key: "n" });
+    fireEvent.change(select, { target: { value: "nirmala" } });
+    await nextFrame();
+    expect(document.activeElement).toBe(select);
+    fireEvent.keyDown(select, { key: " " });
+    await act(() => new Promise((done) => setTimeout(done)));
+    fireEvent.change(select, { target: { value: "noto" } });
+    await waitFor(() => expect(document.activeElement).toBe(box()));
+  });
+
   it("a quick click leaves the Hindi font list open, and a letter after it closed unchanged goes to the typing box", async () => {
     renderSession({ layoutId: "hi_inscript" });
     const select = screen.getByRole("combobox", { name: "Hindi font style" }) as HTMLSelectElement;

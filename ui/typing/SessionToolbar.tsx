@@ -130,11 +130,13 @@ export const SessionToolbar = memo(function SessionToolbar(p: SessionToolbarProp
       aria-label="Typing session tools"
       onMouseDown={keepFocus}
       // A quick click on the font list ends in a click on it once the list is open: handing the focus back
-      // then would close it at once. Its change hands the focus back.
+      // then would close it at once. The list hands it back itself.
       onClick={(event) => {
         if (!(event.target instanceof HTMLSelectElement)) p.onAfterAction();
       }}
-      onChange={p.onAfterAction}
+      onChange={(event) => {
+        if (!(event.target instanceof HTMLSelectElement)) p.onAfterAction();
+      }}
     >
       <div className="inline-flex items-center gap-1">
         <Button size="sm" variant="outline" title="Decrease font size" onClick={() => p.onFontSize(-2)}>
@@ -179,7 +181,10 @@ export const SessionToolbar = memo(function SessionToolbar(p: SessionToolbarProp
           onMouseDown={fontListKeys.onMouseDown}
           onKeyDown={fontListKeys.onKeyDown}
           onBlur={fontListKeys.onBlur}
-          onChange={(event) => p.onHindiFont(event.target.value as HindiFont)}
+          onChange={(event) => {
+            p.onHindiFont(event.target.value as HindiFont);
+            if (!fontListKeys.changedByKey()) p.onAfterAction();
+          }}
         >
           {HINDI_FONTS.map((font) => (
             <option key={font.value} value={font.value}>

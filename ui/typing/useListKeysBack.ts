@@ -18,6 +18,7 @@ function typesText(event: KeyboardEvent) {
  */
 export function useListKeysBack() {
   const field = useRef<HTMLElement | null>(null);
+  const keyed = useRef(false);
   const takeField = () => {
     const back = field.current;
     field.current = null;
@@ -25,6 +26,9 @@ export function useListKeysBack() {
   };
   return {
     takeField,
+    // A closed list changes on its own keys (type-ahead, arrows) before the key's task ends; the student may
+    // still be spelling out the entry, so the list keeps the keys. A choice from the open list comes later.
+    changedByKey: () => keyed.current,
     onMouseDown: (event: MouseEvent<HTMLSelectElement>) => {
       const focused = document.activeElement;
       // Opened again before anything else took the focus: the field is still the one typed in.
@@ -37,7 +41,12 @@ export function useListKeysBack() {
       if (back?.isConnected && typesText(event)) {
         event.preventDefault();
         back.focus();
+        return;
       }
+      keyed.current = true;
+      setTimeout(() => {
+        keyed.current = false;
+      });
     },
     onBlur: () => {
       field.current = null;
