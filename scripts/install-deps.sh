@@ -16,7 +16,7 @@ DEBIAN_PACKAGES=(
   libcurl4-openssl-dev libssl-dev libsecret-1-dev libbrotli-dev
   libcpp-httplib-dev libarchive-dev
   # desktop host
-  libgtk-4-dev libwebkitgtk-6.0-dev libepoxy-dev
+  libgtk-4-dev libwebkitgtk-6.0-dev libepoxy-dev libx11-dev
   # the faces the stylesheet names after the Windows ones: Noto Sans, Serif and Devanagari; DejaVu Sans Mono
   fonts-noto-core fonts-dejavu-core
   # tests and benchmarks

@@ -4,7 +4,6 @@
 #include <glib-unix.h>
 #include <pthread.h>
 
-#include <array>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -15,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cloud/http.h"
@@ -23,6 +23,7 @@
 #include "shell/app.h"
 #include "shell/app_config.h"
 #include "shell/assets.h"
+#include "shell/display_loss.h"
 #include "shell/gtk_compat.h"
 #include "shell/restart.h"
 #include "shell/user_install.h"
@@ -138,24 +139,50 @@ void on_activate(GtkApplication* application, gpointer data) {
     }
 }
 
-// A logout or `kill` ends the app the way closing its window does, so that the commands the page has
-// sent (a result still being saved) are finished below rather than lost. A second signal ends it at once:
-// the handler is gone and the signal's default action is back.
-constexpr std::array<int, 3> kQuitSignals{SIGTERM, SIGHUP, SIGINT};
-std::array<guint, kQuitSignals.size()> quit_signal_sources{};
+// The app once it serves its page, for the signals and for the steps that end it.
+App* serving = nullptr;
+bool quitting = false;
 
+// A logout or `kill` ends the app the way closing its window does, so that the commands the page has
+// sent (a result still being saved) are finished rather than lost. A logout sends SIGHUP right after
+// SIGTERM, and a session bus that goes away raises SIGTERM of its own: once quitting, those wait with
+// the first. A second Ctrl+C, a person's, ends the app at once.
 gboolean on_quit_signal(gpointer data) {
-    for (guint& source : quit_signal_sources) {
-        if (source != 0 && source != g_source_get_id(g_main_current_source())) g_source_remove(source);
-        source = 0;
+    if (quitting) {
+        if (GPOINTER_TO_INT(data) == SIGINT) std::_Exit(128 + SIGINT);
+        return G_SOURCE_CONTINUE;
     }
-    auto& app = *static_cast<App*>(data);
-    if (app.main_window != nullptr) {
-        velmoran::shell::close_main_window(*app.main_window);
+    quitting = true;
+    if (serving != nullptr && serving->main_window != nullptr) {
+        velmoran::shell::close_main_window(*serving->main_window);
     } else {
         g_application_quit(g_application_get_default());
     }
-    return G_SOURCE_REMOVE;
+    return G_SOURCE_CONTINUE;
+}
+
+// A run completed just before the window closed is saved, not dropped with the queue. Network calls
+// queued before it (a sync or an update check for each time the computer came back online) give up at
+// once: the save must not wait for their time-outs, and what they would have sent stays queued.
+void finish(App& app) {
+    velmoran::cloud::abandon_transfers();
+    if (app.main_window != nullptr &&
+        !velmoran::shell::finish_window_commands(*app.main_window, kCommandsAtExit)) {
+        std::fputs("velmoran: commands still running at exit were abandoned\n", stderr);
+    }
+    // The process ends without closing the database, so the log is folded in here, as a close would:
+    // velmoran.db then holds everything by itself (a teacher may copy just that file).
+    if (app.commands.database != nullptr) {
+        if (auto done = app.commands.database->checkpoint(); !done) {
+            std::fprintf(stderr, "velmoran: %s\n", done.error().c_str());
+        }
+    }
+    std::fflush(stdout);
+    std::fflush(stderr);
+}
+
+void on_display_gone() {
+    if (App* app = std::exchange(serving, nullptr)) finish(*app);
 }
 
 }  // namespace
@@ -191,30 +218,17 @@ void run(int argc, char** argv) {
         stop(std::string("error while building the application: ") + error->message);
     }
     g_signal_connect(application, "activate", G_CALLBACK(on_activate), app.get());
-    for (size_t i = 0; i < kQuitSignals.size(); ++i) {
-        quit_signal_sources[i] = g_unix_signal_add(kQuitSignals[i], on_quit_signal, app.get());
+    serving = app.get();
+    for (const int number : {SIGTERM, SIGHUP, SIGINT}) {
+        g_unix_signal_add(number, on_quit_signal, GINT_TO_POINTER(number));
     }
+    velmoran::shell::on_display_lost(gdk_display_get_default(), on_display_gone);
     // Our own options were read above; GTK gets none of them.
     char* gtk_argv[] = {argv[0], nullptr};
     const int status = g_application_run(G_APPLICATION(application), 1, gtk_argv);
     const int code = status != 0 ? status : velmoran::shell::requested_exit_code();
-    // A run completed just before the window closed is saved, not dropped with the queue. Network calls
-    // queued before it (a sync or an update check for each time the computer came back online) give up
-    // at once: the save must not wait for their time-outs, and what they would have sent stays queued.
-    velmoran::cloud::abandon_transfers();
-    if (app->main_window != nullptr &&
-        !velmoran::shell::finish_window_commands(*app->main_window, kCommandsAtExit)) {
-        std::fputs("velmoran: commands still running at exit were abandoned\n", stderr);
-    }
-    // The process ends without closing the database, so the log is folded in here, as a close would:
-    // velmoran.db then holds everything by itself (a teacher may copy just that file).
-    if (app->commands.database != nullptr) {
-        if (auto done = app->commands.database->checkpoint(); !done) {
-            std::fprintf(stderr, "velmoran: %s\n", done.error().c_str());
-        }
-    }
-    std::fflush(stdout);
-    std::fflush(stderr);
+    serving = nullptr;
+    finish(*app);
     // The core's threads (sync, commands) end with the process rather than being joined.
     std::_Exit(code);
 }

@@ -55,9 +55,9 @@ class App:
         self.session = Session(driver, os.path.join(HERE, "app-wrapper.sh"))
         self.session.wait_for("return document.readyState === 'complete' && !!window.__VELMORAN_IPC__")
 
-    def close(self):
-        """Closes the window as a user would and gives the app's exit code."""
-        self.session.close_window()
+    def close(self, end=None):
+        """Closes the window as a user would, or ends the app with `end`; gives the app's exit code."""
+        (end or self.session.close_window)()
         deadline = time.monotonic() + 20
         while time.monotonic() < deadline and not os.path.exists(EXIT_FILE):
             time.sleep(0.1)

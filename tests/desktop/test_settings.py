@@ -8,6 +8,7 @@ import http.server
 import json
 import os
 import re
+import signal
 import sqlite3
 import subprocess
 import threading
@@ -15,6 +16,7 @@ import time
 
 from harness import (
     App,
+    app_window,
     check,
     count_handled_keys,
     focus_app_window,
@@ -387,42 +389,82 @@ def late_replies_from_a_slow_server_leave_the_app_running(app):
         cloud.close()
 
 
+def app_process():
+    executable = os.path.realpath(os.environ["VELMORAN_APP"])
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            if os.readlink(f"/proc/{pid}/exe") == executable:
+                return int(pid)
+        except OSError:
+            pass
+    raise AssertionError("the app's process is not running")
+
+
+def signals_of_a_logout():
+    # The session's SIGHUP follows its SIGTERM, and a session bus that goes away raises SIGTERM of its own: the
+    # app may get another signal at any moment of its ending.
+    pid = app_process()
+    os.kill(pid, signal.SIGTERM)
+    try:
+        while True:
+            time.sleep(0.01)
+            os.kill(pid, signal.SIGHUP)
+    except ProcessLookupError:
+        pass
+
+
+def display_gone():
+    # The X server drops the app's connection, as when it stops at a logout before the session's signals.
+    subprocess.run(["xdotool", "windowkill", app_window(app_process())], check=True)
+
+
 @test(own_app=True)
-def closing_saves_a_run_queued_behind_hung_network_calls(driver):
+def ending_saves_a_run_queued_behind_hung_network_calls(driver):
     # Each "online" event of a flapping network queues a sync pass and an update check, and the commands run one
-    # at a time: against a server that never answers, a run saved behind them waited past the time the closing
-    # app gives its commands, and was lost.
+    # at a time: against a server that never answers, a run saved behind them waited past the time the ending
+    # app gives its commands, and was lost. So was it when a logout's second signal, or the display going
+    # first, ended the app before its commands were finished.
     cloud = FakeCloud(accounts=["HANG1234:" + PASSWORD])
     proxy = RecordingProxy(cloud.port)
-    app = App(driver)
-    s = app.session
-    closed = False
+    ends = (
+        ("its window closed", None, 0),
+        ("a logout's signals", signals_of_a_logout, 0),
+        ("its display gone", display_gone, 1),
+    )
     try:
-        login = s.invoke("cloud_login", {"apiBaseUrl": proxy.url, "username": "HANG1234", "password": PASSWORD})
-        check(login["ok"], f"cloud_login {login}")
-        student = next(p for p in s.invoke("list_student_profiles")["value"] if p["isActive"])
-        path = s.invoke("db_status")["value"]["dbPath"]
-        proxy.delay = 300
-        for _ in range(4):
-            s.execute("window.dispatchEvent(new Event('online'))")
-        s.execute(
-            "window.__VELMORAN_IPC__.invoke('save_practice_session', {input: arguments[0]}).catch(() => undefined)",
-            {
-                "studentId": student["id"], "lessonId": None, "layoutId": "layout-en-qwerty",
-                "startedAt": "2026-01-05T10:00:00.000Z", "durationSec": 47, "grossWpm": 32.0, "netWpm": 30.5,
-                "accuracy": 96.5, "keystrokesTotal": 160, "errorsUncorrected": 1, "errorsCorrected": 2,
-            },
-        )
-        time.sleep(1)
-        closed = True
-        check(app.close() == 0, "the app did not end with 0 within 20 s of its window closing")
-        with sqlite3.connect(f"file:{path}?mode=ro", uri=True) as db:
-            saved = db.execute("SELECT COUNT(*) FROM practice_sessions WHERE duration_sec = 47").fetchone()[0]
-        check(saved == 1, "the run saved before the window closed is not in the database")
+        for duration, (name, end, status) in enumerate(ends, start=47):
+            app = App(driver)
+            s = app.session
+            ended = False
+            try:
+                login = s.invoke("cloud_login", {"apiBaseUrl": proxy.url, "username": "HANG1234", "password": PASSWORD})
+                check(login["ok"], f"{name}: cloud_login {login}")
+                student = next(p for p in s.invoke("list_student_profiles")["value"] if p["isActive"])
+                path = s.invoke("db_status")["value"]["dbPath"]
+                proxy.delay = 300
+                for _ in range(4):
+                    s.execute("window.dispatchEvent(new Event('online'))")
+                s.execute(
+                    "window.__VELMORAN_IPC__.invoke('save_practice_session', {input: arguments[0]}).catch(() => undefined)",
+                    {
+                        "studentId": student["id"], "lessonId": None, "layoutId": "layout-en-qwerty",
+                        "startedAt": "2026-01-05T10:00:00.000Z", "durationSec": duration, "grossWpm": 32.0,
+                        "netWpm": 30.5, "accuracy": 96.5, "keystrokesTotal": 160, "errorsUncorrected": 1,
+                        "errorsCorrected": 2,
+                    },
+                )
+                time.sleep(1)
+                ended = True
+                code = app.close(end)
+                check(code == status, f"{name}: the app ended with {code}, not {status}, within 20 s")
+                with sqlite3.connect(f"file:{path}?mode=ro", uri=True) as db:
+                    saved = db.execute("SELECT COUNT(*) FROM practice_sessions WHERE duration_sec = ?", (duration,))
+                    check(saved.fetchone()[0] == 1, f"{name}: the run saved before the app ended is not in the database")
+            finally:
+                proxy.delay = 0
+                if not ended:
+                    app.close()
     finally:
-        proxy.delay = 0
-        if not closed:
-            app.close()
         proxy.close()
         cloud.close()
 
