@@ -106,11 +106,15 @@ bool is_print_dialog(gpointer window) {
 
 // WebKit shows its print dialog without making it modal: the main window could then be closed behind it,
 // leaving the dialog with no window, and its Print would crash the app. Made modal as it appears, the
-// dialog keeps the window's close until it is answered.
+// dialog keeps the window's close until it is answered. WebKit destroys the dialog once it has its answer,
+// so a close (Escape, the title bar's close) only hides it: destroyed there too, it was destroyed twice.
 void on_toplevels_changed(GListModel* toplevels, guint position, guint, guint added, gpointer) {
     for (guint i = position; i < position + added; ++i) {
         gpointer window = g_list_model_get_item(toplevels, i);
-        if (is_print_dialog(window)) gtk_window_set_modal(GTK_WINDOW(window), TRUE);
+        if (is_print_dialog(window)) {
+            gtk_window_set_modal(GTK_WINDOW(window), TRUE);
+            gtk_window_set_hide_on_close(GTK_WINDOW(window), TRUE);
+        }
         g_object_unref(window);
     }
 }

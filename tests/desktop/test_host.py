@@ -334,11 +334,11 @@ def large_text_gets_a_window_the_page_fits_in(_driver):
         log.close()
 
 
-def open_fixture_print_dialog():
+def open_fixture_print_dialog(env=None):
     """Starts the fixture app without WebDriver and opens GTK's print dialog with P. Gives the process, its
     log, its main window, a function that lists its visible windows, and the dialog."""
     log = open(os.path.join(os.environ["VELMORAN_DESKTOP_ARTIFACTS"], "fixture.log"), "ab")
-    proc = subprocess.Popen([os.environ["VELMORAN_FIXTURE_APP"]], stdout=log, stderr=log)
+    proc = subprocess.Popen([os.environ["VELMORAN_FIXTURE_APP"]], stdout=log, stderr=log, env=env)
 
     def windows():
         found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(proc.pid), "."],
@@ -347,18 +347,24 @@ def open_fixture_print_dialog():
 
     try:
         window = app_window(proc.pid)
-        dialogs = []
-        deadline = time.monotonic() + 30
-        while not dialogs and time.monotonic() < deadline:
-            # The page may still be loading: press again until the dialog is there.
-            subprocess.run(["xdotool", "windowfocus", "--sync", window, "key", "p"], capture_output=True)
-            time.sleep(0.5)
-            dialogs = [w for w in windows() if w != window]
-        check(len(dialogs) == 1, f"printing opened {len(dialogs)} dialogs")
+        dialog = press_print(window, windows)
     except BaseException:
         end_fixture(proc, log)
         raise
-    return proc, log, window, windows, dialogs[0]
+    return proc, log, window, windows, dialog
+
+
+def press_print(window, windows):
+    """Presses P in the fixture's window until its print dialog shows; gives the dialog."""
+    dialogs = []
+    deadline = time.monotonic() + 30
+    while not dialogs and time.monotonic() < deadline:
+        # The page may still be loading: press again until the dialog is there.
+        subprocess.run(["xdotool", "windowfocus", "--sync", window, "key", "p"], capture_output=True)
+        time.sleep(0.5)
+        dialogs = [w for w in windows() if w != window]
+    check(len(dialogs) == 1, f"printing opened {len(dialogs)} dialogs")
+    return dialogs[0]
 
 
 def end_fixture(proc, log):
@@ -383,6 +389,32 @@ def print_dialog_keeps_the_window_and_gives_way_to_a_logout(_driver):
         proc.send_signal(signal.SIGTERM)
         code = proc.wait(60)
         check(code == 0, f"SIGTERM with the print dialog open ended the app with {code}")
+    finally:
+        end_fixture(proc, log)
+
+
+@test(own_app=True)
+def the_print_dialog_closed_unanswered_leaves_the_app_running(_driver):
+    # WebKit destroys its print dialog once it has the answer. Closed with Escape or by the window manager,
+    # the dialog had already destroyed itself, and the second destruction touched freed memory: a warning
+    # at best, a crash at worst. Warnings are made fatal here to show it.
+    proc, log, window, windows, dialog = open_fixture_print_dialog(dict(os.environ, G_DEBUG="fatal-criticals"))
+    closes = {
+        "Escape": lambda: subprocess.run(["xdotool", "windowfocus", "--sync", dialog, "key", "Escape"]),
+        "the window manager's close": lambda: request_close(dialog),
+    }
+    try:
+        for number, (name, close) in enumerate(closes.items()):
+            if number > 0:
+                dialog = press_print(window, windows)
+            close()
+            deadline = time.monotonic() + 10
+            while proc.poll() is None and windows() != [window] and time.monotonic() < deadline:
+                time.sleep(0.2)
+            check(proc.poll() is None, f"{name}: closing the print dialog ended the app with {proc.returncode}")
+            check(windows() == [window], f"{name}: the print dialog stayed")
+        proc.send_signal(signal.SIGTERM)
+        check(proc.wait(60) == 0, "the app did not end with 0 after its print dialogs")
     finally:
         end_fixture(proc, log)
 
