@@ -143,16 +143,18 @@ void on_activate(GtkApplication* application, gpointer data) {
 App* serving = nullptr;
 bool quitting = false;
 
+// Once the app is ending, a Ctrl+C, a person's, ends it at once. The ending waits with no main loop to
+// hand the signal to, so it gets its default action back.
+void end_at_ctrl_c() { std::signal(SIGINT, SIG_DFL); }
+
 // A logout or `kill` ends the app the way closing its window does, so that the commands the page has
 // sent (a result still being saved) are finished rather than lost. A logout sends SIGHUP right after
 // SIGTERM, and a session bus that goes away raises SIGTERM of its own: once quitting, those wait with
-// the first. A second Ctrl+C, a person's, ends the app at once.
-gboolean on_quit_signal(gpointer data) {
-    if (quitting) {
-        if (GPOINTER_TO_INT(data) == SIGINT) std::_Exit(128 + SIGINT);
-        return G_SOURCE_CONTINUE;
-    }
+// the first.
+gboolean on_quit_signal(gpointer) {
+    if (quitting) return G_SOURCE_CONTINUE;
     quitting = true;
+    end_at_ctrl_c();
     if (serving != nullptr && serving->main_window != nullptr) {
         velmoran::shell::close_main_window(*serving->main_window);
     } else {
@@ -182,6 +184,7 @@ void finish(App& app) {
 }
 
 void on_display_gone() {
+    end_at_ctrl_c();
     if (App* app = std::exchange(serving, nullptr)) finish(*app);
 }
 
@@ -220,7 +223,7 @@ void run(int argc, char** argv) {
     g_signal_connect(application, "activate", G_CALLBACK(on_activate), app.get());
     serving = app.get();
     for (const int number : {SIGTERM, SIGHUP, SIGINT}) {
-        g_unix_signal_add(number, on_quit_signal, GINT_TO_POINTER(number));
+        g_unix_signal_add(number, on_quit_signal, nullptr);
     }
     velmoran::shell::on_display_lost(gdk_display_get_default(), on_display_gone);
     // Our own options were read above; GTK gets none of them.
@@ -228,6 +231,7 @@ void run(int argc, char** argv) {
     const int status = g_application_run(G_APPLICATION(application), 1, gtk_argv);
     const int code = status != 0 ? status : velmoran::shell::requested_exit_code();
     serving = nullptr;
+    end_at_ctrl_c();
     finish(*app);
     // The core's threads (sync, commands) end with the process rather than being joined.
     std::_Exit(code);

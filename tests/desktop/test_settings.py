@@ -469,6 +469,38 @@ def ending_saves_a_run_queued_behind_hung_network_calls(driver):
         cloud.close()
 
 
+@test(own_app=True)
+def a_second_ctrl_c_ends_the_app_while_it_finishes_its_commands(driver):
+    # The ending waits for the page's commands (here a save held by a locked database) with no main loop to
+    # hand a signal to: a second Ctrl+C was only noted, and the person who pressed it waited on.
+    app = App(driver)
+    s = app.session
+    student = next(p for p in s.invoke("list_student_profiles")["value"] if p["isActive"])
+    lock = sqlite3.connect(s.invoke("db_status")["value"]["dbPath"], isolation_level=None)
+    lock.execute("BEGIN EXCLUSIVE")
+    try:
+        s.execute(
+            "window.__VELMORAN_IPC__.invoke('save_practice_session', {input: arguments[0]}).catch(() => undefined)",
+            {
+                "studentId": student["id"], "lessonId": None, "layoutId": "layout-en-qwerty",
+                "startedAt": "2026-01-05T10:00:00.000Z", "durationSec": 50, "grossWpm": 32.0, "netWpm": 30.5,
+                "accuracy": 96.5, "keystrokesTotal": 160, "errorsUncorrected": 1, "errorsCorrected": 2,
+            },
+        )
+        time.sleep(0.5)
+
+        def ctrl_c_twice():
+            pid = app_process()
+            os.kill(pid, signal.SIGINT)
+            time.sleep(1)
+            os.kill(pid, signal.SIGINT)
+
+        code = app.close(ctrl_c_twice)
+        check(code == 128 + signal.SIGINT, f"the second Ctrl+C left the app to end with {code}")
+    finally:
+        lock.close()
+
+
 @test
 def backup_from_the_database_card_is_on_disk(app):
     s = app.session
