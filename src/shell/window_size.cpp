@@ -8,7 +8,7 @@ namespace velmoran::shell {
 namespace {
 
 constexpr std::int64_t kPageDpi = std::int64_t{96} * 1024;
-// Of the work area, in percent: what the smallest window may take at most.
+// Of the work area, in percent: what the smallest window may take on a screen too small for the frame's room.
 constexpr int kMinimumShare = 90;
 // Room for a window manager's title bar and borders beside the configured smallest size.
 constexpr int kFrameAllowance = 40;
@@ -20,14 +20,13 @@ int scaled(int size, int xft_dpi, std::optional<int> limit) {
     return static_cast<int>(limit ? std::min<std::int64_t>(want, *limit) : want);
 }
 
-// The configured smallest size stays wherever it fits with a frame around it. Only a screen too small
-// for it (a netbook's 600 rows, or a doubled scale) brings it down, or the window's last rows would be
-// out of reach, also maximised or in full screen.
+// The scaled smallest size stays wherever it fits with a frame around it. Only a screen too small for it
+// (a netbook's 600 rows, a doubled scale, large text on a small screen) brings it down to what fits, or the
+// window's last rows would be out of reach, also maximised or in full screen.
 int smallest(int size, int xft_dpi, std::optional<int> side) {
     const int want = scaled(size, xft_dpi, std::nullopt);
-    if (!side || want <= *side - kFrameAllowance) return want;
-    const int share = scaled(size, xft_dpi, *side * kMinimumShare / 100);
-    return std::max(share, std::min(size, *side - kFrameAllowance));
+    if (!side) return want;
+    return std::min(want, std::max(*side - kFrameAllowance, *side * kMinimumShare / 100));
 }
 
 }  // namespace
