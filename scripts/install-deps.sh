@@ -16,7 +16,7 @@ DEBIAN_PACKAGES=(
   libcurl4-openssl-dev libssl-dev libsecret-1-dev libbrotli-dev
   libcpp-httplib-dev libarchive-dev
   # desktop host
-  libgtk-4-dev libwebkitgtk-6.0-dev libepoxy-dev libx11-dev
+  libgtk-4-dev libwebkitgtk-6.0-dev libepoxy-dev libx11-dev libwayland-dev
   # the faces the stylesheet names after the Windows ones: Noto Sans, Serif and Devanagari; DejaVu Sans Mono
   fonts-noto-core fonts-dejavu-core
   # tests and benchmarks
@@ -26,6 +26,8 @@ DEBIAN_PACKAGES=(
   x11-xkb-utils
   # the settings test reads the stored sign-in back from the keyring
   libsecret-tools
+  # the host test ends a Wayland compositor under the app
+  weston
   # the package check reads the window's class (xprop) and opens the menu entry (gio)
   x11-utils libglib2.0-bin
   chromium python3 openssl

@@ -8,6 +8,7 @@ import os
 import signal
 import subprocess
 import sys
+import tempfile
 import time
 
 from harness import (
@@ -293,6 +294,46 @@ def termination_signals_close_the_app_as_its_window_does(_driver):
         wal = database + "-wal"
         check(not os.path.exists(wal) or os.path.getsize(wal) == 0, f"the log holds {os.path.getsize(wal)} bytes at exit")
     log.close()
+
+
+@test(own_app=True)
+def a_compositor_gone_first_leaves_the_database_whole(_driver):
+    # On Wayland a logout may stop the compositor before the session's signals reach the app, and the toolkit
+    # then ends the process at once: the page's last commands were dropped and velmoran.db lacked what its log
+    # held. The app now ends as it does when its X display goes.
+    runtime = tempfile.mkdtemp(dir=WORK)
+    data = tempfile.mkdtemp(dir=WORK)
+    log = open(os.path.join(os.environ["VELMORAN_DESKTOP_ARTIFACTS"], "wayland.log"), "ab")
+    env = dict(os.environ, XDG_RUNTIME_DIR=runtime)
+    compositor = subprocess.Popen(["weston", "--backend=headless-backend.so", "--socket=velmoran", "--idle-time=0"],
+                                  env=env, stdout=log, stderr=log)
+    proc = None
+    try:
+        deadline = time.monotonic() + 20
+        while not os.path.exists(os.path.join(runtime, "velmoran")):
+            check(compositor.poll() is None and time.monotonic() < deadline, "the compositor did not start")
+            time.sleep(0.2)
+        env.update(WAYLAND_DISPLAY="velmoran", GDK_BACKEND="wayland", XDG_DATA_HOME=data)
+        env.pop("DISPLAY", None)
+        proc = subprocess.Popen([os.environ["VELMORAN_APP"]], env=env, stdout=log, stderr=log)
+        # A first start writes the new database through its log.
+        wal = os.path.join(data, APP_ID, "data", "velmoran.db-wal")
+        deadline = time.monotonic() + 30
+        while not (os.path.exists(wal) and os.path.getsize(wal) > 0):
+            check(proc.poll() is None and time.monotonic() < deadline, f"the app did not start: {proc.poll()}")
+            time.sleep(0.2)
+        time.sleep(2)
+        compositor.terminate()
+        compositor.wait(20)
+        code = proc.wait(60)
+        check(code == 1, f"the app ended with {code} when its compositor went")
+        check(os.path.getsize(wal) == 0, f"the database's log still holds {os.path.getsize(wal)} bytes")
+    finally:
+        for process in (proc, compositor):
+            if process is not None and process.poll() is None:
+                process.kill()
+                process.wait()
+        log.close()
 
 
 @test(own_app=True)
