@@ -2,6 +2,7 @@
 web storage across restarts and start-up failures."""
 
 import base64
+import contextlib
 import glob
 import hashlib
 import os
@@ -13,6 +14,7 @@ import time
 
 from harness import (
     APP_ID,
+    App,
     APP_VERSION,
     DIST,
     TITLE,
@@ -25,6 +27,7 @@ from harness import (
     test,
     xdotool,
 )
+from webdriver import Driver
 
 # The app's processes as the benchmarks read them from /proc.
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "bench"))
@@ -296,43 +299,56 @@ def termination_signals_close_the_app_as_its_window_does(_driver):
     log.close()
 
 
-@test(own_app=True)
-def a_compositor_gone_first_leaves_the_database_whole(_driver):
-    # On Wayland a logout may stop the compositor before the session's signals reach the app, and the toolkit
-    # then ends the process at once: the page's last commands were dropped and velmoran.db lacked what its log
-    # held. The app now ends as it does when its X display goes.
+@contextlib.contextmanager
+def headless_compositor(log):
+    """A Wayland compositor with no screen; gives the environment of an app shown on it."""
     runtime = tempfile.mkdtemp(dir=WORK)
-    data = tempfile.mkdtemp(dir=WORK)
-    log = open(os.path.join(os.environ["VELMORAN_DESKTOP_ARTIFACTS"], "wayland.log"), "ab")
     env = dict(os.environ, XDG_RUNTIME_DIR=runtime)
     compositor = subprocess.Popen(["weston", "--backend=headless-backend.so", "--socket=velmoran", "--idle-time=0"],
                                   env=env, stdout=log, stderr=log)
-    proc = None
     try:
         deadline = time.monotonic() + 20
         while not os.path.exists(os.path.join(runtime, "velmoran")):
             check(compositor.poll() is None and time.monotonic() < deadline, "the compositor did not start")
             time.sleep(0.2)
-        env.update(WAYLAND_DISPLAY="velmoran", GDK_BACKEND="wayland", XDG_DATA_HOME=data)
+        env.update(WAYLAND_DISPLAY="velmoran", GDK_BACKEND="wayland")
         env.pop("DISPLAY", None)
-        proc = subprocess.Popen([os.environ["VELMORAN_APP"]], env=env, stdout=log, stderr=log)
-        # A first start writes the new database through its log.
-        wal = os.path.join(data, APP_ID, "data", "velmoran.db-wal")
-        deadline = time.monotonic() + 30
-        while not (os.path.exists(wal) and os.path.getsize(wal) > 0):
-            check(proc.poll() is None and time.monotonic() < deadline, f"the app did not start: {proc.poll()}")
-            time.sleep(0.2)
-        time.sleep(2)
-        compositor.terminate()
-        compositor.wait(20)
-        code = proc.wait(60)
-        check(code == 1, f"the app ended with {code} when its compositor went")
-        check(os.path.getsize(wal) == 0, f"the database's log still holds {os.path.getsize(wal)} bytes")
+        yield compositor, env
     finally:
-        for process in (proc, compositor):
-            if process is not None and process.poll() is None:
-                process.kill()
-                process.wait()
+        if compositor.poll() is None:
+            compositor.kill()
+            compositor.wait()
+
+
+@test(own_app=True)
+def a_compositor_gone_first_leaves_the_database_whole(_driver):
+    # On Wayland a logout may stop the compositor before the session's signals reach the app, and the toolkit
+    # then ends the process at once: the page's last commands were dropped and velmoran.db lacked what its log
+    # held. The app now ends as it does when its X display goes, also when the compositor goes while the page
+    # draws (the toolkit then found the connection gone first when it wrote out a frame).
+    log = open(os.path.join(os.environ["VELMORAN_DESKTOP_ARTIFACTS"], "wayland.log"), "ab")
+    draw = """const d = document.body.appendChild(document.createElement('div'));
+      d.style.cssText = 'position: fixed; top: 0; left: 0; z-index: 99999; font-size: 40px; background: white';
+      (function next(t) { d.textContent = t; requestAnimationFrame(next); })(0);"""
+    try:
+        for name, script in (("idle", None), ("drawing", draw), ("drawing again", draw), ("drawing a third time", draw)):
+            data = tempfile.mkdtemp(dir=WORK)
+            with headless_compositor(log) as (compositor, env):
+                driver = Driver(dict(env, XDG_DATA_HOME=data))
+                try:
+                    app = App(driver)
+                    if script:
+                        app.session.execute(script)
+                    # A first start writes the new database through its log.
+                    wal = os.path.join(data, APP_ID, "data", "velmoran.db-wal")
+                    check(os.path.getsize(wal) > 0, f"{name}: the database's log is empty before the compositor goes")
+                    time.sleep(1)
+                    code = app.close(compositor.terminate)
+                    check(code == 1, f"{name}: the app ended with {code} when its compositor went")
+                    check(os.path.getsize(wal) == 0, f"{name}: the database's log still holds {os.path.getsize(wal)} bytes")
+                finally:
+                    driver.close()
+    finally:
         log.close()
 
 
