@@ -219,6 +219,19 @@ def app_window(pid=None, timeout=30):
         time.sleep(0.2)
 
 
+def processes_running(executable):
+    """Ids of the processes whose executable is `executable`."""
+    found = []
+    for pid in os.listdir("/proc"):
+        if pid.isdigit():
+            try:
+                if os.readlink(f"/proc/{pid}/exe") == executable:
+                    found.append(int(pid))
+            except OSError:
+                pass
+    return found
+
+
 def focus_app_window():
     xdotool("windowfocus", "--sync", app_window())
 

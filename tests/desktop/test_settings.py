@@ -22,6 +22,7 @@ from harness import (
     focus_app_window,
     navigate,
     press,
+    processes_running,
     reload_page,
     screenshot,
     test,
@@ -200,20 +201,25 @@ def open_settings(s):
     s.wait_for("return !!document.querySelector('[data-testid=\"db-path\"]')")
 
 
-def save_practice_run(s):
+def practice_run(s, duration=60):
+    """A practice run of the active student, as the page sends it to be saved."""
     student = next(p for p in s.invoke("list_student_profiles")["value"] if p["isActive"])
-    reply = s.invoke(
-        "save_practice_session",
-        {
-            "input": {
-                "studentId": student["id"], "lessonId": None, "layoutId": "layout-en-qwerty",
-                "startedAt": "2026-01-05T10:00:00.000Z", "durationSec": 60, "grossWpm": 32.0, "netWpm": 30.5,
-                "accuracy": 96.5, "keystrokesTotal": 160, "errorsUncorrected": 1, "errorsCorrected": 2,
-            }
-        },
-    )  # fmt: skip
+    return {
+        "studentId": student["id"], "lessonId": None, "layoutId": "layout-en-qwerty",
+        "startedAt": "2026-01-05T10:00:00.000Z", "durationSec": duration, "grossWpm": 32.0, "netWpm": 30.5,
+        "accuracy": 96.5, "keystrokesTotal": 160, "errorsUncorrected": 1, "errorsCorrected": 2,
+    }  # fmt: skip
+
+
+def save_practice_run(s):
+    reply = s.invoke("save_practice_session", {"input": practice_run(s)})
     check(reply["ok"], f"save_practice_session {reply}")
     return reply["value"]["id"]
+
+
+def queue_practice_run(s, run):
+    """Sends a run to be saved without waiting for its reply, which may come after other commands."""
+    s.execute("window.__VELMORAN_IPC__.invoke('save_practice_session', {input: arguments[0]}).catch(() => undefined)", run)
 
 
 def signed_in_line(s):
@@ -390,14 +396,9 @@ def late_replies_from_a_slow_server_leave_the_app_running(app):
 
 
 def app_process():
-    executable = os.path.realpath(os.environ["VELMORAN_APP"])
-    for pid in filter(str.isdigit, os.listdir("/proc")):
-        try:
-            if os.readlink(f"/proc/{pid}/exe") == executable:
-                return int(pid)
-        except OSError:
-            pass
-    raise AssertionError("the app's process is not running")
+    running = processes_running(os.path.realpath(os.environ["VELMORAN_APP"]))
+    check(running, "the app's process is not running")
+    return running[0]
 
 
 def signals_of_a_logout():
@@ -439,20 +440,12 @@ def ending_saves_a_run_queued_behind_hung_network_calls(driver):
             try:
                 login = s.invoke("cloud_login", {"apiBaseUrl": proxy.url, "username": "HANG1234", "password": PASSWORD})
                 check(login["ok"], f"{name}: cloud_login {login}")
-                student = next(p for p in s.invoke("list_student_profiles")["value"] if p["isActive"])
+                run = practice_run(s, duration)
                 path = s.invoke("db_status")["value"]["dbPath"]
                 proxy.delay = 300
                 for _ in range(4):
                     s.execute("window.dispatchEvent(new Event('online'))")
-                s.execute(
-                    "window.__VELMORAN_IPC__.invoke('save_practice_session', {input: arguments[0]}).catch(() => undefined)",
-                    {
-                        "studentId": student["id"], "lessonId": None, "layoutId": "layout-en-qwerty",
-                        "startedAt": "2026-01-05T10:00:00.000Z", "durationSec": duration, "grossWpm": 32.0,
-                        "netWpm": 30.5, "accuracy": 96.5, "keystrokesTotal": 160, "errorsUncorrected": 1,
-                        "errorsCorrected": 2,
-                    },
-                )
+                queue_practice_run(s, run)
                 time.sleep(1)
                 ended = True
                 code = app.close(end)
@@ -475,18 +468,11 @@ def a_second_ctrl_c_ends_the_app_while_it_finishes_its_commands(driver):
     # hand a signal to: a second Ctrl+C was only noted, and the person who pressed it waited on.
     app = App(driver)
     s = app.session
-    student = next(p for p in s.invoke("list_student_profiles")["value"] if p["isActive"])
+    run = practice_run(s, 50)
     lock = sqlite3.connect(s.invoke("db_status")["value"]["dbPath"], isolation_level=None)
     lock.execute("BEGIN EXCLUSIVE")
     try:
-        s.execute(
-            "window.__VELMORAN_IPC__.invoke('save_practice_session', {input: arguments[0]}).catch(() => undefined)",
-            {
-                "studentId": student["id"], "lessonId": None, "layoutId": "layout-en-qwerty",
-                "startedAt": "2026-01-05T10:00:00.000Z", "durationSec": 50, "grossWpm": 32.0, "netWpm": 30.5,
-                "accuracy": 96.5, "keystrokesTotal": 160, "errorsUncorrected": 1, "errorsCorrected": 2,
-            },
-        )
+        queue_practice_run(s, run)
         time.sleep(0.5)
 
         def ctrl_c_twice():

@@ -15,7 +15,19 @@ import tarfile
 import threading
 import time
 
-from harness import APP_VERSION, ARTIFACTS, HERE, WORK, app_window, check, reload_page, request_close, screenshot, test
+from harness import (
+    APP_VERSION,
+    ARTIFACTS,
+    HERE,
+    WORK,
+    app_window,
+    check,
+    processes_running,
+    reload_page,
+    request_close,
+    screenshot,
+    test,
+)
 from webdriver import Session
 
 ROOT = os.path.abspath(os.path.join(HERE, "..", ".."))
@@ -140,19 +152,6 @@ def flip_package_signature_bit(signature):
     raw[20] ^= 0x01
     lines[1] = base64.b64encode(bytes(raw)).decode()
     return base64.b64encode("\n".join(lines).encode()).decode()
-
-
-def processes_running(executable):
-    """Ids of the processes whose executable is `executable`."""
-    found = []
-    for pid in os.listdir("/proc"):
-        if pid.isdigit():
-            try:
-                if os.readlink(f"/proc/{pid}/exe") == executable:
-                    found.append(int(pid))
-            except OSError:
-                pass
-    return found
 
 
 def wait_until(condition, timeout, message):
