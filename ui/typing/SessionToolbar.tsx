@@ -12,7 +12,7 @@ import {
   Volume2,
   VolumeX,
 } from "lucide-react";
-import { memo, useLayoutEffect, useRef, type MouseEvent, type ReactNode } from "react";
+import { memo, useLayoutEffect, useRef, type MouseEvent, type ReactNode, type SyntheticEvent } from "react";
 import { Button } from "../app/kit";
 import { HINDI_FONTS, VOLUME_LABELS, type HindiFont, type SoundVolume } from "./sessionPrefs";
 import { refocusTypingBox } from "./typingFocus";
@@ -123,6 +123,9 @@ const SURFACE_LABELS = ["Light", "Dark"] as const;
 export const SessionToolbar = memo(function SessionToolbar(p: SessionToolbarProps) {
   const volumeLabels = Object.values(VOLUME_LABELS);
   const fontListKeys = useListKeysBack();
+  const afterControl = (event: SyntheticEvent) => {
+    if (!(event.target instanceof HTMLSelectElement)) p.onAfterAction();
+  };
   return (
     <div
       className="flex min-w-0 flex-1 flex-wrap items-center justify-end gap-2 text-xs"
@@ -131,12 +134,8 @@ export const SessionToolbar = memo(function SessionToolbar(p: SessionToolbarProp
       onMouseDown={keepFocus}
       // A quick click on the font list ends in a click on it once the list is open: handing the focus back
       // then would close it at once. The list hands it back itself.
-      onClick={(event) => {
-        if (!(event.target instanceof HTMLSelectElement)) p.onAfterAction();
-      }}
-      onChange={(event) => {
-        if (!(event.target instanceof HTMLSelectElement)) p.onAfterAction();
-      }}
+      onClick={afterControl}
+      onChange={afterControl}
     >
       <div className="inline-flex items-center gap-1">
         <Button size="sm" variant="outline" title="Decrease font size" onClick={() => p.onFontSize(-2)}>
