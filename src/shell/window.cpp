@@ -193,6 +193,17 @@ private:
                          this);
         gtk_window_set_icon_name(window_, config.package.identifier.c_str());
         gtk_window_set_child(window_, GTK_WIDGET(view_));
+        // Where the toolkit draws its own title bar (on Wayland), it does so inside the window's size, and
+        // it makes that bar only now: the page would be left the bar's height short of its sizes.
+        g_signal_connect(window_, "realize", G_CALLBACK(+[](GtkWidget* window, MainWindow* self) {
+                             self->decoration_ = height_beside(window, GTK_WIDGET(self->view_));
+                             if (self->decoration_ == 0) return;
+                             const WindowSizes sizes = self->window_sizes();
+                             gtk_window_set_default_size(GTK_WINDOW(window), sizes.initial.width,
+                                                         sizes.initial.height);
+                             gtk_widget_set_size_request(window, sizes.minimum.width, sizes.minimum.height);
+                         }),
+                         this);
         GtkEventController* keys = gtk_event_controller_key_new();
         gtk_event_controller_set_propagation_phase(keys, GTK_PHASE_CAPTURE);
         g_signal_connect(keys, "key-pressed", G_CALLBACK(&MainWindow::on_key_pressed), nullptr);
@@ -216,7 +227,21 @@ private:
     WindowSizes window_sizes() const {
         int xft_dpi = 0;
         g_object_get(gtk_settings_get_default(), "gtk-xft-dpi", &xft_dpi, nullptr);
-        return scaled_window_sizes(context_.config.window, xft_dpi, screen_work_area(gdk_display_get_default()));
+        const auto work_area = screen_work_area(gdk_display_get_default());
+        return scaled_window_sizes(context_.config.window, xft_dpi, work_area, WindowSize{0, decoration_});
+    }
+
+    // The height of what the window holds beside its child: a title bar drawn by the toolkit.
+    static int height_beside(GtkWidget* window, GtkWidget* child) {
+        int height = 0;
+        for (GtkWidget* part = gtk_widget_get_first_child(window); part != nullptr;
+             part = gtk_widget_get_next_sibling(part)) {
+            if (part == child || !gtk_widget_get_visible(part)) continue;
+            int natural = 0;
+            gtk_widget_measure(part, GTK_ORIENTATION_VERTICAL, -1, nullptr, &natural, nullptr, nullptr);
+            height += natural;
+        }
+        return height;
     }
 
     // Keys the page has no use for, taken before the web view sees them. The view passes keys the page
@@ -430,6 +455,7 @@ private:
     Bridge bridge_;
     GtkWindow* window_ = nullptr;
     WebKitWebView* view_ = nullptr;
+    int decoration_ = 0;
     // The address the host is about to load itself; the next navigation decision takes it, and allows it as
     // the host's only for that address.
     std::string host_load_;

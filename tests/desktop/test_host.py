@@ -300,12 +300,13 @@ def termination_signals_close_the_app_as_its_window_does(_driver):
 
 
 @contextlib.contextmanager
-def headless_compositor(log):
+def headless_compositor(log, screen=(1024, 640)):
     """A Wayland compositor with no screen; gives the environment of an app shown on it."""
     runtime = tempfile.mkdtemp(dir=WORK)
     env = dict(os.environ, XDG_RUNTIME_DIR=runtime)
-    compositor = subprocess.Popen(["weston", "--backend=headless-backend.so", "--socket=velmoran", "--idle-time=0"],
-                                  env=env, stdout=log, stderr=log)
+    width, height = screen
+    compositor = subprocess.Popen(["weston", "--backend=headless-backend.so", "--socket=velmoran", "--idle-time=0",
+                                   f"--width={width}", f"--height={height}"], env=env, stdout=log, stderr=log)
     try:
         deadline = time.monotonic() + 20
         while not os.path.exists(os.path.join(runtime, "velmoran")):
@@ -346,6 +347,38 @@ def a_compositor_gone_first_leaves_the_database_whole(_driver):
                     code = app.close(compositor.terminate)
                     check(code == 1, f"{name}: the app ended with {code} when its compositor went")
                     check(os.path.getsize(wal) == 0, f"{name}: the database's log still holds {os.path.getsize(wal)} bytes")
+                finally:
+                    driver.close()
+    finally:
+        log.close()
+
+
+@test(own_app=True)
+def the_page_keeps_its_sizes_under_the_toolkits_own_title_bar(_driver):
+    # On Wayland the toolkit draws the title bar inside the window's size: the page opened 37 pixels short of
+    # 1200x800 and could be made 960x603, below the smallest layout. On a screen too small for the page and a
+    # bar, the window must still fit when maximised: a window larger than the compositor allows ends the app.
+    log = open(os.path.join(os.environ["VELMORAN_DESKTOP_ARTIFACTS"], "wayland-sizes.log"), "ab")
+    try:
+        for screen, opening, smallest in (((1600, 1000), [1200, 800], [960, 640]), ((1024, 600), None, None)):
+            with headless_compositor(log, screen) as (compositor, env):
+                driver = Driver(dict(env, XDG_DATA_HOME=tempfile.mkdtemp(dir=WORK)))
+                try:
+                    s = App(driver).session
+                    page = "return [window.innerWidth, window.innerHeight]"
+                    rect = f"/session/{s.id}/window/rect"
+                    if opening:
+                        check(s.execute(page) == opening, f"{screen}: the page opened at {s.execute(page)}")
+                        s.driver.request("POST", rect, {"width": 700, "height": 400})
+                        time.sleep(1)
+                        check(s.execute(page) == smallest, f"{screen}: the page was made {s.execute(page)}")
+                    s.driver.request("POST", f"/session/{s.id}/window/maximize", {})
+                    time.sleep(1)
+                    check(compositor.poll() is None, f"{screen}: the compositor ended")
+                    width, height = s.execute(page)
+                    check(width <= screen[0] and height < screen[1],
+                          f"{screen}: the maximised page is {width}x{height}")
+                    s.delete()
                 finally:
                     driver.close()
     finally:

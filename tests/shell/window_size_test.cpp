@@ -12,6 +12,7 @@ TEST(WindowSize, GivesThePageItsSizesWithinTheScreen) {
         std::optional<WindowSize> work_area;
         WindowSize initial;
         WindowSize minimum;
+        WindowSize decoration = {};
     };
     const Case cases[] = {
         {"unset", -1, WindowSize{1920, 1050}, {1200, 800}, {960, 640}},
@@ -28,9 +29,15 @@ TEST(WindowSize, GivesThePageItsSizesWithinTheScreen) {
         {"a low screen with a panel", 96 * 1024, WindowSize{1280, 690}, {1200, 690}, {960, 640}},
         {"small text", 72 * 1024, WindowSize{1920, 1050}, {1200, 800}, {960, 640}},
         {"a fraction of a pixel", 101 * 1024, std::nullopt, {1263, 842}, {1010, 674}},
+        // A title bar that the toolkit draws inside the window: the page keeps its sizes where the screen
+        // has room, and the window still fits a small one whole.
+        {"bar inside, large screen", 96 * 1024, WindowSize{1920, 1080}, {1200, 837}, {960, 677}, {0, 37}},
+        {"bar inside, large text", 120 * 1024, WindowSize{1920, 1080}, {1500, 1037}, {1200, 837}, {0, 37}},
+        {"bar inside, a netbook", 96 * 1024, WindowSize{1024, 600}, {1024, 600}, {960, 560}, {0, 37}},
+        {"bar inside, screen unknown", 96 * 1024, std::nullopt, {1200, 837}, {960, 677}, {0, 37}},
     };
     for (const auto& c : cases) {
-        const WindowSizes sizes = scaled_window_sizes(WindowConfig{}, c.xft_dpi, c.work_area);
+        const WindowSizes sizes = scaled_window_sizes(WindowConfig{}, c.xft_dpi, c.work_area, c.decoration);
         EXPECT_EQ(sizes.initial.width, c.initial.width) << c.name;
         EXPECT_EQ(sizes.initial.height, c.initial.height) << c.name;
         EXPECT_EQ(sizes.minimum.width, c.minimum.width) << c.name;
