@@ -80,7 +80,8 @@ class Page:
         # Processor ticks of the app's processes while chunks of keys were typed, and those chunks' keys.
         self.cpu_ticks = {}
         self.cpu_keys = 0
-        self.s.execute("location.href = '/?' + arguments[0]", query)
+        # The app refuses to navigate its page anywhere else, so each page is the same address reloaded.
+        self.s.execute("history.replaceState(null, '', '/?' + arguments[0]); location.reload()", query)
         # A script sent while the old page unloads fails; the new page answers soon after.
         for _ in range(50):
             try:
