@@ -27,6 +27,17 @@ std::set<std::string> names_in(const fs::path& dir) {
 
 void touch(const fs::path& p) { std::ofstream(p) << "x"; }
 
+// Enough pages (about 48 MB) that a copy is still being written while the test acts on it.
+void add_filler(Database& db) {
+    auto conn = Connection::open(db.db_path().string(), 5000);
+    ASSERT_TRUE(conn.ok());
+    ASSERT_TRUE(conn->execute_batch(
+                        "CREATE TABLE filler (b BLOB);"
+                        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                        "INSERT INTO filler SELECT randomblob(16384) FROM n;")
+                    .ok());
+}
+
 TEST(Backup, WritesACompleteCopyNamedByTheTime) {
     TempDir tmp;
     auto db = std::move(*Database::open(tmp.path()));
@@ -138,13 +149,7 @@ TEST(Backup, CopyCutShortNeverCountsAsABackup) {
     const fs::path dir = tmp.path() / "backups";
     {
         auto db = std::move(*Database::open(tmp.path()));
-        auto conn = Connection::open(db->db_path().string(), 5000);
-        ASSERT_TRUE(conn.ok());
-        // Enough pages that the copy is still being written when it is killed.
-        ASSERT_TRUE(conn->execute_batch("CREATE TABLE filler (b BLOB);"
-                                        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
-                                        "INSERT INTO filler SELECT randomblob(16384) FROM n;")
-                        .ok());
+        add_filler(*db);
         for (int i = 0; i < 5; ++i) {
             ASSERT_TRUE(db->create_backup().ok());
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -182,6 +187,34 @@ TEST(Backup, CopyCutShortNeverCountsAsABackup) {
         ASSERT_TRUE(rows.ok()) << name << ": " << rows.error();
         EXPECT_EQ(*rows, 3000) << name;
     }
+}
+
+TEST(Backup, ACopyAnotherProcessIsWritingIsNotALeftover) {
+    TempDir tmp;
+    const fs::path dir = tmp.path() / "backups";
+    {
+        auto db = std::move(*Database::open(tmp.path()));
+        add_filler(*db);
+    }
+    // A second process of the app on the same folder, still copying when this one starts its backup.
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        auto db = Database::open(tmp.path());
+        _exit(db.ok() && (*db)->create_backup().ok() ? 0 : 1);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (names_in(dir).empty() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+
+    auto db = std::move(*Database::open(tmp.path()));
+    auto path = db->create_backup();
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(path.ok()) << path.error();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other process's backup failed";
+    const auto names = names_in(dir);
+    EXPECT_EQ(names.size(), 2u);
+    for (const auto& name : names) EXPECT_TRUE(name.ends_with(".db")) << name;
 }
 
 TEST(Backup, PruneNeverDeletesTheFileJustWritten) {
