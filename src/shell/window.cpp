@@ -182,13 +182,17 @@ private:
         const WindowSizes sizes = window_sizes();
         gtk_window_set_default_size(window_, sizes.initial.width, sizes.initial.height);
         gtk_widget_set_size_request(GTK_WIDGET(window_), sizes.minimum.width, sizes.minimum.height);
-        // Large text switched on while the app runs: the page grows, so the smallest window must too.
+        // Large text switched on while the app runs: the page grows, so the smallest window must too, and so
+        // does a title bar the toolkit draws.
         g_signal_connect(gtk_settings_get_default(), "notify::gtk-xft-dpi",
                          G_CALLBACK(+[](GObject*, GParamSpec*, MainWindow* self) {
                              if (self->window_ == nullptr) return;
+                             GtkWidget* window = GTK_WIDGET(self->window_);
+                             if (self->decoration_ != 0) {
+                                 self->decoration_ = height_beside(window, GTK_WIDGET(self->view_));
+                             }
                              const WindowSizes now = self->window_sizes();
-                             gtk_widget_set_size_request(GTK_WIDGET(self->window_), now.minimum.width,
-                                                         now.minimum.height);
+                             gtk_widget_set_size_request(window, now.minimum.width, now.minimum.height);
                          }),
                          this);
         gtk_window_set_icon_name(window_, config.package.identifier.c_str());

@@ -356,28 +356,52 @@ def a_compositor_gone_first_leaves_the_database_whole(_driver):
 @test(own_app=True)
 def the_page_keeps_its_sizes_under_the_toolkits_own_title_bar(_driver):
     # On Wayland the toolkit draws the title bar inside the window's size: the page opened 37 pixels short of
-    # 1200x800 and could be made 960x603, below the smallest layout. On a screen too small for the page and a
-    # bar, the window must still fit when maximised: a window larger than the compositor allows ends the app.
+    # 1200x800 and could be made 960x603, below the smallest layout. The bar grows with the desktop's text, also
+    # when that changes while the app runs. On a screen too small for the page and a bar, the window must still
+    # fit when maximised: a window larger than the compositor allows ends the app.
     log = open(os.path.join(os.environ["VELMORAN_DESKTOP_ARTIFACTS"], "wayland-sizes.log"), "ab")
+
+    def text_scale(config, factor):
+        # Read through GSettings' key file, which the toolkit watches.
+        folder = os.path.join(config, "glib-2.0", "settings")
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, "keyfile"), "w") as f:
+            f.write(f"[org/gnome/desktop/interface]\ntext-scaling-factor={factor}\n")
+
+    rows = (
+        ((1600, 1000), (1.0, None), [1200, 800]),
+        ((2600, 1500), (1.0, 2.0), None),
+        ((2600, 1500), (2.0, 1.0), None),
+        ((1024, 600), (1.0, None), None),
+    )
     try:
-        for screen, opening, smallest in (((1600, 1000), [1200, 800], [960, 640]), ((1024, 600), None, None)):
+        for screen, (scale, later), opening in rows:
+            name = f"{screen}, text {scale} then {later}"
             with headless_compositor(log, screen) as (compositor, env):
-                driver = Driver(dict(env, XDG_DATA_HOME=tempfile.mkdtemp(dir=WORK)))
+                config = tempfile.mkdtemp(dir=WORK)
+                text_scale(config, scale)
+                env = dict(env, XDG_DATA_HOME=tempfile.mkdtemp(dir=WORK), XDG_CONFIG_HOME=config,
+                           GSETTINGS_BACKEND="keyfile")
+                driver = Driver(env)
                 try:
                     s = App(driver).session
                     page = "return [window.innerWidth, window.innerHeight]"
                     rect = f"/session/{s.id}/window/rect"
                     if opening:
-                        check(s.execute(page) == opening, f"{screen}: the page opened at {s.execute(page)}")
+                        check(s.execute(page) == opening, f"{name}: the page opened at {s.execute(page)}")
+                    if later:
+                        before = s.execute("return window.innerWidth")
+                        text_scale(config, later)
+                        s.wait_for(f"return window.innerWidth !== {before}", timeout=10)
+                    if screen[1] > 640 * (later or scale) + 100:
                         s.driver.request("POST", rect, {"width": 700, "height": 400})
                         time.sleep(1)
-                        check(s.execute(page) == smallest, f"{screen}: the page was made {s.execute(page)}")
+                        check(s.execute(page) == [960, 640], f"{name}: the page was made {s.execute(page)}")
                     s.driver.request("POST", f"/session/{s.id}/window/maximize", {})
                     time.sleep(1)
-                    check(compositor.poll() is None, f"{screen}: the compositor ended")
+                    check(compositor.poll() is None, f"{name}: the compositor ended")
                     width, height = s.execute(page)
-                    check(width <= screen[0] and height < screen[1],
-                          f"{screen}: the maximised page is {width}x{height}")
+                    check(width <= screen[0] and height < screen[1], f"{name}: the maximised page is {width}x{height}")
                     s.delete()
                 finally:
                     driver.close()
