@@ -143,7 +143,13 @@ Result<CloudAuthStatus> auth_status(db::Database& db, TokenStore& store, std::st
         if (auto client = HttpClient::create(timeouts.status_refresh)) {
             auto reply = client->get(tokens->apiBaseUrl + "/api/v1/auth/me/", {bearer(tokens->access)});
             if (reply && reply->success()) {
-                if (auto me = read_reply<MeResponse>(*reply)) {
+                // Another process of the app may have signed out or in while the answer was on its way:
+                // what it stored stands, or the answer would bring back the account it left.
+                std::optional<StoredCloudTokens> now = load_cloud_tokens(store);
+                auto me = read_reply<MeResponse>(*reply);
+                if (!now || now->access != tokens->access) {
+                    tokens = std::move(now);
+                } else if (me) {
                     tokens->firstName = me->firstName;
                     tokens->studentCode = me->studentCode;
                     (void)store_cloud_tokens(store, *tokens);

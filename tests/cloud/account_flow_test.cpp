@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <thread>
 
 #include "cloud/account.h"
 #include "cloud/device.h"
@@ -429,6 +430,45 @@ TEST_F(Account, StatusRefreshTakesTheServersAbsentValuesAndIgnoresFailures) {
     ASSERT_TRUE(shown.ok());
     EXPECT_EQ(shown->studentCode, "STU-1042");
     EXPECT_EQ(*store.secret, before);
+}
+
+TEST_F(Account, StatusRefreshLeavesASignOutOrSignInMadeMeanwhileByAnotherProcess) {
+    for (const bool signs_in_again : {false, true}) {
+        ASSERT_TRUE(sign_in().ok());
+        exec("UPDATE student_profiles SET mobile_no = ''");  // every status now refreshes
+        // The answer arrives after another process of the app on this installation has signed out (and
+        // perhaps in again, as someone else).
+        cloud.reply_once(kMe, {.status = 200,
+                               .body = R"({"id":42,"username":"asha","email":"a@example.com","studentCode":"OLD"})",
+                               .fault = Fault::StallBeforeReply,
+                               .stall = std::chrono::milliseconds(700)});
+        Result<CloudAuthStatus> racing = fail("not run");
+        std::thread waiting([&] { racing = status(); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        ASSERT_TRUE(logout(*db, store, "0.1.62", short_timeouts()).ok());
+        std::optional<StoredCloudTokens> other;
+        if (signs_in_again) {
+            other = StoredCloudTokens{.access = "other-access",
+                                      .refresh = "r",
+                                      .apiBaseUrl = cloud.base_url(),
+                                      .username = "ravi",
+                                      .firstName = "Ravi",
+                                      .studentCode = "STU-7"};
+            ASSERT_TRUE(store_cloud_tokens(store, *other).ok());
+        }
+        waiting.join();
+        ASSERT_TRUE(racing.ok()) << racing.error();
+        const auto kept = load_cloud_tokens(store);
+        EXPECT_EQ(kept.has_value(), signs_in_again);
+        EXPECT_EQ(racing->isAuthenticated, signs_in_again);
+        if (signs_in_again) {
+            EXPECT_EQ(kept->access, "other-access");
+            EXPECT_EQ(racing->studentCode, "STU-7");
+        } else {
+            EXPECT_EQ(count("SELECT COUNT(*) FROM users WHERE auth_state = 'authenticated'"), 0);
+        }
+        (void)logout(*db, store, "0.1.62", short_timeouts());
+    }
 }
 
 TEST_F(Account, StatusRefreshIsBoundedByItsTwoSecondTimeOut) {
