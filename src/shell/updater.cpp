@@ -13,6 +13,7 @@
 #include "json/writer.h"
 #include "util/build_config.h"
 #include "util/platform.h"
+#include "util/uuid.h"
 
 namespace velmoran::shell {
 
@@ -265,7 +266,9 @@ Status Updater::download(uint32_t rid, std::optional<uint32_t> channel) {
     fs::create_directories(options_.cache_dir, error);
     if (error) return fail("Failed to create " + options_.cache_dir.string() + ": " + error.message());
     fs::permissions(options_.cache_dir, fs::perms::owner_all, error);
-    const fs::path file = options_.cache_dir / ("package-" + std::to_string(rid) + ".tar.gz");
+    // Every process of the app numbers its updates from 1 in the user's one cache folder: a name of its own
+    // keeps another process's download from writing over this one or removing it.
+    const fs::path file = options_.cache_dir / ("package-" + util::new_uuid_v4() + ".tar.gz");
 
     uint64_t unsent = 0;
     auto last_sent = std::chrono::steady_clock::now();

@@ -333,6 +333,25 @@ TEST_F(UpdaterTest, NoKeyOrASystemInstallMeansNoSignedUpdates) {
     EXPECT_TRUE(queries_.empty()) << "nothing was asked of the server";
 }
 
+TEST_F(UpdaterTest, AnotherProcessDownloadIntoTheSameCacheStaysItsOwn) {
+    // Two processes of the app share the user's cache folder, and each numbers its updates from 1.
+    const std::string pubkey = update::format_public_key(key_.public_key());
+    start(options(pubkey));
+    const std::string args = R"({"rid":)" + std::to_string(check_rid()) + "}";
+    ASSERT_TRUE(call("download", args).ok());
+    auto first = std::move(updater_);
+    start(options(pubkey));
+    ASSERT_EQ(R"({"rid":)" + std::to_string(check_rid()) + "}", args);
+    ASSERT_TRUE(call("download", args).ok());
+    auto second = std::move(updater_);
+
+    updater_ = std::move(first);
+    auto installed = call("install", args);
+    ASSERT_TRUE(installed.ok()) << installed.error();
+    EXPECT_EQ(cache_files().size(), 1u) << "the other process's package went with this one's";
+    updater_ = std::move(second);
+}
+
 TEST_F(UpdaterTest, OneDownloadAtATime) {
     start(options(update::format_public_key(key_.public_key())));
     serve("0.1.67", package_, signature_for(key_, package_, "0.1.67"), "/stall");
