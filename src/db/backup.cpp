@@ -1,7 +1,3 @@
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <system_error>
 #include <vector>
@@ -72,27 +68,6 @@ void remove_unfinished_copies(const fs::path& backup_dir) {
     for (const auto& path : entries_where(backup_dir, leftover)) fs::remove(path, ec);
 }
 
-// Nothing keeps a second process of the app off the same folder, and its copy in progress looks like a
-// leftover. Each writer holds the folder shared while it copies; leftovers go only while nobody else does.
-class FolderWriters {
-public:
-    explicit FolderWriters(const fs::path& dir)
-        : fd_(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
-    FolderWriters(const FolderWriters&) = delete;
-    FolderWriters& operator=(const FolderWriters&) = delete;
-    ~FolderWriters() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-
-    [[nodiscard]] bool alone() const { return fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0; }
-    void join() const {
-        if (fd_ >= 0) (void)::flock(fd_, LOCK_SH);
-    }
-
-private:
-    int fd_;
-};
-
 }  // namespace
 
 void prune_backups(const fs::path& backup_dir, const fs::path& just_written, size_t keep) {
@@ -119,9 +94,11 @@ Result<std::string> Database::create_backup() {
     const fs::path target = backup_dir_ / name;
     const std::string target_text = util::path_to_text(target);
     const fs::path unfinished = backup_dir_ / (name + std::string(kUnfinished));
-    FolderWriters writers(backup_dir_);
-    if (writers.alone()) remove_unfinished_copies(backup_dir_);
-    writers.join();
+    // A copy cut short looks like one that another process of the app is still writing: each copy is
+    // written with the folder held shared, and leftovers go only while nobody else holds it.
+    const util::FolderLock writers(backup_dir_);
+    if (writers.try_alone()) remove_unfinished_copies(backup_dir_);
+    (void)writers.wait_shared();
 
     auto stmt = guard->prepare("VACUUM INTO ?1;");
     if (!stmt) return fail("Failed to create SQLite backup: " + stmt.error());

@@ -1,6 +1,7 @@
 #include "util/paths.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -38,5 +39,29 @@ Status sync_path(const std::filesystem::path& path, bool directory) {
     if (!synced) return fail("Failed to sync " + path.string() + ": " + cause);
     return {};
 }
+
+FolderLock::FolderLock(const std::filesystem::path& folder)
+    : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+
+FolderLock::~FolderLock() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+namespace {
+
+bool take(int fd, int operation) {
+    if (fd < 0) return false;
+    int taken = 0;
+    do {
+        taken = ::flock(fd, operation);
+    } while (taken != 0 && errno == EINTR);
+    return taken == 0;
+}
+
+}  // namespace
+
+bool FolderLock::try_alone() const { return take(fd_, LOCK_EX | LOCK_NB); }
+bool FolderLock::wait_shared() const { return take(fd_, LOCK_SH); }
+bool FolderLock::wait_alone() const { return take(fd_, LOCK_EX); }
 
 }  // namespace velmoran::util

@@ -17,4 +17,24 @@ std::string path_to_text(const std::filesystem::path& path);
 // outlive the data it names when the power goes.
 Status sync_path(const std::filesystem::path& path, bool directory);
 
+// An advisory lock (flock) on a folder, held until the object goes. Nothing keeps a second process of the
+// app off the same folders: processes that write into one take it shared while each writes, or alone to
+// clear what the others may still be writing. A folder that cannot be opened gives no lock at all.
+class FolderLock {
+public:
+    explicit FolderLock(const std::filesystem::path& folder);
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+    ~FolderLock();
+
+    // Alone at once, or false while another holds it.
+    [[nodiscard]] bool try_alone() const;
+    // Wait until it is held, with others or alone (a lock held already changes kind).
+    [[nodiscard]] bool wait_shared() const;
+    [[nodiscard]] bool wait_alone() const;
+
+private:
+    int fd_;
+};
+
 }  // namespace velmoran::util
