@@ -212,6 +212,11 @@ Status install_package(const InstallLayout& layout, const fs::path& package, std
     if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos || name.front() == '.') {
         return fail("The update's version \"" + name + "\" cannot name a folder");
     }
+    // Another process of the app may be installing at the same moment (two windows told to update): its
+    // staging folder and link would look like leftovers, and the link read before it ends would keep the
+    // wrong versions. One install at a time.
+    const util::FolderLock installing(versions);
+    (void)installing.wait_alone();
     const std::string previous = link_target_name(current);
     const fs::path final_dir = versions / name;
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "update_test_support.h"
 
 namespace velmoran::shell::update {
@@ -176,6 +178,30 @@ TEST_F(UserInstallTest, AnInterruptedInstallsLeftoversGoWithTheNextAttempt) {
         EXPECT_EQ(folder_names(root_), (std::vector<std::string>{"current", "versions"})) << c.name;
         EXPECT_EQ(folder_names(root_ / "versions"), c.versions) << c.name;
     }
+}
+
+TEST_F(UserInstallTest, TwoProcessesInstallingAtOnceEachInstallAWholeVersion) {
+    // Two windows of the app told to update at the same moment: each one's staging folder looked like the
+    // other's leftover.
+    std::vector<PackageEntry> entries = app_tree("top", "new");
+    for (int i = 0; i < 400; ++i) {
+        entries.push_back({"top/share/data/f" + std::to_string(i), std::string(20000, 'x')});
+    }
+    const fs::path path = package(entries);
+    Status other = fail("not run");
+    std::thread installing([&] { other = install_package(layout_, path, "0.1.68", kExecutable); });
+    const Status installed = install_package(layout_, path, "0.1.67", kExecutable);
+    installing.join();
+    ASSERT_TRUE(installed.ok()) << installed.error();
+    ASSERT_TRUE(other.ok()) << other.error();
+    for (const char* version : {"0.1.67", "0.1.68"}) {
+        size_t files = 0;
+        for (const auto& item : fs::recursive_directory_iterator(root_ / "versions" / version)) {
+            files += item.is_regular_file() ? 1 : 0;
+        }
+        EXPECT_EQ(files, entries.size() - 2) << version;  // all but the two folders
+    }
+    EXPECT_EQ(folder_names(root_), (std::vector<std::string>{"current", "versions"}));
 }
 
 TEST_F(UserInstallTest, ASystemInstallIsLeftToThePackageManager) {
