@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <thread>
 
@@ -442,9 +443,11 @@ TEST_F(Account, StatusRefreshLeavesASignOutOrSignInMadeMeanwhileByAnotherProcess
                                .body = R"({"id":42,"username":"asha","email":"a@example.com","studentCode":"OLD"})",
                                .fault = Fault::StallBeforeReply,
                                .stall = std::chrono::milliseconds(700)});
+        const auto asked = [&] { return std::ranges::count(paths(), std::string("GET ") + kMe); };
+        const auto before = asked();
         Result<CloudAuthStatus> racing = fail("not run");
         std::thread waiting([&] { racing = status(); });
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        while (asked() == before) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         ASSERT_TRUE(logout(*db, store, "0.1.62", short_timeouts()).ok());
         std::optional<StoredCloudTokens> other;
         if (signs_in_again) {
