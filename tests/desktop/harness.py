@@ -208,7 +208,8 @@ def process_state(pid):
 def app_window(pid=None, timeout=30):
     """The app's visible window. xdotool's own --sync wait is not used: Xlib ends it with status 1 when a
     window it is looking at goes away meanwhile (a previous app closing), so each search is retried instead."""
-    args = ["search", "--onlyvisible", *(["--pid", str(pid)] if pid else []), "--name", TITLE]
+    # --all: xdotool matches any one condition by default, so another app's window would answer for this pid.
+    args = ["search", "--all", "--onlyvisible", *(["--pid", str(pid)] if pid else []), "--name", TITLE]
     deadline = time.monotonic() + timeout
     while True:
         found = subprocess.run(["xdotool", *args], capture_output=True, text=True).stdout.split()
