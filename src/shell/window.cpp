@@ -179,33 +179,23 @@ private:
 
         window_ = GTK_WINDOW(gtk_application_window_new(application));
         gtk_window_set_title(window_, config.window.title.c_str());
-        const WindowSizes sizes = window_sizes();
-        gtk_window_set_default_size(window_, sizes.initial.width, sizes.initial.height);
-        gtk_widget_set_size_request(GTK_WIDGET(window_), sizes.minimum.width, sizes.minimum.height);
+        size_window(true);
         // Large text switched on while the app runs: the page grows, so the smallest window must too, and so
         // does a title bar the toolkit draws.
         g_signal_connect(gtk_settings_get_default(), "notify::gtk-xft-dpi",
                          G_CALLBACK(+[](GObject*, GParamSpec*, MainWindow* self) {
                              if (self->window_ == nullptr) return;
-                             GtkWidget* window = GTK_WIDGET(self->window_);
-                             if (self->decoration_ != 0) {
-                                 self->decoration_ = height_beside(window, GTK_WIDGET(self->view_));
-                             }
-                             const WindowSizes now = self->window_sizes();
-                             gtk_widget_set_size_request(window, now.minimum.width, now.minimum.height);
+                             if (self->decoration_ != 0) self->decoration_ = self->measured_decoration();
+                             self->size_window(false);
                          }),
                          this);
         gtk_window_set_icon_name(window_, config.package.identifier.c_str());
         gtk_window_set_child(window_, GTK_WIDGET(view_));
         // Where the toolkit draws its own title bar (on Wayland), it does so inside the window's size, and
         // it makes that bar only now: the page would be left the bar's height short of its sizes.
-        g_signal_connect(window_, "realize", G_CALLBACK(+[](GtkWidget* window, MainWindow* self) {
-                             self->decoration_ = height_beside(window, GTK_WIDGET(self->view_));
-                             if (self->decoration_ == 0) return;
-                             const WindowSizes sizes = self->window_sizes();
-                             gtk_window_set_default_size(GTK_WINDOW(window), sizes.initial.width,
-                                                         sizes.initial.height);
-                             gtk_widget_set_size_request(window, sizes.minimum.width, sizes.minimum.height);
+        g_signal_connect(window_, "realize", G_CALLBACK(+[](GtkWidget*, MainWindow* self) {
+                             self->decoration_ = self->measured_decoration();
+                             if (self->decoration_ != 0) self->size_window(true);
                          }),
                          this);
         GtkEventController* keys = gtk_event_controller_key_new();
@@ -235,12 +225,19 @@ private:
         return scaled_window_sizes(context_.config.window, xft_dpi, work_area, WindowSize{0, decoration_});
     }
 
-    // The height of what the window holds beside its child: a title bar drawn by the toolkit.
-    static int height_beside(GtkWidget* window, GtkWidget* child) {
+    // The opening size counts only until the window is shown; the smallest size holds throughout.
+    void size_window(bool opening) const {
+        const WindowSizes sizes = window_sizes();
+        if (opening) gtk_window_set_default_size(window_, sizes.initial.width, sizes.initial.height);
+        gtk_widget_set_size_request(GTK_WIDGET(window_), sizes.minimum.width, sizes.minimum.height);
+    }
+
+    // The height of what the window holds beside the view: a title bar drawn by the toolkit.
+    int measured_decoration() const {
         int height = 0;
-        for (GtkWidget* part = gtk_widget_get_first_child(window); part != nullptr;
+        for (GtkWidget* part = gtk_widget_get_first_child(GTK_WIDGET(window_)); part != nullptr;
              part = gtk_widget_get_next_sibling(part)) {
-            if (part == child || !gtk_widget_get_visible(part)) continue;
+            if (part == GTK_WIDGET(view_) || !gtk_widget_get_visible(part)) continue;
             int natural = 0;
             gtk_widget_measure(part, GTK_ORIENTATION_VERTICAL, -1, nullptr, &natural, nullptr, nullptr);
             height += natural;
