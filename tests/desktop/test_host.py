@@ -7,6 +7,7 @@ import glob
 import hashlib
 import os
 import signal
+import sqlite3
 import subprocess
 import sys
 import tempfile
@@ -273,6 +274,32 @@ def local_storage_survives_restart(_driver):
     check(code == 0, f"storing and closing the window ended the app with {code}")
     code = run_fixture("r")
     check(code == 3, f"after a restart the stored value was {'missing' if code == 4 else f'not checked ({code})'}")
+
+
+@test(own_app=True)
+def local_storage_survives_a_second_window_closing(_driver):
+    # Two windows share the web view's storage, and the web engine deleted the storage file when a window whose
+    # own copy of it was empty (after a progress reset, say) closed: the other window's stored value went too.
+    check(run_fixture("s") == 0, "storing and closing the window failed")
+    [stored] = glob.glob(os.path.join(WORK, "data", APP_ID, "webview", "**", "localstorage.sqlite3"), recursive=True)
+    with sqlite3.connect(stored) as db:
+        db.execute("DELETE FROM ItemTable")
+    log = open(os.path.join(os.environ["VELMORAN_DESKTOP_ARTIFACTS"], "second-window.log"), "ab")
+    first = subprocess.Popen([os.environ["VELMORAN_APP"]], stdout=log, stderr=log)
+    try:
+        app_window(first.pid)
+        time.sleep(5)  # the page loads and reads its storage
+        code = run_fixture("s")
+        check(code == 0, f"the second window's storing and closing ended with {code}")
+        first.terminate()
+        check(first.wait(60) == 0, "the first window did not close cleanly")
+    finally:
+        if first.poll() is None:
+            first.kill()
+            first.wait()
+        log.close()
+    code = run_fixture("r")
+    check(code == 3, f"after the first window closed the second one's value was {'lost' if code == 4 else code}")
 
 
 @test(own_app=True)

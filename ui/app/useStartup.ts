@@ -8,6 +8,7 @@ import { errorText } from "./ipc";
 import type { CloudNames } from "./rootModel";
 import type { CloudIdentity, HealthStatus } from "./types";
 import { useMounted } from "./useMounted";
+import { keepWebStorage } from "./webStorage";
 
 const NO_CLOUD: CloudNames = { cloudUsername: null, cloudFirstName: null, cloudStudentCode: null };
 
@@ -48,6 +49,7 @@ export function useStartup(desktop: boolean, { reloadProfiles, checkForUpdates }
   useEffect(() => {
     if (!desktop || startedRef.current) return;
     startedRef.current = true;
+    keepWebStorage();
 
     appHealthCheck().then(
       (report) => mountedRef.current && setHealth(report),
