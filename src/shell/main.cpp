@@ -131,7 +131,15 @@ Status setup(App& app) {
 void on_activate(GtkApplication* application, gpointer data) {
     auto& app = *static_cast<App*>(data);
     auto folder = velmoran::util::app_data_dir();
-    if (folder) app.window.storage_dir = *folder / "webview";
+    if (folder) {
+        app.window.storage_dir = *folder / "webview";
+        // The web engine ends the process when it cannot use its storage, and drops what the page stores
+        // without a word when it cannot write there (a data folder copied in from another account, say).
+        if (auto usable = velmoran::util::check_usable_tree(*app.window.storage_dir); !usable) {
+            stop("error while setting up the application: the web view's storage cannot be used: " +
+                 usable.error());
+        }
+    }
     app.main_window = velmoran::shell::create_main_window(application, app.context, app.commands, app.window);
     // Runs to its end before the loop serves the page's first command.
     if (auto done = setup(app); !done) {

@@ -30,6 +30,32 @@ Result<std::filesystem::path> app_data_dir() {
 
 std::string path_to_text(const std::filesystem::path& path) { return to_valid_utf8(path.native()); }
 
+Status check_usable_tree(const std::filesystem::path& folder) {
+    namespace fs = std::filesystem;
+    const auto refuse = [](const fs::path& path, int error) {
+        return fail(path_to_text(path) + ": " + std::strerror(error));
+    };
+    const auto usable = [](const fs::path& path, fs::file_type type) {
+        if (type == fs::file_type::directory) return ::access(path.c_str(), R_OK | W_OK | X_OK) == 0;
+        return type != fs::file_type::regular || ::access(path.c_str(), R_OK | W_OK) == 0;
+    };
+    std::error_code ec;
+    const fs::file_status status = fs::status(folder, ec);
+    if (status.type() == fs::file_type::not_found) return {};
+    if (ec) return refuse(folder, ec.value());
+    if (!fs::is_directory(status)) return refuse(folder, ENOTDIR);
+    if (!usable(folder, status.type())) return refuse(folder, errno);
+    // Each folder is judged before the walk goes into it; links are left to what they point at.
+    fs::recursive_directory_iterator entry(folder, ec);
+    for (; !ec && entry != fs::recursive_directory_iterator(); entry.increment(ec)) {
+        std::error_code type_ec;
+        const fs::file_type type = entry->symlink_status(type_ec).type();
+        if (!type_ec && !usable(entry->path(), type)) return refuse(entry->path(), errno);
+    }
+    if (ec) return refuse(folder, ec.value());
+    return {};
+}
+
 Status sync_path(const std::filesystem::path& path, bool directory) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (directory ? O_DIRECTORY : 0));
     if (fd < 0) return fail("Failed to open " + path.string() + ": " + std::strerror(errno));

@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <regex>
 #include <set>
 #include <tuple>
 #include <vector>
 
+#include "test_support.h"
+#include "util/paths.h"
 #include "util/time.h"
 #include "util/unicode.h"
 #include "util/uuid.h"
@@ -89,6 +95,88 @@ TEST(Unicode, LeadingLettersNeverCutALetterFromItsSigns) {
         {"\u0915\u094D\u200D\u092F", 2, ""},  // a joiner after the virama
     };
     for (const auto& [text, count, expected] : cases) EXPECT_EQ(leading_letters(text, count), expected) << text << " " << count;
+}
+
+namespace fs = std::filesystem;
+
+constexpr uid_t kNobody = 65534;
+
+// The check as the folder's owner would run it: as root, which may use anything, the test's tree is handed
+// to another user who runs the check; otherwise the "foreign" entries are made read-only instead.
+std::string usable_for_owner(const fs::path& tree, const std::vector<fs::path>& foreign) {
+    if (geteuid() != 0) {
+        for (const auto& path : foreign) {
+            fs::permissions(path, fs::is_directory(path) ? fs::perms(0500) : fs::perms(0400));
+        }
+        auto usable = check_usable_tree(tree);
+        return usable ? "" : usable.error();
+    }
+    for (const auto& entry : fs::recursive_directory_iterator(tree.parent_path())) {
+        EXPECT_EQ(lchown(entry.path().c_str(), kNobody, kNobody), 0);
+    }
+    EXPECT_EQ(chown(tree.parent_path().c_str(), kNobody, kNobody), 0);
+    for (const auto& path : foreign) {
+        EXPECT_EQ(chown(path.c_str(), 0, 0), 0);
+        fs::permissions(path, fs::is_directory(path) ? fs::perms(0700) : fs::perms(0644));
+    }
+    int pipe_fds[2];
+    if (pipe(pipe_fds) != 0) return "no pipe";
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipe_fds[0]);
+        if (setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(2);
+        auto usable = check_usable_tree(tree);
+        const std::string text = usable ? "" : usable.error();
+        _exit(write(pipe_fds[1], text.data(), text.size()) == static_cast<ssize_t>(text.size()) ? 0 : 1);
+    }
+    close(pipe_fds[1]);
+    std::string text;
+    char buffer[512];
+    for (ssize_t got; (got = read(pipe_fds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, got);
+    close(pipe_fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    return text;
+}
+
+TEST(UsableTree, NamesTheFirstPathThisUserMayNotUse) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> foreign;  // entries of the tree another user owns
+        const char* refused;               // the path named, or none
+    };
+    const std::vector<Case> cases = {
+        {"all the user's own", {}, nullptr},
+        {"a folder another account made", {"webview/localstorage"}, "webview/localstorage"},
+        {"the top folder itself", {"webview"}, "webview"},
+        {"a file another account wrote",
+         {"webview/localstorage/localstorage.sqlite3"},
+         "webview/localstorage/localstorage.sqlite3"},
+    };
+    for (const auto& c : cases) {
+        testing::TempDir tmp;
+        const fs::path tree = tmp.path() / "webview";
+        fs::create_directories(tree / "localstorage");
+        std::ofstream(tree / "localstorage" / "localstorage.sqlite3") << "stored";
+        std::vector<fs::path> foreign;
+        for (const char* path : c.foreign) foreign.push_back(tmp.path() / path);
+        const std::string error = usable_for_owner(tree, foreign);
+        if (c.refused == nullptr) {
+            EXPECT_EQ(error, "") << c.name;
+        } else {
+            EXPECT_EQ(error, (tmp.path() / c.refused).string() + ": Permission denied") << c.name;
+        }
+    }
+}
+
+TEST(UsableTree, AFolderNotMadeYetIsFineAndAFileInItsPlaceIsNot) {
+    testing::TempDir tmp;
+    EXPECT_TRUE(check_usable_tree(tmp.path() / "webview").ok());
+    std::ofstream(tmp.path() / "webview") << "not a folder";
+    auto usable = check_usable_tree(tmp.path() / "webview");
+    ASSERT_FALSE(usable.ok());
+    EXPECT_EQ(usable.error(), (tmp.path() / "webview").string() + ": Not a directory");
 }
 
 }  // namespace

@@ -608,12 +608,22 @@ def startup_failures_stop_with_101(_driver):
         f.write("a file where the data folder belongs")
     env_unresolvable = {k: v for k, v in os.environ.items() if k != "HOME"}
     env_unresolvable["XDG_DATA_HOME"] = "relative/folder"
+    # A file where the web view keeps its storage: the web engine's own start ended the app with SIGTRAP.
+    blocked_storage = os.path.join(WORK, "blocked-storage")
+    os.makedirs(os.path.join(blocked_storage, APP_ID), exist_ok=True)
+    with open(os.path.join(blocked_storage, APP_ID, "webview"), "w") as f:
+        f.write("a file where the web view's storage belongs")
+    hook = "error while setting up the application: the setup hook failed: "
     cases = [
-        (dict(os.environ, XDG_DATA_HOME=blocked), "Failed to create data directory: "),
-        (env_unresolvable, "Failed to resolve the local data folder: "),
+        (dict(os.environ, XDG_DATA_HOME=blocked), hook + "Failed to create data directory: "),
+        (env_unresolvable, hook + "Failed to resolve the local data folder: "),
+        (
+            dict(os.environ, XDG_DATA_HOME=blocked_storage),
+            "error while setting up the application: the web view's storage cannot be used: "
+            f"{os.path.join(blocked_storage, APP_ID, 'webview')}: Not a directory",
+        ),
     ]
-    for env, cause in cases:
+    for env, line in cases:
         run = subprocess.run([os.environ["VELMORAN_APP"]], env=env, capture_output=True, text=True, timeout=60)
-        check(run.returncode == 101, f"exit code {run.returncode} for {cause!r}")
-        line = "error while setting up the application: the setup hook failed: " + cause
+        check(run.returncode == 101, f"exit code {run.returncode} for {line!r}")
         check(line in run.stderr, f"stderr lacks {line!r}: {run.stderr[-500:]!r}")
