@@ -211,9 +211,9 @@ private:
         // window.close() from the page, or the automation closing its browsing context.
         g_signal_connect_swapped(view_, "close", G_CALLBACK(gtk_window_destroy), window_);
 
-        const std::string start = std::string(kAppOrigin) + "/" + config.window.url;
-        host_load_ = start;
-        webkit_web_view_load_uri(view_, start.c_str());
+        start_ = std::string(kAppOrigin) + "/" + config.window.url;
+        host_load_ = start_;
+        webkit_web_view_load_uri(view_, start_.c_str());
         gtk_window_present(window_);
         gtk_widget_grab_focus(GTK_WIDGET(view_));
     }
@@ -402,8 +402,16 @@ private:
         auto* self = static_cast<MainWindow*>(data);
         cancel_print_dialog();
         if (self->window_ != nullptr) gtk_window_unfullscreen(self->window_);
+        // Before the first page was shown there is nothing to reload: the new process would load nothing.
+        const bool shown_once =
+            webkit_back_forward_list_get_current_item(webkit_web_view_get_back_forward_list(view)) != nullptr;
         const char* shown = webkit_web_view_get_uri(view);
-        self->host_load_ = shown != nullptr ? shown : "";
+        if (!shown_once || shown == nullptr) {
+            self->host_load_ = self->start_;
+            webkit_web_view_load_uri(view, self->start_.c_str());
+            return;
+        }
+        self->host_load_ = shown;
         webkit_web_view_reload(view);
     }
 
@@ -457,6 +465,7 @@ private:
     GtkWindow* window_ = nullptr;
     WebKitWebView* view_ = nullptr;
     int decoration_ = 0;
+    std::string start_;  // the page's own address, where the window opens
     // The address the host is about to load itself; the next navigation decision takes it, and allows it as
     // the host's only for that address.
     std::string host_load_;

@@ -600,6 +600,43 @@ def a_crashed_page_takes_its_print_dialog_with_it(_driver):
 
 
 @test(own_app=True)
+def a_page_crashed_before_it_was_first_shown_comes_back(_driver):
+    # A reload has nothing to load before the first page was shown: the window stayed blank for good.
+    log = open(os.path.join(os.environ["VELMORAN_DESKTOP_ARTIFACTS"], "early-crash.log"), "ab")
+    try:
+        # Killed within the web engine's own launch, the process takes the app with it (SIGTRAP): later then.
+        for delay in (0.4, 0.7, 1.0):
+            proc = subprocess.Popen([os.environ["VELMORAN_FIXTURE_APP"]], stdout=log, stderr=log)
+            try:
+                deadline = time.monotonic() + 30
+                while not web_processes(proc.pid):
+                    check(time.monotonic() < deadline and proc.poll() is None, "no web process started")
+                    time.sleep(0.01)
+                time.sleep(delay)
+                for pid in web_processes(proc.pid):
+                    os.kill(pid, signal.SIGKILL)
+                time.sleep(1)
+                if proc.poll() == -signal.SIGTRAP:
+                    continue
+                window = app_window(proc.pid)
+                # The page answers its keys: R ends the app with 3 or 4 (a value stored or not).
+                deadline = time.monotonic() + 30
+                while proc.poll() is None and time.monotonic() < deadline:
+                    subprocess.run(["xdotool", "windowfocus", "--sync", window, "key", "r"], capture_output=True)
+                    time.sleep(0.5)
+                code = proc.poll()
+                check(code in (3, 4), f"the page did not come back after its early crash (exit code {code})")
+                return
+            finally:
+                if proc.poll() is None:
+                    proc.kill()
+                    proc.wait()
+        check(False, "the web process was killed within its launch each time")
+    finally:
+        log.close()
+
+
+@test(own_app=True)
 def startup_failures_stop_with_101(_driver):
     # The window may already be up; the setup hook's failure still ends the process at once.
     blocked = os.path.join(WORK, "blocked-data")
