@@ -43,15 +43,30 @@ Status SecretServiceStore::open() {
 
 Result<std::optional<std::string>> SecretServiceStore::read() {
     GError* error = nullptr;
-    gchar* secret = secret_password_lookup_sync(schema(), nullptr, &error, "service", service_.c_str(), "username",
-                                                user_.c_str(), nullptr);
+    SecretService* service = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &error);
+    if (service == nullptr) return fail(take_message(error));
+    GHashTable* attributes =
+        secret_attributes_build(schema(), "service", service_.c_str(), "username", user_.c_str(), nullptr);
+    // Without SECRET_SEARCH_UNLOCK: an entry in a locked keyring reads as no entry. Unlocking it would put up
+    // the keyring's password prompt and hold every command of the app (and the sync thread's read, once a
+    // minute) until somebody answers it.
+    GList* items = secret_service_search_sync(
+        service, schema(), attributes,
+        static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_LOAD_SECRETS), nullptr, &error);
+    g_hash_table_unref(attributes);
+    g_object_unref(service);
     if (error != nullptr) {
-        if (secret != nullptr) secret_password_free(secret);
+        g_list_free_full(items, g_object_unref);
         return fail(take_message(error));
     }
-    if (secret == nullptr) return std::optional<std::string>();
-    std::optional<std::string> text(secret);
-    secret_password_free(secret);  // wipes the copy libsecret handed out
+    std::optional<std::string> text;
+    for (GList* item = items; item != nullptr && !text; item = item->next) {
+        SecretValue* value = secret_item_get_secret(SECRET_ITEM(item->data));
+        if (value == nullptr) continue;  // locked
+        if (const gchar* secret = secret_value_get_text(value); secret != nullptr) text = secret;
+        secret_value_unref(value);
+    }
+    g_list_free_full(items, g_object_unref);
     return text;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The token store of the desktop: one item of the Secret Service (the user's keyring) with the
 // attributes service and username. There is no clear-text fallback: where no Secret Service
-// answers, writing fails and reading finds nothing.
+// answers, writing fails and reading finds nothing. Reading never asks to unlock a locked keyring:
+// its entry reads as missing.
 
 #include <string>
 

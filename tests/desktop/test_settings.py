@@ -570,3 +570,42 @@ def settings_screen_fits_smaller_windows(app):
             s.invoke("set_active_student_profile", {"profileId": before["id"]})
             s.invoke("delete_student_profile", {"profileId": hindi["value"]["id"]})
             reload_page(s)
+
+
+LOCKED_KEYRING = r"""
+mkdir -p -m 700 "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_CONFIG_HOME"
+echo -n test | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1
+# The keyring's password prompt can show on the test display.
+dbus-update-activation-environment DISPLAY XAUTHORITY
+printf %s "$TOKENS" | secret-tool store --label=tokens service com.velmoran.typingtutor username cloud_auth_tokens
+gdbus call --session --dest org.freedesktop.secrets --object-path /org/freedesktop/secrets \
+  --method org.freedesktop.Secret.Service.Lock "['/org/freedesktop/secrets/collection/login']" >/dev/null
+"$VELMORAN_APP" & app=$!
+for _ in $(seq 150); do
+  xdotool search --all --onlyvisible --pid "$app" --name "Velmoran Typing Tutor" >/dev/null && break
+  sleep 0.2
+done
+sleep 5  # the start-up's account status reads the tokens
+start=$(date +%s)
+kill -TERM "$app"
+wait "$app"
+echo "ended with $? after $(( $(date +%s) - start )) s"
+"""
+
+
+@test(own_app=True)
+def a_locked_keyring_holds_up_no_command(_driver):
+    # A keyring left locked at login (an automatic login, a password changed by an administrator): reading the
+    # account's tokens put up its password prompt and held every command behind it, so a window closed
+    # meanwhile waited a minute and dropped what it had not yet saved.
+    home = os.path.join(os.environ["VELMORAN_DESKTOP_WORK"], "locked-keyring")
+    tokens = {"access": "a", "refresh": "r", "apiBaseUrl": "http://127.0.0.1:9", "username": USERNAME,
+              "firstName": None, "studentCode": None}
+    env = dict(os.environ, HOME=home, XDG_DATA_HOME=f"{home}/data", XDG_CACHE_HOME=f"{home}/cache",
+               XDG_CONFIG_HOME=f"{home}/config", TOKENS=json.dumps(tokens, separators=(",", ":")))
+    run = subprocess.run(["dbus-run-session", "--", "bash", "-c", LOCKED_KEYRING], env=env, capture_output=True,
+                         text=True, timeout=240)
+    ended = re.search(r"ended with (\d+) after (\d+) s", run.stdout)
+    check(ended and ended.group(1) == "0", f"the app did not end cleanly: {run.stdout[-300:]!r} {run.stderr[-500:]!r}")
+    check(int(ended.group(2)) < 20, f"ending took {ended.group(2)} s")
+    check("abandoned" not in run.stderr, "commands were abandoned at exit")
