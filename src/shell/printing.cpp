@@ -80,6 +80,12 @@ void name_output_file(GtkPrintSettings* settings, const char* title) {
             g_free(folder);
         }
         gtk_print_settings_unset(settings, GTK_PRINT_SETTINGS_OUTPUT_URI);
+    } else if (gtk_print_settings_get(settings, GTK_PRINT_SETTINGS_OUTPUT_DIR) == nullptr &&
+               g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS) == nullptr) {
+        // Without a Documents folder the printer offers the working folder, which need not be the student's:
+        // started from a menu entry that names the install's own folder, the PDF went into a version of the
+        // app that the next update removes.
+        gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_DIR, g_get_home_dir());
     }
     gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_BASENAME, name.c_str());
 }

@@ -475,11 +475,11 @@ def large_text_gets_a_window_the_page_fits_in(_driver):
         log.close()
 
 
-def open_fixture_print_dialog(env=None):
+def open_fixture_print_dialog(env=None, cwd=None):
     """Starts the fixture app without WebDriver and opens GTK's print dialog with P. Gives the process, its
     log, its main window, a function that lists its visible windows, and the dialog."""
     log = open(os.path.join(os.environ["VELMORAN_DESKTOP_ARTIFACTS"], "fixture.log"), "ab")
-    proc = subprocess.Popen([os.environ["VELMORAN_FIXTURE_APP"]], stdout=log, stderr=log, env=env)
+    proc = subprocess.Popen([os.environ["VELMORAN_FIXTURE_APP"]], stdout=log, stderr=log, env=env, cwd=cwd)
 
     def windows():
         found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(proc.pid), "."],
@@ -530,6 +530,33 @@ def print_dialog_keeps_the_window_and_gives_way_to_a_logout(_driver):
         proc.send_signal(signal.SIGTERM)
         code = proc.wait(60)
         check(code == 0, f"SIGTERM with the print dialog open ended the app with {code}")
+    finally:
+        end_fixture(proc, log)
+
+
+@test(own_app=True)
+def a_first_pdf_goes_home_when_there_is_no_documents_folder(_driver):
+    # Without a Documents folder the print dialog offered the app's working folder: from a menu entry that
+    # names the install's own folder, the PDF went into a version of the app that the next update removes.
+    home = os.path.join(WORK, "home-without-documents")
+    started_in = os.path.join(WORK, "started-in")
+    for folder in (home, started_in, os.path.join(home, ".config")):
+        os.makedirs(folder, exist_ok=True)
+    env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"))
+    proc, log, window, windows, dialog = open_fixture_print_dialog(env, cwd=started_in)
+    try:
+        deadline = time.monotonic() + 60
+        while windows() != [window]:
+            check(time.monotonic() < deadline, "the print dialog did not print")
+            # The dialog's one printer, Print to File, is chosen in its list once it is there; Alt+P prints.
+            subprocess.run(["xdotool", "mousemove", "--window", dialog, "85", "91", "click", "1", "sleep", "0.5",
+                            "key", "alt+p"], capture_output=True)
+            time.sleep(1)
+        deadline = time.monotonic() + 30
+        while not glob.glob(os.path.join(home, "*.pdf")) and time.monotonic() < deadline:
+            time.sleep(0.2)
+        check(glob.glob(os.path.join(home, "*.pdf")),
+              f"no PDF in the home folder; in the working folder: {os.listdir(started_in)}")
     finally:
         end_fixture(proc, log)
 
