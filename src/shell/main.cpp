@@ -134,8 +134,10 @@ void on_activate(GtkApplication* application, gpointer data) {
     if (folder) {
         app.window.storage_dir = *folder / "webview";
         // The web engine ends the process when it cannot use its storage, and drops what the page stores
-        // without a word when it cannot write there (a data folder copied in from another account, say).
-        if (auto usable = velmoran::util::check_usable_tree(*app.window.storage_dir); !usable) {
+        // without a word when it cannot write there (a data folder copied in from another account, say). Its
+        // cache it copes with by itself.
+        const auto& storage = *app.window.storage_dir;
+        if (auto usable = velmoran::util::check_usable_tree(storage, storage / "cache"); !usable) {
             stop("error while setting up the application: the web view's storage cannot be used: " +
                  usable.error());
         }

@@ -30,7 +30,7 @@ Result<std::filesystem::path> app_data_dir() {
 
 std::string path_to_text(const std::filesystem::path& path) { return to_valid_utf8(path.native()); }
 
-Status check_usable_tree(const std::filesystem::path& folder) {
+Status check_usable_tree(const std::filesystem::path& folder, const std::filesystem::path& skipped) {
     namespace fs = std::filesystem;
     const auto refuse = [](const fs::path& path, int error) {
         return fail(path_to_text(path) + ": " + std::strerror(error));
@@ -45,14 +45,24 @@ Status check_usable_tree(const std::filesystem::path& folder) {
     if (ec) return refuse(folder, ec.value());
     if (!fs::is_directory(status)) return refuse(folder, ENOTDIR);
     if (!usable(folder, status.type())) return refuse(folder, errno);
-    // Each folder is judged before the walk goes into it; links are left to what they point at.
+    // Each folder is judged before the walk goes into it; links are left to what they point at. Another
+    // process of the app may remove entries meanwhile: what is gone is no longer in the way.
     fs::recursive_directory_iterator entry(folder, ec);
-    for (; !ec && entry != fs::recursive_directory_iterator(); entry.increment(ec)) {
+    for (; entry != fs::recursive_directory_iterator(); entry.increment(ec)) {
+        if (ec) {
+            if (ec != std::errc::no_such_file_or_directory) return refuse(folder, ec.value());
+            ec.clear();
+            continue;
+        }
+        if (!skipped.empty() && entry->path() == skipped) {
+            entry.disable_recursion_pending();
+            continue;
+        }
         std::error_code type_ec;
         const fs::file_type type = entry->symlink_status(type_ec).type();
-        if (!type_ec && !usable(entry->path(), type)) return refuse(entry->path(), errno);
+        if (!type_ec && !usable(entry->path(), type) && errno != ENOENT) return refuse(entry->path(), errno);
     }
-    if (ec) return refuse(folder, ec.value());
+    if (ec && ec != std::errc::no_such_file_or_directory) return refuse(folder, ec.value());
     return {};
 }
 

@@ -13,9 +13,9 @@ Result<std::filesystem::path> app_data_dir();
 // The path as text; bytes that are not valid UTF-8 become U+FFFD.
 std::string path_to_text(const std::filesystem::path& path);
 
-// Whether this process may read and write the folder and everything in it (a folder not made yet is
-// fine): gives the first path it may not use, with the reason.
-Status check_usable_tree(const std::filesystem::path& folder);
+// Whether this process may read and write the folder and everything in it but `skipped` (a folder not
+// made yet is fine): gives the first path it may not use, with the reason.
+Status check_usable_tree(const std::filesystem::path& folder, const std::filesystem::path& skipped = {});
 
 // Flushes a file's or a folder's contents to the disk (fsync), so that a rename done after it cannot
 // outlive the data it names when the power goes.

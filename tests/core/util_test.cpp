@@ -2,10 +2,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <set>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -108,7 +110,7 @@ std::string usable_for_owner(const fs::path& tree, const std::vector<fs::path>& 
         for (const auto& path : foreign) {
             fs::permissions(path, fs::is_directory(path) ? fs::perms(0500) : fs::perms(0400));
         }
-        auto usable = check_usable_tree(tree);
+        auto usable = check_usable_tree(tree, tree / "cache");
         return usable ? "" : usable.error();
     }
     for (const auto& entry : fs::recursive_directory_iterator(tree.parent_path())) {
@@ -125,7 +127,7 @@ std::string usable_for_owner(const fs::path& tree, const std::vector<fs::path>& 
     if (child == 0) {
         close(pipe_fds[0]);
         if (setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(2);
-        auto usable = check_usable_tree(tree);
+        auto usable = check_usable_tree(tree, tree / "cache");
         const std::string text = usable ? "" : usable.error();
         _exit(write(pipe_fds[1], text.data(), text.size()) == static_cast<ssize_t>(text.size()) ? 0 : 1);
     }
@@ -153,12 +155,15 @@ TEST(UsableTree, NamesTheFirstPathThisUserMayNotUse) {
         {"a file another account wrote",
          {"webview/localstorage/localstorage.sqlite3"},
          "webview/localstorage/localstorage.sqlite3"},
+        {"the skipped folder's own", {"webview/cache", "webview/cache/salt"}, nullptr},
     };
     for (const auto& c : cases) {
         testing::TempDir tmp;
         const fs::path tree = tmp.path() / "webview";
         fs::create_directories(tree / "localstorage");
+        fs::create_directories(tree / "cache");
         std::ofstream(tree / "localstorage" / "localstorage.sqlite3") << "stored";
+        std::ofstream(tree / "cache" / "salt") << "salt";
         std::vector<fs::path> foreign;
         for (const char* path : c.foreign) foreign.push_back(tmp.path() / path);
         const std::string error = usable_for_owner(tree, foreign);
@@ -168,6 +173,30 @@ TEST(UsableTree, NamesTheFirstPathThisUserMayNotUse) {
             EXPECT_EQ(error, (tmp.path() / c.refused).string() + ": Permission denied") << c.name;
         }
     }
+}
+
+TEST(UsableTree, EntriesAnotherProcessRemovesMeanwhileAreNotInTheWay) {
+    testing::TempDir tmp;
+    const fs::path tree = tmp.path() / "webview";
+    fs::create_directories(tree / "storage");
+    std::atomic<bool> done{false};
+    std::thread churn([&] {
+        for (int round = 0; !done; ++round) {
+            const fs::path folder = tree / "storage" / std::to_string(round % 50);
+            std::error_code ec;
+            fs::create_directories(folder / "origin", ec);
+            std::ofstream(folder / "origin" / "localstorage.sqlite3-wal") << "log";
+            fs::remove_all(folder, ec);
+        }
+    });
+    int refused = 0;
+    std::string first;
+    for (int i = 0; i < 500; ++i) {
+        if (auto usable = check_usable_tree(tree); !usable && refused++ == 0) first = usable.error();
+    }
+    done = true;
+    churn.join();
+    EXPECT_EQ(refused, 0) << first;
 }
 
 TEST(UsableTree, AFolderNotMadeYetIsFineAndAFileInItsPlaceIsNot) {
