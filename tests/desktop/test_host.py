@@ -326,6 +326,40 @@ def termination_signals_close_the_app_as_its_window_does(_driver):
     log.close()
 
 
+@test(own_app=True)
+def an_app_without_a_session_bus_closes_cleanly_beside_one_with_it(_driver):
+    # Started through su or sudo, the app has no session bus, and the toolkit's accessibility took the bus
+    # that another session's app announces on the display: it could not use it, and closing the window crashed.
+    log = open(os.path.join(os.environ["VELMORAN_DESKTOP_ARTIFACTS"], "no-session-bus.log"), "ab")
+    announcing = subprocess.Popen(["dbus-run-session", "--", os.environ["VELMORAN_APP"]], stdout=log, stderr=log)
+    env = {k: v for k, v in os.environ.items() if k != "DBUS_SESSION_BUS_ADDRESS"}
+    env["XDG_DATA_HOME"] = os.path.join(WORK, "no-session-bus")
+    alone = None
+    try:
+        app_window()
+        alone = subprocess.Popen([os.environ["VELMORAN_APP"]], stdout=log, stderr=log, env=env)
+        app_window(alone.pid)
+        time.sleep(3)  # the page loads
+        alone.send_signal(signal.SIGTERM)
+        code = alone.wait(60)
+        check(code == 0, f"the app without a session bus ended with {code}")
+    finally:
+        if alone is not None and alone.poll() is None:
+            alone.kill()
+            alone.wait()
+        # The announcing app runs under its own bus: it is ended itself, and its bus then goes with it.
+        for pid in descendants(announcing.pid)[1:]:
+            with contextlib.suppress(OSError):
+                if os.readlink(f"/proc/{pid}/exe") == os.path.realpath(os.environ["VELMORAN_APP"]):
+                    os.kill(pid, signal.SIGTERM)
+        try:
+            announcing.wait(60)
+        except subprocess.TimeoutExpired:
+            announcing.kill()
+            announcing.wait()
+        log.close()
+
+
 @contextlib.contextmanager
 def headless_compositor(log, screen=(1024, 640)):
     """A Wayland compositor with no screen; gives the environment of an app shown on it."""
