@@ -226,12 +226,9 @@ void run(int argc, char** argv) {
     g_set_prgname(velmoran::build::kIdentifier);
     // Without a session bus of its own (started through su or sudo, say), the toolkit's accessibility takes
     // another session's bus from the display, cannot use it, and crashes as the window closes; nothing could
-    // reach the app's accessibility there anyway.
-    if (GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr); bus != nullptr) {
-        g_object_unref(bus);
-    } else {
-        g_setenv("GTK_A11Y", "none", FALSE);
-    }
+    // reach the app's accessibility there anyway. A bus found is kept: the application connects to the same
+    // one, which would otherwise close here and be opened again.
+    if (g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr) == nullptr) g_setenv("GTK_A11Y", "none", FALSE);
     if (!gtk_init_check()) stop("error while building the application: cannot open the display");
     GtkApplication* application = gtk_application_new(velmoran::build::kIdentifier, G_APPLICATION_NON_UNIQUE);
     GError* error = nullptr;

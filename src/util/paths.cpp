@@ -48,12 +48,7 @@ Status check_usable_tree(const std::filesystem::path& folder, const std::filesys
     // Each folder is judged before the walk goes into it; links are left to what they point at. Another
     // process of the app may remove entries meanwhile: what is gone is no longer in the way.
     fs::recursive_directory_iterator entry(folder, ec);
-    for (; entry != fs::recursive_directory_iterator(); entry.increment(ec)) {
-        if (ec) {
-            if (ec != std::errc::no_such_file_or_directory) return refuse(folder, ec.value());
-            ec.clear();
-            continue;
-        }
+    for (; !ec && entry != fs::recursive_directory_iterator(); entry.increment(ec)) {
         if (!skipped.empty() && entry->path() == skipped) {
             entry.disable_recursion_pending();
             continue;
