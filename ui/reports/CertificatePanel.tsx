@@ -13,6 +13,10 @@ export interface CertificatePanelProps {
   qrImage: string | null;
 }
 
+/** Longer names are set a size smaller, so that they take fewer lines and the printed report and
+ * certificate stay on one sheet. */
+const LONG_NAME = 40;
+
 /** One certificate of typing proficiency, as shown on screen and printed. */
 export function CertificatePanel({
   studentName,
@@ -40,7 +44,9 @@ export function CertificatePanel({
         Certificate of Typing Proficiency
       </h2>
       <p className="mt-5 text-sm text-gray-600">This is to certify that</p>
-      <p className="mt-3 mx-auto max-w-md border-b border-gray-400 pb-1 text-2xl font-bold [overflow-wrap:anywhere]">
+      <p
+        className={`mt-3 mx-auto max-w-md border-b border-gray-400 pb-1 ${studentName.length > LONG_NAME ? "text-xl" : "text-2xl"} font-bold [overflow-wrap:anywhere]`}
+      >
         {studentName}
       </p>
       <p className="mt-4 mx-auto max-w-xl text-sm leading-relaxed text-gray-700">
