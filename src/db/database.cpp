@@ -1,7 +1,9 @@
 #include "db/database.h"
 
+#include <chrono>
 #include <exception>
 #include <system_error>
+#include <thread>
 
 #include "db/migrations.h"
 #include "lessons/lessons.h"
@@ -21,6 +23,20 @@ constexpr const char* kPragmaBatch =
     "PRAGMA synchronous = FULL;\n"
     "PRAGMA foreign_keys = ON;\n"
     "PRAGMA busy_timeout = 5000;";
+
+// Two starts at once on a new file: while one holds its write lock, SQLite refuses the other's switch to
+// write-ahead logging at once instead of through the busy time-out, so the waiting is done here.
+Status configure(const Connection& conn) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+    for (;;) {
+        Status done = conn.execute_batch(kPragmaBatch);
+        if (done || (sqlite3_errcode(conn.raw()) & 0xff) != SQLITE_BUSY ||
+            std::chrono::steady_clock::now() >= deadline) {
+            return done;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
 
 Status create_folder(const fs::path& folder, const char* failure) {
     std::error_code ec;
@@ -93,7 +109,7 @@ Result<std::unique_ptr<Database>> Database::open(const fs::path& base_folder) {
 
     auto conn = Connection::open(db_path.native(), kBusyTimeoutMs);
     if (!conn) return fail("Failed to open SQLite database: " + conn.error());
-    if (auto s = conn->execute_batch(kPragmaBatch); !s) return fail("Failed to configure SQLite PRAGMAs: " + s.error());
+    if (auto s = configure(*conn); !s) return fail("Failed to configure SQLite PRAGMAs: " + s.error());
 
     VEL_TRY(apply_migrations(*conn));
     VEL_TRY(recover_interrupted_sync(*conn));

@@ -168,6 +168,21 @@ TEST(DatabaseOpen, AStartThatWaitedForAnotherFindsTheMigrationsDone) {
     EXPECT_EQ(count(**db, "SELECT COUNT(*) FROM student_profiles"), 1);
 }
 
+TEST(DatabaseOpen, AStartBesideAnotherStillMakingTheFileWaitsForIt) {
+    // Two copies started at once on a new folder: while one holds the new file's write lock, the other's
+    // switch to write-ahead logging is refused at once rather than through the busy time-out.
+    TempDir tmp;
+    fs::create_directories(tmp.path() / "data");
+    auto other = raw_connection(tmp.path());
+    ASSERT_TRUE(other.execute_batch("BEGIN IMMEDIATE; CREATE TABLE first_start (x);").ok());
+    auto opening = std::async(std::launch::async, [&] { return Database::open(tmp.path()); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(other.execute_batch("COMMIT;").ok());
+    auto db = opening.get();
+    ASSERT_TRUE(db.ok()) << db.error();
+    EXPECT_EQ(count(**db, "SELECT COUNT(*) FROM student_profiles"), 1);
+}
+
 TEST(DatabaseOpen, MigrationFailureRollsBackAndNamesTheStep) {
     TempDir tmp;
     { auto db = open_ok(tmp.path()); }
