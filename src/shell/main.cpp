@@ -204,6 +204,9 @@ namespace velmoran::shell {
 
 void run(int argc, char** argv) {
     std::set_terminate(on_terminate);
+    // Over a file size limit a write then fails with its error (a backup, a printout, the database each
+    // report theirs) instead of the kernel ending the app without a word.
+    std::signal(SIGXFSZ, SIG_IGN);
     auto app = std::make_unique<App>();
     std::vector<std::string> args(argv + 1, argv + argc);
     // After a restart the old process may still be closing its database: it goes first.

@@ -6,6 +6,7 @@ import contextlib
 import glob
 import hashlib
 import os
+import resource
 import signal
 import sqlite3
 import subprocess
@@ -725,3 +726,13 @@ def startup_failures_stop_with_101(_driver):
         run = subprocess.run([os.environ["VELMORAN_APP"]], env=env, capture_output=True, text=True, timeout=60)
         check(run.returncode == 101, f"exit code {run.returncode} for {line!r}")
         check(line in run.stderr, f"stderr lacks {line!r}: {run.stderr[-500:]!r}")
+    # Over a file size limit the kernel's signal ended the app without a word, a new database half seeded.
+    limit = 1 << 20
+    run = subprocess.run(
+        [os.environ["VELMORAN_APP"]],
+        env=dict(os.environ, XDG_DATA_HOME=os.path.join(WORK, "small-files"), MESA_SHADER_CACHE_DISABLE="true"),
+        preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit)),
+        capture_output=True, text=True, timeout=60,
+    )  # fmt: skip
+    check(run.returncode == 101, f"exit code {run.returncode} over a file size limit")
+    check(hook in run.stderr and "disk I/O error" in run.stderr, f"stderr: {run.stderr[-500:]!r}")
