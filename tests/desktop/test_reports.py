@@ -182,18 +182,18 @@ def a_certificate_turned_onto_a_second_page_keeps_its_code_clear_of_the_footer(a
 
 
 @test
-def the_longest_name_keeps_report_and_certificate_on_one_sheet(app):
-    # A name of the longest length a profile takes, in the widest letters, wrapped onto four lines and pushed
-    # the page's footer alone onto a second sheet.
+def long_names_keep_report_and_certificate_on_one_sheet(app):
+    # Names of the longest length a profile takes, wrapped onto four or five lines, pushed the page's footer
+    # alone onto a second sheet: the widest letters, and words each too wide to share a line.
     s = app.session
-    name = "W" * 60
-    with own_student(s, name) as student_id:
-        save_test(s, student_id, True, 48.0, 97.0, "2026-03-05T09:00:00.000Z")
-        navigate(s, "Reports & Certificates")
-        s.wait_for("return !!document.querySelector('img[alt=\"Verify Certificate QR\"]')")
-        pdf = print_certificate(s)
-        printed = "".join(run("pdftotext", pdf, "-").split())
-        check(printed.count(name) >= 1, f"the printout lacks the whole name:\n{printed}")
+    for name in ("W" * 60, " ".join(["\u0428" * 11] * 5)):
+        with own_student(s, name) as student_id:
+            save_test(s, student_id, True, 48.0, 97.0, "2026-03-05T09:00:00.000Z")
+            navigate(s, "Reports & Certificates")
+            s.wait_for("return !!document.querySelector('img[alt=\"Verify Certificate QR\"]')")
+            pdf = print_certificate(s)
+            printed = "".join(run("pdftotext", pdf, "-").split())
+            check(name.replace(" ", "") in printed, f"the printout lacks the whole name {name!r}:\n{printed}")
 
 
 @test

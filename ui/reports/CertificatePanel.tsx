@@ -1,3 +1,4 @@
+import { useLayoutEffect, useRef, useState } from "react";
 import { CERTIFICATE_ISSUER_NAME } from "../app/config";
 import { nearest, oneDecimal } from "../app/format";
 import { Badge } from "../app/kit";
@@ -13,9 +14,11 @@ export interface CertificatePanelProps {
   qrImage: string | null;
 }
 
-/** Longer names are set a size smaller, so that they take fewer lines and the printed report and
- * certificate stay on one sheet. */
-const LONG_NAME = 40;
+/** A name that wraps past this many lines is set a size smaller, until it fits, so that the printed
+ * report and certificate stay on one sheet; how many lines a name takes depends on its letters and words,
+ * not on its length alone. */
+const NAME_MAX_LINES = 2;
+const NAME_SIZES = ["text-2xl", "text-xl", "text-lg", "text-base", "text-sm"] as const;
 
 /** One certificate of typing proficiency, as shown on screen and printed. */
 export function CertificatePanel({
@@ -26,6 +29,18 @@ export function CertificatePanel({
   certificateCode,
   qrImage,
 }: CertificatePanelProps) {
+  const nameRef = useRef<HTMLParagraphElement>(null);
+  // The size found for this name; another name starts again from the largest.
+  const [fitted, setFitted] = useState({ name: studentName, size: 0 });
+  const size = fitted.name === studentName ? fitted.size : 0;
+  useLayoutEffect(() => {
+    const element = nameRef.current;
+    if (element === null || size === NAME_SIZES.length - 1) return;
+    const style = getComputedStyle(element);
+    const text = element.scrollHeight - parseFloat(style.paddingTop) - parseFloat(style.paddingBottom);
+    if (text > NAME_MAX_LINES * parseFloat(style.lineHeight) + 1) setFitted({ name: studentName, size: size + 1 });
+  }, [studentName, size]);
+
   return (
     <section
       aria-label="Certificate of Typing Proficiency"
@@ -45,7 +60,8 @@ export function CertificatePanel({
       </h2>
       <p className="mt-5 text-sm text-gray-600">This is to certify that</p>
       <p
-        className={`mt-3 mx-auto max-w-md border-b border-gray-400 pb-1 ${studentName.length > LONG_NAME ? "text-xl" : "text-2xl"} font-bold [overflow-wrap:anywhere]`}
+        ref={nameRef}
+        className={`mt-3 mx-auto max-w-md border-b border-gray-400 pb-1 ${NAME_SIZES[size]} font-bold [overflow-wrap:anywhere]`}
       >
         {studentName}
       </p>
