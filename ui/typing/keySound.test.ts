@@ -60,6 +60,7 @@ describe("KeySound", () => {
     const context = FakeContext.made[0];
     vi.advanceTimersByTime(SUSPEND_AFTER_MS - 100);
     sound.play(true, 1);
+    context.currentTime = 2;
     vi.advanceTimersByTime(SUSPEND_AFTER_MS - 100);
     expect(context.suspend).not.toHaveBeenCalled();
 
@@ -73,11 +74,26 @@ describe("KeySound", () => {
     expect(FakeContext.made).toHaveLength(1);
   });
 
-  it("leaves a closed output alone", () => {
+  it("never asks an output whose clock stood still to suspend or close", () => {
+    // A sound server that died or hangs: a state change would block the page. The keys go on, silent.
+    const sound = new KeySound();
+    sound.play(false, 1);
+    const dead = FakeContext.made[0];
+    vi.advanceTimersByTime(SUSPEND_AFTER_MS);
+    sound.play(false, 1);
+    sound.close();
+    vi.advanceTimersByTime(SUSPEND_AFTER_MS * 2);
+    expect(dead.started).toBe(2);
+    expect(dead.suspend).not.toHaveBeenCalled();
+    expect(dead.close).not.toHaveBeenCalled();
+  });
+
+  it("closes a working output when the view closes, and nothing after", () => {
     const sound = new KeySound();
     sound.play(false, 1);
     const context = FakeContext.made[0];
     sound.close();
+    context.currentTime = 0.3;
     vi.advanceTimersByTime(SUSPEND_AFTER_MS * 2);
     expect(context.close).toHaveBeenCalledTimes(1);
     expect(context.suspend).not.toHaveBeenCalled();

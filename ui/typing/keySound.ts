@@ -14,6 +14,13 @@ const ERROR: Tone = { type: "sawtooth", frequency: 210, gain: 0.06, fadeAt: 0.07
 // A running context renders silence all the time (a few per cent of a core in the web engine), so it
 // is suspended once the keys have been quiet this long, and resumed by the next sound.
 export const SUSPEND_AFTER_MS = 2000;
+// A running context whose clock has not moved since its last sound has lost its audio output (the sound
+// server died or hangs). Asking it to suspend or close then blocks the page until the server returns,
+// maybe for good: it is left as it is, the keys go on silent on it, and once the view closes it is kept
+// here, so that collecting it does not touch it either.
+const stranded: AudioContext[] = [];
+// How long a running clock is given to move before a context is judged when the view closes.
+const CLOCK_CHECK_MS = 300;
 
 type AudioContextClass = typeof AudioContext;
 
@@ -23,9 +30,19 @@ function audioContextClass(): AudioContextClass | null {
   return w.AudioContext ?? w.webkitAudioContext ?? null;
 }
 
+function closeQuietly(context: AudioContext): void {
+  try {
+    context.close().catch(() => undefined);
+  } catch {
+    // Already closed.
+  }
+}
+
 export class KeySound {
   private context: AudioContext | null = null;
   private suspendTimer: ReturnType<typeof setTimeout> | undefined;
+  /** The context's clock at its last sound. */
+  private clockAtSound = 0;
 
   play(error: boolean, volume: number): void {
     try {
@@ -44,6 +61,7 @@ export class KeySound {
       gain.connect(context.destination);
       oscillator.start(t);
       oscillator.stop(t + tone.stopAt);
+      this.clockAtSound = t;
       this.suspendWhenQuiet(context);
     } catch {
       // A missing or broken audio output only silences the keys.
@@ -54,17 +72,24 @@ export class KeySound {
     clearTimeout(this.suspendTimer);
     const context = this.context;
     this.context = null;
-    try {
-      context?.close().catch(() => undefined);
-    } catch {
-      // Already closed.
+    if (!context) return;
+    if (context.state !== "running") {
+      closeQuietly(context);
+      return;
     }
+    const before = context.currentTime;
+    setTimeout(() => {
+      if (context.currentTime > before) closeQuietly(context);
+      else stranded.push(context);
+    }, CLOCK_CHECK_MS);
   }
 
   private suspendWhenQuiet(context: AudioContext): void {
     clearTimeout(this.suspendTimer);
     this.suspendTimer = setTimeout(() => {
-      if (context.state === "running") context.suspend().catch(() => undefined);
+      if (context.state === "running" && context.currentTime > this.clockAtSound) {
+        context.suspend().catch(() => undefined);
+      }
     }, SUSPEND_AFTER_MS);
   }
 
