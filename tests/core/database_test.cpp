@@ -44,6 +44,15 @@ Connection raw_connection(const fs::path& base) {
     return std::move(*conn);
 }
 
+// Opens the database while another connection holds its write transaction, committed 300 ms later.
+Result<std::unique_ptr<Database>> open_while_held(const fs::path& base, const Connection& other) {
+    auto opening = std::async(std::launch::async, [&] { return Database::open(base); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const Status committed = other.execute_batch("COMMIT;");
+    EXPECT_TRUE(committed.ok()) << (committed.ok() ? "" : committed.error());
+    return opening.get();
+}
+
 TEST(DatabaseOpen, FreshFolderGetsSchemaLayoutsAndGuest) {
     TempDir tmp;
     const fs::path base = tmp.path() / "not" / "yet";
@@ -159,10 +168,7 @@ TEST(DatabaseOpen, AStartThatWaitedForAnotherFindsTheMigrationsDone) {
     ASSERT_TRUE(other.execute_batch("INSERT INTO schema_migrations (version, name) VALUES (1, '001'), (2, '002'), (3, '003');")
                     .ok());
     // This start reads before the other commits, then waits for the write lock.
-    auto opening = std::async(std::launch::async, [&] { return Database::open(tmp.path()); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ASSERT_TRUE(other.execute_batch("COMMIT;").ok());
-    auto db = opening.get();
+    auto db = open_while_held(tmp.path(), other);
     ASSERT_TRUE(db.ok()) << db.error();
     EXPECT_EQ(count(**db, "SELECT COUNT(*) FROM schema_migrations"), 3);
     EXPECT_EQ(count(**db, "SELECT COUNT(*) FROM student_profiles"), 1);
@@ -175,10 +181,7 @@ TEST(DatabaseOpen, AStartBesideAnotherStillMakingTheFileWaitsForIt) {
     fs::create_directories(tmp.path() / "data");
     auto other = raw_connection(tmp.path());
     ASSERT_TRUE(other.execute_batch("BEGIN IMMEDIATE; CREATE TABLE first_start (x);").ok());
-    auto opening = std::async(std::launch::async, [&] { return Database::open(tmp.path()); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ASSERT_TRUE(other.execute_batch("COMMIT;").ok());
-    auto db = opening.get();
+    auto db = open_while_held(tmp.path(), other);
     ASSERT_TRUE(db.ok()) << db.error();
     EXPECT_EQ(count(**db, "SELECT COUNT(*) FROM student_profiles"), 1);
 }
