@@ -311,13 +311,13 @@ Status Updater::install(uint32_t rid) {
     if (!pending.package) return fail("The update has not been downloaded");
     // Checked again: the file sat in the cache folder since the download.
     VEL_TRY(verify(pending, *pending.package, key));
-    Status installed = hooks_.backup_database();
-    if (!installed) {
-        installed = fail("Failed to back up the database before the update: " + installed.error());
-    } else {
-        installed = update::install_package(options_.layout, *pending.package, pending.release.version,
-                                            options_.executable_name, options_.unpack);
-    }
+    Status installed = update::install_package(
+        options_.layout, *pending.package, pending.release.version, options_.executable_name, options_.unpack,
+        [this]() -> Status {
+            Status backed_up = hooks_.backup_database();
+            if (!backed_up) return fail("Failed to back up the database before the update: " + backed_up.error());
+            return backed_up;
+        });
     // Installed or not, the package goes: every install from the page downloads it again.
     remove_file(*pending.package);
     std::lock_guard lock(mutex_);

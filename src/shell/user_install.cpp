@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <algorithm>
 #include <set>
@@ -204,7 +205,8 @@ fs::path installed_executable(const InstallLayout& layout) {
 }
 
 Status install_package(const InstallLayout& layout, const fs::path& package, std::string_view version,
-                       std::string_view executable_name, const UnpackLimits& limits) {
+                       std::string_view executable_name, const UnpackLimits& limits,
+                       const std::function<Status()>& before_switch) {
     if (!layout.per_user) return fail("This installation is updated by the system's package manager");
     const fs::path versions = layout.root / kVersionsDir;
     const fs::path current = layout.root / kCurrentLink;
@@ -231,6 +233,8 @@ Status install_package(const InstallLayout& layout, const fs::path& package, std
     }
     const fs::path staging = staging_template;
     ::chmod(staging.c_str(), 0755);
+    bool moved = false;
+    bool switched = false;
     auto installed = [&]() -> Status {
         VEL_TRY(unpack(package, staging, limits));
         const fs::path binary = staging / "bin" / std::string(executable_name);
@@ -250,6 +254,7 @@ Status install_package(const InstallLayout& layout, const fs::path& package, std
         if (::rename(staging.c_str(), final_dir.c_str()) != 0) {
             return fail("Failed to move the new version into " + final_dir.string() + ": " + errno_text());
         }
+        moved = true;
         VEL_TRY(util::sync_path(versions, true));
         // The link is switched in one rename, so a start at any moment finds one whole version.
         std::string link_template = (layout.root / ".current-XXXXXX").string();
@@ -261,14 +266,25 @@ Status install_package(const InstallLayout& layout, const fs::path& package, std
         if (::symlink(relative.c_str(), link_template.c_str()) != 0) {
             return fail("Failed to create the link " + link_template + ": " + errno_text());
         }
+        // Only now, with nothing left to fail but the switch itself: an install that cannot go through
+        // must not run it (the database's backup would push out an older one each time).
+        if (before_switch) {
+            if (Status ready = before_switch(); !ready) {
+                ::unlink(link_template.c_str());
+                return ready;
+            }
+        }
         if (::rename(link_template.c_str(), current.c_str()) != 0) {
             const std::string cause = errno_text();
             ::unlink(link_template.c_str());
             return fail("Failed to switch " + current.string() + ": " + cause);
         }
+        switched = true;
         return util::sync_path(layout.root, true);
     }();
     remove_quietly(staging);
+    // A version the link never named would stay until some later install cleared it.
+    if (!installed && moved && !switched) remove_quietly(final_dir);
     VEL_TRY(std::move(installed));
 
     // Keep the new version, the one it replaces and the one running now; the rest go.

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -43,9 +44,12 @@ struct UnpackLimits {
 // Unpacks a .tar.gz whose entries all lie in one top folder beside the installed versions, syncs
 // it, renames it to versions/<version> and switches the current link to it in one rename. The
 // version the link named before is kept for going back; older ones are removed. The package
-// must hold bin/<executable_name>; only folders and regular files are accepted.
+// must hold bin/<executable_name>; only folders and regular files are accepted. before_switch runs
+// once the new version is in place and only the link's switch is left; its failure undoes the
+// install.
 Status install_package(const InstallLayout& layout, const std::filesystem::path& package, std::string_view version,
-                       std::string_view executable_name, const UnpackLimits& limits = {});
+                       std::string_view executable_name, const UnpackLimits& limits = {},
+                       const std::function<Status()>& before_switch = {});
 
 // The folder for downloaded packages: $XDG_CACHE_HOME (only when absolute) or $HOME/.cache,
 // joined with the application identifier and "updates". It need not exist.

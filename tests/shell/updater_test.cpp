@@ -280,10 +280,13 @@ TEST_F(UpdaterTest, APackageThatFailsAnyCheckInstallsNothing) {
     ASSERT_FALSE(reply.ok());
     EXPECT_EQ(reply.error(), "Failed to back up the database before the update: disk full");
     EXPECT_EQ(current(), "versions/0.1.62");
+    EXPECT_FALSE(fs::exists(root_ / "versions" / "0.1.67"));
     EXPECT_TRUE(cache_files().empty());
 
-    // A signed package that cannot be installed leaves no download behind either.
+    // A signed package that cannot be installed leaves no download behind either, and takes no backup:
+    // each failed attempt would push out one of the student's older backups.
     backup_error_.reset();
+    const int backups_before = backups_;
     auto tree = app_tree("velmoran-typing-tutor-0.1.67-linux-x86_64", "0.1.67");
     std::erase_if(tree, [](const auto& entry) { return entry.path.ends_with("/bin/velmoran-typing-tutor"); });
     const std::string no_binary = make_tar_gz(tree);
@@ -291,6 +294,7 @@ TEST_F(UpdaterTest, APackageThatFailsAnyCheckInstallsNothing) {
     reply = call("download_and_install", R"({"rid":)" + std::to_string(check_rid()) + "}");
     ASSERT_FALSE(reply.ok());
     EXPECT_EQ(current(), "versions/0.1.62");
+    EXPECT_EQ(backups_, backups_before);
     EXPECT_TRUE(cache_files().empty());
 }
 

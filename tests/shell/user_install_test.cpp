@@ -180,6 +180,35 @@ TEST_F(UserInstallTest, AnInterruptedInstallsLeftoversGoWithTheNextAttempt) {
     }
 }
 
+// A step that fails once the new version is in its folder: the version stayed behind, unused, until a
+// later install cleared it.
+TEST_F(UserInstallTest, AnInstallStoppedBeforeItsSwitchLeavesNoNewVersion) {
+    int asked = 0;
+    auto done = install_package(layout_, package(app_tree("top", "new")), "0.1.67", kExecutable, {}, [&]() -> Status {
+        ++asked;
+        return fail("no backup");
+    });
+    ASSERT_FALSE(done.ok());
+    EXPECT_EQ(done.error(), "no backup");
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(current(), "versions/0.1.62");
+    EXPECT_EQ(folder_names(root_ / "versions"), (std::vector<std::string>{"0.1.62"}));
+    EXPECT_EQ(folder_names(root_), (std::vector<std::string>{"current", "versions"}));
+
+    // A link that cannot be replaced (a folder in its place), after the step before the switch went well.
+    fs::remove(root_ / "current");
+    fs::create_directories(root_ / "current" / "bin");
+    done = install_package(layout_, package(app_tree("top", "new")), "0.1.67", kExecutable, {}, [&]() -> Status {
+        ++asked;
+        return {};
+    });
+    ASSERT_FALSE(done.ok());
+    EXPECT_TRUE(done.error().starts_with("Failed to switch ")) << done.error();
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(folder_names(root_ / "versions"), (std::vector<std::string>{"0.1.62"}));
+    EXPECT_EQ(folder_names(root_), (std::vector<std::string>{"current", "versions"}));
+}
+
 TEST_F(UserInstallTest, TwoProcessesInstallingAtOnceEachInstallAWholeVersion) {
     // Two windows of the app told to update at the same moment: each one's staging folder looked like the
     // other's leftover.
