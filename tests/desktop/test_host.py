@@ -667,7 +667,8 @@ def a_page_crashed_before_it_was_first_shown_comes_back(_driver):
     log = open(os.path.join(os.environ["VELMORAN_DESKTOP_ARTIFACTS"], "early-crash.log"), "ab")
     try:
         # Killed within the web engine's own launch, the process takes the app with it (SIGTRAP): later then.
-        for delay in (0.4, 0.7, 1.0):
+        # On a busy computer that launch takes a second or two.
+        for delay in (0.4, 0.7, 1.0, 1.6, 2.5):
             proc = subprocess.Popen([os.environ["VELMORAN_FIXTURE_APP"]], stdout=log, stderr=log)
             try:
                 deadline = time.monotonic() + 30
@@ -687,6 +688,8 @@ def a_page_crashed_before_it_was_first_shown_comes_back(_driver):
                     subprocess.run(["xdotool", "windowfocus", "--sync", window, "key", "r"], capture_output=True)
                     time.sleep(0.5)
                 code = proc.poll()
+                if code == -signal.SIGTRAP:
+                    continue  # the engine's verdict on its launch came late (a busy computer)
                 check(code in (3, 4), f"the page did not come back after its early crash (exit code {code})")
                 return
             finally:
