@@ -121,6 +121,26 @@ describe("Dashboard figures", () => {
     ]);
   });
 
+  it("lets a streak lapse as the UTC day turns while it stays open, also after the computer slept", () => {
+    vi.useFakeTimers();
+    vi.setSystemTime(new Date("2027-01-02T23:59:50Z"));
+    localStorage.setItem("velmoran_streak_v1", JSON.stringify({ lastDate: "2027-01-01", streakDays: 5 }));
+    const { unmount } = render(<Dashboard studentName="Asha" summary={EMPTY_PROGRESS_SUMMARY} onNavigate={vi.fn()} />);
+    expect(screen.getByText("5d Streak")).toBeTruthy();
+    act(() => vi.advanceTimersByTime(15_000));
+    expect(screen.queryByText("5d Streak")).toBeNull();
+    unmount();
+
+    // Asleep from before midnight to the next morning: the timers waited while the clock moved on.
+    vi.setSystemTime(new Date("2027-01-02T22:00:00Z"));
+    render(<Dashboard studentName="Asha" summary={EMPTY_PROGRESS_SUMMARY} onNavigate={vi.fn()} />);
+    expect(screen.getByText("5d Streak")).toBeTruthy();
+    vi.setSystemTime(new Date("2027-01-03T09:00:00Z"));
+    act(() => vi.advanceTimersByTime(3_600_000));
+    expect(screen.queryByText("5d Streak")).toBeNull();
+    localStorage.removeItem("velmoran_streak_v1");
+  });
+
   it("keeps the greeting it was created with", () => {
     vi.useFakeTimers({ toFake: ["Date"] });
     vi.setSystemTime(new Date(2026, 2, 1, 11, 59));

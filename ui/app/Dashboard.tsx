@@ -37,7 +37,7 @@ import type { ProgressSummary, UpdateCheckResult } from "./types";
 import { checkForUpdate, failedUpdateCheck } from "./updates";
 import { forgetFinishedInstall, startSignedInstall, useSignedInstall } from "./updateInstall";
 import { useFocusReturn } from "./useFocusReturn";
-import { getCurrentStreak } from "../typing/keyStats";
+import { useCurrentStreak } from "../typing/useCurrentStreak";
 
 interface DashboardModule {
   route: RouteId;
@@ -106,7 +106,7 @@ export function Dashboard({
   const [greeting] = useState<Greeting>(() => greetingFor(new Date().getHours()));
   const minutes = practiceMinutes(summary);
   const percent = goalPercent(minutes);
-  const streak = getCurrentStreak();
+  const streak = useCurrentStreak();
   const GreetingIcon = GREETING_ICONS[greeting];
   const activity = recentActivity(summary.recentTrend);
 

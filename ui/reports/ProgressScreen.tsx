@@ -7,7 +7,7 @@ import { isRepeatClick } from "../app/repeatClick";
 import { useMounted } from "../app/useMounted";
 import { useStudentSwitch } from "../app/useStudentSwitch";
 import { getWeakKeys, type WeakKey } from "../practice/weakKeyCoach";
-import { getCurrentStreak } from "../typing/keyStats";
+import { useCurrentStreak } from "../typing/useCurrentStreak";
 import { buildAchievements, type Achievement } from "./achievements";
 import { HEAT_MAP_KEYS, filterLanguage, keyTone, weakKeyLanguage, type HeatMapFilter, type KeyTone } from "./heatMap";
 import { TREND_COLUMNS, barHeightPercent, barTitle, statTiles, trendScale } from "./progressFigures";
@@ -31,8 +31,7 @@ export function ProgressScreen({ summary, onPracticeWeakKeys, onResetProgress, s
   useStudentSwitch(studentId, () => setConfirming(false));
   const [resetting, setResetting] = useState(false);
   const mounted = useMounted();
-  // Read on every rendering, so a reset's clearing of local storage shows at once.
-  const streakDays = getCurrentStreak();
+  const streakDays = useCurrentStreak();
   const weakKeys = getWeakKeys(HEAT_MAP_KEYS, filterLanguage(filter));
   const achievements = buildAchievements(summary, streakDays);
 
