@@ -395,7 +395,6 @@ private:
                           : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT
                               ? "it exceeded its memory limit"
                               : "it was ended";
-        std::fprintf(stderr, "velmoran: the web process stopped (%s); reloading the page\n", why);
         // A crashed page is started again rather than leaving a blank window. The new page starts out of full
         // screen and knows nothing of a print dialog the old one opened: the window follows it, and the dialog,
         // whose printout would now come out empty, goes.
@@ -407,10 +406,13 @@ private:
             webkit_back_forward_list_get_current_item(webkit_web_view_get_back_forward_list(view)) != nullptr;
         const char* shown = webkit_web_view_get_uri(view);
         if (!shown_once || shown == nullptr) {
+            std::fprintf(stderr, "velmoran: the web process stopped (%s) before the page was shown; loading it again\n",
+                         why);
             self->host_load_ = self->start_;
             webkit_web_view_load_uri(view, self->start_.c_str());
             return;
         }
+        std::fprintf(stderr, "velmoran: the web process stopped (%s); reloading the page\n", why);
         self->host_load_ = shown;
         webkit_web_view_reload(view);
     }

@@ -664,41 +664,46 @@ def a_crashed_page_takes_its_print_dialog_with_it(_driver):
 @test(own_app=True)
 def a_page_crashed_before_it_was_first_shown_comes_back(_driver):
     # A reload has nothing to load before the first page was shown: the window stayed blank for good.
-    log = open(os.path.join(os.environ["VELMORAN_DESKTOP_ARTIFACTS"], "early-crash.log"), "ab")
-    try:
-        # Killed within the web engine's own launch, the process takes the app with it (SIGTRAP): later then.
-        # On a busy computer that launch takes a second or two.
-        for delay in (0.4, 0.7, 1.0, 1.6, 2.5):
+    # The kill has to land between the web engine's own launch (killed within it, the process takes the app
+    # with it: SIGTRAP, with nothing of ours in the log) and the first page: later after such an ending,
+    # sooner after a round that found the page already shown.
+    delay = 0.4
+    for attempt in range(10):
+        log_path = os.path.join(os.environ["VELMORAN_DESKTOP_ARTIFACTS"], f"early-crash-{attempt}.log")
+        with open(log_path, "wb") as log:
             proc = subprocess.Popen([os.environ["VELMORAN_FIXTURE_APP"]], stdout=log, stderr=log)
-            try:
-                deadline = time.monotonic() + 30
-                while not web_processes(proc.pid):
-                    check(time.monotonic() < deadline and proc.poll() is None, "no web process started")
-                    time.sleep(0.01)
-                time.sleep(delay)
-                for pid in web_processes(proc.pid):
-                    os.kill(pid, signal.SIGKILL)
-                time.sleep(1)
-                if proc.poll() == -signal.SIGTRAP:
-                    continue
+        try:
+            deadline = time.monotonic() + 30
+            while not web_processes(proc.pid):
+                check(time.monotonic() < deadline and proc.poll() is None, "no web process started")
+                time.sleep(0.01)
+            time.sleep(delay)
+            for pid in web_processes(proc.pid):
+                os.kill(pid, signal.SIGKILL)
+            time.sleep(1)
+            if proc.poll() is None:
                 window = app_window(proc.pid)
                 # The page answers its keys: R ends the app with 3 or 4 (a value stored or not).
                 deadline = time.monotonic() + 30
                 while proc.poll() is None and time.monotonic() < deadline:
                     subprocess.run(["xdotool", "windowfocus", "--sync", window, "key", "r"], capture_output=True)
                     time.sleep(0.5)
-                code = proc.poll()
-                if code == -signal.SIGTRAP:
-                    continue  # the engine's verdict on its launch came late (a busy computer)
-                check(code in (3, 4), f"the page did not come back after its early crash (exit code {code})")
-                return
-            finally:
-                if proc.poll() is None:
-                    proc.kill()
-                    proc.wait()
-        check(False, "the web process was killed within its launch each time")
-    finally:
-        log.close()
+            code = proc.poll()
+        finally:
+            if proc.poll() is None:
+                proc.kill()
+                proc.wait()
+        with open(log_path, encoding="utf-8", errors="replace") as f:
+            text = f.read()
+        handled = "velmoran: the web process stopped" in text
+        if code == -signal.SIGTRAP and not handled:
+            delay *= 1.6
+            continue
+        check(code in (3, 4), f"the page did not come back after its crash (exit code {code}); see {log_path}")
+        if "before the page was shown" in text:
+            return
+        delay /= 2
+    check(False, "no kill landed between the web engine's launch and the first page")
 
 
 @test(own_app=True)
