@@ -121,17 +121,20 @@ export function Dashboard({
           </div>
           <div className="min-w-0">
             <p className="flex flex-wrap items-center gap-1.5 text-[11px] font-semibold uppercase tracking-wider text-forest-100/70">
+              {/* Each "•" goes with the words after it, so a wrapped line never ends in one. */}
               <span>Offline-First Workspace</span>
-              <span aria-hidden="true">•</span>
-              <span>Local Storage Ready</span>
+              <span className="inline-flex items-center gap-1.5">
+                <span aria-hidden="true">•</span>
+                <span>Local Storage Ready</span>
+              </span>
               {streak > 0 && (
-                <>
+                <span className="inline-flex items-center gap-1.5">
                   <span aria-hidden="true">•</span>
                   <span className="inline-flex items-center gap-1 text-amber-300" data-testid="streak">
                     <Flame size={12} aria-hidden="true" />
                     {streak}d Streak
                   </span>
-                </>
+                </span>
               )}
             </p>
             <h1 className="mt-1 text-xl sm:text-2xl font-bold [overflow-wrap:anywhere]">

@@ -298,6 +298,26 @@ async function checks({ context, baseUrl, check, artifacts }) {
     });
   }
 
+  for (const [width, height] of [[1200, 800], [1280, 800], [960, 640]]) {
+    await check(`layout: at ${width}x${height} the dashboard's line above the greeting never ends in a "•"`, async () => {
+      const { page } = await openPreview(context, baseUrl);
+      await page.evaluate(() =>
+        localStorage.setItem("velmoran_streak_v1", JSON.stringify({ lastDate: new Date().toISOString().slice(0, 10), streakDays: 12 })),
+      );
+      await page.setViewportSize({ width, height });
+      await page.reload();
+      const parted = await page.getByTestId("streak").evaluate((streak) =>
+        [...streak.closest("p").querySelectorAll("span[aria-hidden=true]")]
+          .filter((dot) => dot.textContent === "•")
+          .map((dot) => [dot.getBoundingClientRect().top, dot.nextElementSibling.getBoundingClientRect().top])
+          .filter(([dot, next]) => Math.abs(dot - next) > 2),
+      );
+      expectEqual(parted, [], "a separator on another line than the words after it");
+      await page.evaluate(() => localStorage.clear());
+      await page.close();
+    });
+  }
+
   // DejaVu Sans is what a system without Noto Sans draws the interface in, and it runs wider.
   for (const face of [null, "DejaVu Sans"]) {
     await check(`layout: at 960x640 ${face ? `in ${face} ` : ""}the header keeps one line, the sidebar shows every entry in full and the greeting its width`, async () => {
