@@ -1,5 +1,7 @@
 """The typing session in the app, typed with real key presses."""
 
+import time
+
 from harness import (
     check,
     completion_figures,
@@ -45,6 +47,29 @@ def english_run_typed_with_real_keys(app):
     # Keys after the end change nothing.
     type_text(s, "xyz")
     check(strip_figures(s)[0]["Characters"] == typed, "keys after the end were counted")
+
+
+@test
+def a_run_ended_by_its_time_keeps_the_box_where_it_stopped(app):
+    # The text behind the last lines collapses as the run ends, and this web view then showed the box from
+    # its top: the student lost the place where the time ran out.
+    s = app.session
+    target = open_practice_run(s, "English (QWERTY)", "1 min")
+    focus_app_window()
+    typed = target[:260]
+    for start in range(0, len(typed), 20):
+        type_text(s, typed[start : start + 20])
+    box = "document.querySelector('[aria-label=\"Typing practice input area\"]')"
+    s.wait_for(
+        f"return {box}.scrollTop > 0 && "
+        f"document.querySelector('[data-testid=\"status-strip\"]').innerText.includes('Characters: {len(typed)} ')"
+    )
+    time.sleep(0.3)
+    before = s.execute(f"return {box}.scrollTop")
+    end_run_by_time(s, 60)
+    time.sleep(0.5)
+    after = s.execute(f"return {box}.scrollTop")
+    check(after == before, f"the box was at {before} while typing and at {after} after the end")
 
 
 @test

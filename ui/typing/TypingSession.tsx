@@ -519,6 +519,22 @@ export function TypingSession({
   // rather than making a keystroke's text late.
   const windowStart = renderWindowStart(completed ? displayUnits.length : cursorUnit(displayUnits, snapshot.cursor));
   const shownWindowStart = useFramesLater(windowStart, 2);
+  // A run that ends by its time, short of its text's end, has its text drawn anew as a few long runs, and
+  // this web view then shows the box from its top: the box goes back to where the run left it.
+  const runningScrollTop = useRef(0);
+  useEffect(() => {
+    const box = boxRef.current;
+    if (!box || completed) return;
+    const keep = () => {
+      runningScrollTop.current = box.scrollTop;
+    };
+    keep();
+    box.addEventListener("scroll", keep);
+    return () => box.removeEventListener("scroll", keep);
+  }, [completed]);
+  useLayoutEffect(() => {
+    if (completed && boxRef.current) boxRef.current.scrollTop = runningScrollTop.current;
+  }, [completed, shownWindowStart]);
   const segments = useMemo(
     () =>
       chunkSegments(
