@@ -17,7 +17,7 @@ export interface StreakRecord {
   streakDays: number;
 }
 
-const DAY_MS = 86_400_000;
+export const DAY_MS = 86_400_000;
 
 function storage(): Storage | null {
   try {
