@@ -69,6 +69,27 @@ describe("computeMetrics", () => {
       input: { elapsedMs: 1000, totalKeystrokes: 3, correctKeystrokes: 2 },
       want: { keystrokeAccuracy: 66.67 },
     },
+    // Exact halves that floating point puts just below the half (18.375 as 18.3749…) still round upward.
+    {
+      name: "halves upward: net speed and net CPM",
+      input: { elapsedMs: 96000, typedChars: 152, correctChars: 151, uncorrectedErrors: 1 },
+      want: { netWpm: 18.38, netCpm: 91.88 },
+    },
+    {
+      name: "halves upward: gross speed",
+      input: { elapsedMs: 51200, typedChars: 152, correctChars: 152 },
+      want: { grossWpm: 35.63 },
+    },
+    {
+      name: "halves upward: accuracy and keystroke accuracy",
+      input: { elapsedMs: 1000, typedChars: 160, correctChars: 23, totalKeystrokes: 160, correctKeystrokes: 23 },
+      want: { accuracy: 14.38, keystrokeAccuracy: 14.38 },
+    },
+    {
+      name: "halves upward: a speed that reaches a pass mark of 35",
+      input: { elapsedMs: 800000, typedChars: 2333, correctChars: 2333 },
+      want: { netWpm: 35, grossWpm: 35 },
+    },
   ])("$name", ({ input, want }) => {
     expect(computeMetrics({ ...base, ...input })).toMatchObject(want);
   });

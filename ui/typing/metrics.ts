@@ -30,16 +30,24 @@ export interface TypingMetrics {
   keystrokeAccuracy: number;
 }
 
-function round2(value: number): number {
-  return Math.round(value * 100) / 100;
+/**
+ * numerator / denominator to two decimals, halves upward. Every figure is a ratio of whole counts and
+ * milliseconds; rounding that ratio in whole numbers keeps an exact half such as 18.375, which floating
+ * point holds as 18.3749…, from rounding down.
+ */
+function hundredths(numerator: number, denominator: number): number {
+  const scaled = 200 * numerator + denominator;
+  const twice = 2 * denominator;
+  if (Number.isSafeInteger(scaled) && Number.isSafeInteger(twice)) return (scaled - (scaled % twice)) / twice / 100;
+  return Math.round((numerator / denominator) * 100) / 100;
 }
 
 export function computeMetrics(input: MetricsInput): TypingMetrics {
   const t = Math.max(0, input.elapsedMs);
-  const minutes = Math.max(MIN_ELAPSED_MS, t) / 60000;
-  const words = input.typedChars / CHARS_PER_WORD;
+  const span = Math.max(MIN_ELAPSED_MS, t);
+  const perMinute = 60000 / CHARS_PER_WORD;
   // Every uncorrected error costs a whole word; net speed never goes below zero.
-  const netWpm = Math.max(0, (words - input.uncorrectedErrors) / minutes);
+  const netChars = Math.max(0, input.typedChars - CHARS_PER_WORD * input.uncorrectedErrors);
   return {
     elapsedMs: t,
     elapsedSec: Math.floor(t / 1000),
@@ -48,13 +56,12 @@ export function computeMetrics(input: MetricsInput): TypingMetrics {
     uncorrectedErrors: input.uncorrectedErrors,
     correctedErrors: input.correctedErrors,
     backspaceCount: input.backspaceCount,
-    grossCpm: round2(input.typedChars / minutes),
-    netCpm: round2(netWpm * CHARS_PER_WORD),
-    grossWpm: round2(words / minutes),
-    netWpm: round2(netWpm),
-    accuracy: round2(input.typedChars === 0 ? 100 : (input.correctChars / input.typedChars) * 100),
-    keystrokeAccuracy: round2(
-      input.totalKeystrokes === 0 ? 100 : (input.correctKeystrokes / input.totalKeystrokes) * 100,
-    ),
+    grossCpm: hundredths(input.typedChars * 60000, span),
+    netCpm: hundredths(netChars * 60000, span),
+    grossWpm: hundredths(input.typedChars * perMinute, span),
+    netWpm: hundredths(netChars * perMinute, span),
+    accuracy: input.typedChars === 0 ? 100 : hundredths(input.correctChars * 100, input.typedChars),
+    keystrokeAccuracy:
+      input.totalKeystrokes === 0 ? 100 : hundredths(input.correctKeystrokes * 100, input.totalKeystrokes),
   };
 }
