@@ -15,6 +15,7 @@ const KA_HALF = "\u0915\u094D";
 const KHA_HALF = "\u0916\u094D";
 const SHORT_I = "\u093F";
 const REPH = "\u0930\u094D";
+const RAKAR = "\u094D\u0930";
 
 /** Applies results as the session view does: append, or replace the last code points. */
 function apply(entered: string, result: { commitText: string | null; backspaceUnits: number }): string {
@@ -94,6 +95,21 @@ describe("RemingtonComposer", () => {
     // Typing on: the short i and its consonant come out together.
     const run = typeWithExpected(target, [...slip, ...(enteredAfterSlip.endsWith(" ") ? [] : [" "]), SHORT_I, KA]);
     expect(run.entered).toBe(enteredAfterSlip.replace(/ ?$/, " ") + KA + SHORT_I);
+  });
+
+  // A half form pressed where the reph key was due is held with the letter under the reph, for Backspace to
+  // drop; typed on instead, it still joins the key after it as anywhere else.
+  it.each([
+    ["the aa sign makes it whole", "\u0927\u0930\u094D\u092E\u0936\u093E\u0932\u093E",
+      ["\u0927\u094D", AA_SIGN, "\u092E", "\u0936\u094D", AA_SIGN, AA_SIGN, "\u0932", AA_SIGN],
+      "\u0927\u092E\u0936\u093E\u0932\u093E"],
+    ["a rakar follows its letter", "\u0927\u0930\u094D\u092E\u0936\u094D\u0930\u092E",
+      ["\u0927\u094D", AA_SIGN, "\u092E", "\u0936\u094D", RAKAR, "\u092E"],
+      "\u0927\u092E\u0936\u094D\u0930\u092E"],
+  ])("under a reph, a half form typed on from a forgotten reph: %s", (_name, target, keys, entered) => {
+    const run = typeWithExpected(target, keys);
+    expect(run.entered).toBe(entered);
+    expect(run.composer.hasPendingPrefix()).toBe(false);
   });
 
   it("enters a held vowel together with an output that does not compose with it", () => {

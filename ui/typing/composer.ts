@@ -243,12 +243,15 @@ export class RemingtonComposer {
 
   private pushOnRephTail(key: string, afterConsonant: string | undefined): ComposerResult {
     // A half form is never part of the syllable under a reph: one pressed there by mistake is held with it, so
-    // that Backspace can still drop it; any other key types them as they came.
+    // that Backspace can still drop it; any other key types them as they came, the half form joining that key
+    // as it would anywhere: the aa sign makes it whole, a rakar follows its letter.
     if (this.pendingHalf !== "") {
-      const text = this.pendingRephTail + this.pendingHalf + key;
+      const full = this.pendingHalf.slice(0, -VIRAMA.length);
+      const joined = key === AA_SIGN ? full : key === RAKAR ? full + RAKAR : this.pendingHalf + key;
+      const text = this.pendingRephTail + joined;
       this.pendingHalf = "";
       this.endRephTail();
-      return this.commit(text, key);
+      return this.commit(text, key === AA_SIGN || key === RAKAR ? joined : key);
     }
     if (key === REPH) {
       const text = REPH + this.pendingRephTail + this.pendingCompose;
