@@ -112,6 +112,13 @@ describe("RemingtonComposer", () => {
     expect(run.composer.hasPendingPrefix()).toBe(false);
   });
 
+  it("enters a half form held when the letter under a reph comes, before that letter and its reph", () => {
+    // ल् and ज् pressed by mistake, then व and the reph of पूर्व.
+    const run = typeWithExpected("\u092A\u0942\u0930\u094D\u0935", ["\u0932\u094D", "\u091C\u094D", "\u0935", REPH]);
+    expect(run.entered).toBe("\u0932\u094D\u091C\u094D\u0930\u094D\u0935");
+    expect(run.composer.hasPendingPrefix()).toBe(false);
+  });
+
   it("enters a held vowel together with an output that does not compose with it", () => {
     const composer = new RemingtonComposer();
     expect(composer.push(A, AA, AA).commitText).toBeNull();

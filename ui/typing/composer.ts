@@ -141,7 +141,11 @@ export class RemingtonComposer {
         this.pendingRephActive = true;
       } else if (key === la[2]) {
         this.pendingRephTail = key;
-        return HOLD;
+        // A half form still held came before this letter: it goes in now, not after the letter and its reph.
+        if (this.pendingHalf === "" || this.pendingShortI) return HOLD;
+        const half = this.pendingHalf;
+        this.pendingHalf = "";
+        return this.commit(half);
       } else if (isHalfForm(key)) {
         this.pendingRephActive = true;
       }
