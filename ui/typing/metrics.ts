@@ -45,7 +45,6 @@ function hundredths(numerator: number, denominator: number): number {
 export function computeMetrics(input: MetricsInput): TypingMetrics {
   const t = Math.max(0, input.elapsedMs);
   const span = Math.max(MIN_ELAPSED_MS, t);
-  const perMinute = 60000 / CHARS_PER_WORD;
   // Every uncorrected error costs a whole word; net speed never goes below zero.
   const netChars = Math.max(0, input.typedChars - CHARS_PER_WORD * input.uncorrectedErrors);
   return {
@@ -58,8 +57,8 @@ export function computeMetrics(input: MetricsInput): TypingMetrics {
     backspaceCount: input.backspaceCount,
     grossCpm: hundredths(input.typedChars * 60000, span),
     netCpm: hundredths(netChars * 60000, span),
-    grossWpm: hundredths(input.typedChars * perMinute, span),
-    netWpm: hundredths(netChars * perMinute, span),
+    grossWpm: hundredths(input.typedChars * 60000, span * CHARS_PER_WORD),
+    netWpm: hundredths(netChars * 60000, span * CHARS_PER_WORD),
     accuracy: input.typedChars === 0 ? 100 : hundredths(input.correctChars * 100, input.typedChars),
     keystrokeAccuracy:
       input.totalKeystrokes === 0 ? 100 : hundredths(input.correctKeystrokes * 100, input.totalKeystrokes),
