@@ -95,14 +95,16 @@ Result<int64_t> count_pending_sync_items(const Connection& conn) {
     return conn.query_integer("SELECT COUNT(*) FROM sync_queue WHERE status != 'SYNCED';");
 }
 
-Result<std::unique_ptr<Database>> Database::open(const fs::path& base_folder) {
+Result<std::unique_ptr<Database>> Database::open(const fs::path& base_folder, Folder folder) {
     const fs::path data_dir = base_folder / "data";
     const fs::path backup_dir = base_folder / "backups";
     // Students' names, contacts and results: the app's folder is its user's alone, whatever the umask and
     // whoever made it first (the web view's storage may have).
     VEL_TRY(create_folder(base_folder, "Failed to create data directory: "));
-    std::error_code ec;
-    fs::permissions(base_folder, fs::perms::owner_all, fs::perm_options::replace, ec);  // not ours: left
+    if (folder == Folder::app_owned) {
+        std::error_code ec;
+        fs::permissions(base_folder, fs::perms::owner_all, fs::perm_options::replace, ec);  // not ours: left
+    }
     VEL_TRY(create_folder(data_dir, "Failed to create data directory: "));
     VEL_TRY(create_folder(backup_dir, "Failed to create backup directory: "));
     fs::path db_path = data_dir / "velmoran.db";

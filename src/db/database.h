@@ -61,9 +61,14 @@ public:
         int exceptions_at_entry_;
     };
 
+    // Whether opening makes the base folder its user's alone: the app's own folder is; a folder a
+    // developer names for a tool (a checkout, /tmp) keeps the permissions it has.
+    enum class Folder { app_owned, as_given };
+
     // Creates the folders, opens and configures the connection, applies the migrations, recovers
     // interrupted outbox items and seeds the built-in content and the default profile.
-    static Result<std::unique_ptr<Database>> open(const std::filesystem::path& base_folder);
+    static Result<std::unique_ptr<Database>> open(const std::filesystem::path& base_folder,
+                                                  Folder folder = Folder::app_owned);
 
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;

@@ -84,6 +84,21 @@ TEST(InvokeTool, HostileBytesGetJsonErrorReplies) {
     EXPECT_EQ(name.out, "\"Command list_\xEF\xBF\xBDpassages not found\"\n");
 }
 
+// A developer may name any folder (a checkout, /tmp as root): the tool must not take it over.
+TEST(InvokeTool, ANamedFolderKeepsItsPermissions) {
+    namespace fs = std::filesystem;
+    TempDir tmp;
+    const fs::path dir = tmp.path() / "shared";
+    fs::create_directory(dir);
+    const auto shared = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                        fs::perms::others_read | fs::perms::others_exec | fs::perms::sticky_bit;
+    fs::permissions(dir, shared, fs::perm_options::replace);
+
+    EXPECT_EQ(invoke({"--data-dir", dir.string(), "db_status"}).exit_code, 0);
+    EXPECT_EQ(fs::status(dir).permissions(), shared);
+    EXPECT_TRUE(fs::exists(dir / "data" / "velmoran.db"));
+}
+
 TEST(InvokeTool, UsageAndOpeningFailuresExitTwo) {
     EXPECT_EQ(invoke({}).exit_code, 2);
     EXPECT_EQ(invoke({"--data-dir"}).exit_code, 2);

@@ -43,7 +43,8 @@ int main(int argc, char** argv) {
         }
         base = *resolved;
     }
-    auto db = velmoran::db::Database::open(base);
+    using Folder = velmoran::db::Database::Folder;
+    auto db = velmoran::db::Database::open(base, data_dir.empty() ? Folder::app_owned : Folder::as_given);
     if (!db) {
         std::fprintf(stderr, "%s\n", db.error().c_str());
         return 2;
