@@ -41,7 +41,7 @@ if(TARGET velmoran-typing-tutor AND TARGET velmoran-sign)
     COMMAND ${CMAKE_COMMAND} -DSIGNER=$<TARGET_FILE:velmoran-sign>
             -DPACKAGE=${CMAKE_BINARY_DIR}/${CPACK_ARCHIVE_FILE_NAME}.tar.gz
             -DVERSION=${PROJECT_VERSION} -DPLATFORM=${VELMORAN_UPDATE_PLATFORM}
-            "-DPUBLIC_KEY=${VELMORAN_UPDATER_PUBKEY}"
+            "-DPUBLIC_KEY=${VELMORAN_UPDATER_PUBKEY}" -DSOURCE_DIR=${CMAKE_SOURCE_DIR}
             -P ${CMAKE_CURRENT_LIST_DIR}/sign_package.cmake
     DEPENDS velmoran-typing-tutor velmoran-sign
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}

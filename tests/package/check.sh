@@ -121,6 +121,18 @@ if [ "$signs" = "refused refused signed " ]; then
 else
   bad "a package is signed only for an app built with the signing key's public half" "$signs"
 fi
+# The build signs from its own folder; a relative key name is read from the source folder, where it was made.
+mkdir -p "$work/build-folder"
+cp "$tgz" "$work/to-sign.tar.gz"
+if (cd "$work/build-folder" && VELMORAN_SIGNING_KEY=key.pem cmake -DSIGNER="$build/velmoran-sign" \
+      -DPACKAGE="$work/to-sign.tar.gz" -DVERSION="$(dpkg-deb -f "$deb" Version)" -DPLATFORM=linux-test \
+      "-DPUBLIC_KEY=$(cat "$work/key.pub")" -DSOURCE_DIR="$work" -P "$root/cmake/sign_package.cmake") \
+     >"$work/sign.log" 2>&1 && [ -e "$work/to-sign.tar.gz.sig" ]; then
+  ok "a key named relative to the source folder signs from the build folder"
+else
+  bad "a key named relative to the source folder signs from the build folder" "$(tail -n 3 "$work/sign.log")"
+fi
+rm -f "$work/to-sign.tar.gz.sig"
 home="$work/home-user"
 mkdir -p "$home" "$work/unpacked"
 tar -xzf "$tgz" -C "$work/unpacked"
