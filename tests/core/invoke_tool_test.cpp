@@ -3,6 +3,8 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 
@@ -103,6 +105,21 @@ TEST(InvokeTool, UsageAndOpeningFailuresExitTwo) {
     EXPECT_EQ(invoke({}).exit_code, 2);
     EXPECT_EQ(invoke({"--data-dir"}).exit_code, 2);
     EXPECT_EQ(invoke({"a", "{}", "extra"}).exit_code, 2);
+    // An option the tool lacks is not a command name: no data folder is opened or made for it.
+    TempDir home;
+    const char* const saved = std::getenv("XDG_DATA_HOME");
+    const std::string kept = saved ? saved : "";
+    ::setenv("XDG_DATA_HOME", home.path().c_str(), 1);
+    const ToolRun help = invoke({"--help"});
+    if (saved) {
+        ::setenv("XDG_DATA_HOME", kept.c_str(), 1);
+    } else {
+        ::unsetenv("XDG_DATA_HOME");
+    }
+    EXPECT_EQ(help.exit_code, 2);
+    EXPECT_EQ(help.out.rfind("usage: velmoran-invoke", 0), 0u) << help.out;
+    EXPECT_EQ(invoke({"--data-dir", (home.path() / "app").string(), "-h"}).exit_code, 2);
+    EXPECT_TRUE(std::filesystem::is_empty(home.path()));
 
     TempDir tmp;
     std::ofstream(tmp.path() / "data") << "a file where the data folder belongs";

@@ -14,7 +14,10 @@
 namespace {
 
 int usage() {
-    std::fputs("usage: velmoran-invoke [--data-dir DIR] COMMAND [ARGS_JSON]\n", stderr);
+    std::fputs(
+        "usage: velmoran-invoke [--data-dir DIR] COMMAND [ARGS_JSON]\n"
+        "DIR holds the data/ and backups/ folders (default: the app's own folder)\n",
+        stderr);
     return 2;
 }
 
@@ -28,7 +31,9 @@ int main(int argc, char** argv) {
         data_dir = argv[i + 1];
         i += 2;
     }
-    if (i >= argc || argc - i > 2) return usage();
+    // No command name starts with "-": such a word is an option this tool does not have (--help, say),
+    // not a command to open the student's database for.
+    if (i >= argc || argc - i > 2 || argv[i][0] == '-') return usage();
     const std::string command = argv[i];
     const std::string args = i + 1 < argc ? argv[i + 1] : "{}";
 
