@@ -81,6 +81,11 @@ export class TypingEngine {
     return this.typedBuffer.join("");
   }
 
+  /** Whether the typed text ends with `text`; joins only the units that can hold it (each is at least one). */
+  typedEndsWith(text: string): boolean {
+    return this.typedBuffer.slice(-text.length).join("").endsWith(text);
+  }
+
   inputChar(text: string, now: number = Date.now()): TypingSnapshot {
     if (this.phase === "completed") return this.getSnapshot(now);
     this.startIfIdle(now);

@@ -183,7 +183,7 @@ export class TypingRun {
       next = this.engine.inputRemingtonReph(now);
       // Moved in front of the letter before it, the reph is no longer what was typed last: a following aa sign
       // must not take it for a half form and replace that letter's end.
-      if (!this.engine.typedText.endsWith(REPH)) this.composer.clearLast();
+      if (!this.engine.typedEndsWith(REPH)) this.composer.clearLast();
     } else if (typewriter && replace === 0 && text === RAKAR) next = this.engine.inputRemingtonRakar(now);
     else if (replace > 0) next = this.engine.replaceTailAndInput(replace, text, now);
     else next = this.engine.inputChar(text, now);
