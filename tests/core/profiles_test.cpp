@@ -264,8 +264,8 @@ TEST_F(ProfileStore, OneActiveProfileThroughEveryOperation) {
         {"set_active_student_profile", c, c},
         {"set_active_student_profile", c, c},         // already active: stays the only one
         {"set_active_student_profile", "nobody", c},  // fails, nothing moves
-        {"delete_student_profile", guest_id_, c},     // inactive one: flag untouched
-        {"delete_student_profile", c, b},             // active one: the oldest remaining takes over
+        {"delete_student_profile", c, b},             // active one: the oldest of the two left takes over
+        {"delete_student_profile", guest_id_, b},     // inactive one: flag untouched
     };
     for (const Step& s : steps) {
         const std::string updated = text("SELECT group_concat(updated_at) FROM student_profiles");

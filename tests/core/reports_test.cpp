@@ -110,9 +110,13 @@ TEST_F(Progress, EveryRunWeighsTheSameAndFailedTestsCountEverywhereButPassed) {
     EXPECT_EQ(s.recentTrend[3].source, "test");
     EXPECT_EQ(s.recentTrend[3].netWpm, 10.0);
 
-    // Two practice runs at 20 and 30 and one test at 40 average 30, not 32.5.
+    // Two practice runs at 20 and 30 and one test at 40 average 30, not 32.5; the passed test still counts
+    // once the failed one is gone, so the count follows `passed` rather than the number of other tests.
     exec("DELETE FROM typing_test_results WHERE net_wpm = 10");
-    EXPECT_EQ(summary().avgNetWpm, 30.0);
+    ProgressSummary only_passed = summary();
+    EXPECT_EQ(only_passed.avgNetWpm, 30.0);
+    EXPECT_EQ(only_passed.testsPassed, 1);
+    EXPECT_EQ(only_passed.totalTests, 1);
 }
 
 TEST_F(Progress, AveragesRoundHalvesAwayFromZeroOnTheDoubleProduct) {
