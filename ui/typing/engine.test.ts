@@ -52,7 +52,7 @@ describe("computeMetrics", () => {
     {
       name: "under a second counts as one second",
       input: { elapsedMs: 500, typedChars: 3, correctChars: 3 },
-      want: { grossWpm: 36, elapsedSec: 0, elapsedMs: 500 },
+      want: { grossWpm: 36, netWpm: 36, grossCpm: 180, netCpm: 180, elapsedSec: 0, elapsedMs: 500 },
     },
     {
       name: "net speed never negative",
@@ -220,6 +220,13 @@ describe("TypingEngine", () => {
       view: `\u0930\u094D|\u092E`,
     },
     {
+      // Only a ra followed by a virama takes the reph in place; a plain ra due at the cursor does not.
+      name: "reph moves in front of the letter before it when a ra without virama is due",
+      config: { targetText: "\u0915\u0930\u092E", unitMode: "codepoint" },
+      run: (e) => (e.inputChar("\u0915", 0), e.inputRemingtonReph(10)),
+      view: "[\u0930][\u094D][\u0915]|",
+    },
+    {
       name: "reph without a consonant before it is appended",
       config: { targetText: "ab", unitMode: "codepoint" },
       run: (e) => e.inputRemingtonReph(0),
@@ -260,11 +267,20 @@ describe("TypingEngine", () => {
     expect(e.getSnapshot(65_000)).toMatchObject({ remainingSec: 40, metrics: { elapsedMs: 20_000 } });
     e.resume(30_000);
     expect(e.tick(69_500)).toMatchObject({ phase: "running", remainingSec: 1 });
+    // Past the limit but not yet noticed: the time shown stops at the limit.
+    expect(e.getSnapshot(70_100)).toMatchObject({ remainingSec: 0, metrics: { elapsedMs: 60_000 } });
     // Noticed a quarter second late: the run still ends when active time reached the limit.
     const done = e.tick(70_250);
     expect(done).toMatchObject({ phase: "completed", remainingSec: 0, metrics: { elapsedMs: 60_000, elapsedSec: 60 } });
     expect(e.getSnapshot(500_000)).toEqual(done);
     expect(e.isPaused()).toBe(false);
+  });
+
+  it.each([null, 0, -5])("a time limit of %s is no limit", (timeLimitSec) => {
+    const e = new TypingEngine({ targetText: "abc", timeLimitSec });
+    expect(e.getSnapshot(0).remainingSec).toBeNull();
+    e.inputChar("a", 1000);
+    expect(e.tick(1e9)).toMatchObject({ phase: "running", cursor: 1, remainingSec: null });
   });
 
   it.each([

@@ -1,4 +1,4 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import type { LayoutId } from "./layouts";
 import { TypingRun, unitModeOf } from "./sessionRun";
 
@@ -27,5 +27,26 @@ describe.each<LayoutId>(["hi_remington_gail", "hi_krutidev_010"])("the reph key 
     ["after a reph typed at the end, makes it the full ra", "\u0930\u093E\u092E", ["Shift+KeyZ", "KeyK"], "\u0930", 0],
   ])("%s", (_name, target, keys, typed, errors) => {
     expect(typeKeys(layout, target, keys)).toEqual({ typed, errors });
+  });
+});
+
+describe("the run's effects", () => {
+  it.each([
+    // A wrong key is typed in place and reaches the key statistics and the sound as an error.
+    ["typed freely", false, ["x", "b"], "xb", [["a", true], ["b", false]]],
+    // A refused key is recorded as an error against the unit still due.
+    ["stopped on an error", true, ["x", "a", "b"], "ab", [["a", true], ["a", false], ["b", false]]],
+  ])("%s: every key is recorded against the unit due", (_name, stopOnError, texts, typed, stats) => {
+    const fx = { recordKeyStat: vi.fn(), playSound: vi.fn(), touchStreak: vi.fn() };
+    const run = new TypingRun(
+      { targetText: "ab", allowBackspace: true, backspaceMode: "full", timeLimitSec: null, unitMode: "grapheme" },
+      0,
+    );
+    const opts = { layoutId: "en_qwerty" as const, layoutEpoch: 0, allowTabs: false, allowParagraphs: false, stopOnError };
+    texts.forEach((text, i) => run.commit(text, 0, opts, fx, i + 1));
+    expect(run.engine.typedText).toBe(typed);
+    expect(fx.recordKeyStat.mock.calls).toEqual(stats);
+    expect(fx.playSound.mock.calls).toEqual(stats.map(([, error]) => [error]));
+    expect(fx.touchStreak).toHaveBeenCalledTimes(1);
   });
 });
