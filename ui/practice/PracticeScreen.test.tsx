@@ -406,10 +406,15 @@ describe("PracticeScreen", () => {
     const rows = within(screen.getByRole("list", { name: "Recent practice sessions" })).getAllByRole("listitem");
     expect(rows.map((r) => r.textContent)).toEqual(["38 WPM96.3% accuracy30spending", "20 WPM88.0% accuracy61ssynced"]);
 
-    // A run under one second is stored as one second.
-    await complete({ elapsedSec: 0, typedChars: 3, correctedErrors: 0 });
+    // A run under one second is stored as one second; backspaces over right letters correct no error.
+    await complete({ elapsedSec: 0, typedChars: 3, correctedErrors: 0, backspaceCount: 2 });
     expect(api.savePracticeSession).toHaveBeenLastCalledWith(
-      expect.objectContaining({ durationSec: 1, keystrokesTotal: 3, layoutId: "layout-hi-remington-gail" }),
+      expect.objectContaining({
+        durationSec: 1,
+        keystrokesTotal: 3,
+        errorsCorrected: 0,
+        layoutId: "layout-hi-remington-gail",
+      }),
     );
   });
 

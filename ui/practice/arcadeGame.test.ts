@@ -279,6 +279,17 @@ describe("Falling Words Arcade", () => {
     arcade.state = { ...arcade.state, wordsCleared: 50, boardWords: [{ id: 7, word: "x", xPct: 50, yPct: 88.6 }] };
     arcade.boardTick();
     expect(arcade.state).toMatchObject({ combo: 0, lives: 2, boardWords: [] });
+    // A word that reaches 92 exactly is missed; one that stops just short of it stays.
+    arcade.state = {
+      ...arcade.state,
+      boardWords: [
+        { id: 8, word: "x", xPct: 20, yPct: 88.5 },
+        { id: 9, word: "y", xPct: 60, yPct: 88.4 },
+      ],
+    };
+    arcade.boardTick();
+    expect(arcade.state.lives).toBe(1);
+    expect(arcade.state.boardWords.map((w) => w.id)).toEqual([9]);
   });
 
   it("brings in a word with chance 0.35 while fewer than three are on the board", () => {

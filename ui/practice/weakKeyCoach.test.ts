@@ -24,6 +24,8 @@ const CANDRABINDU = "\u0901"; // ँ
 const AA_SIGN = "\u093E"; // ा
 const VIRAMA = "\u094D"; // ्
 const A = "\u0905"; // अ
+const AU = "\u0914"; // औ
+const HA = "\u0939"; // ह
 const DANDA = "\u0964"; // ।
 const SA = "\u0938"; // स
 const RA = "\u0930"; // र
@@ -144,6 +146,18 @@ describe("buildWeakKeyDrill", () => {
       `${KA}${VIRAMA} ${SA}${VIRAMA} ${RA}${VIRAMA} ${A.repeat(3)} ${A.repeat(3)} ` +
         `${[...virama.words, ...hi(A).words].join(" ")} ${virama.sentence} ${hi(A).sentence} ${[...virama.words, ...hi(A).words].join(" ")}`,
     );
+  });
+
+  // The consonants run from U+0915 to U+0939 and the independent vowels from U+0905 to U+0914, both ends
+  // included; the code points just outside them are placed on three consonants like a sign.
+  it.each([
+    ["the last consonant", HA, `${HA.repeat(3)} ${HA.repeat(3)}`],
+    ["the first independent vowel", A, `${A.repeat(3)} ${A.repeat(3)}`],
+    ["the last independent vowel", AU, `${AU.repeat(3)} ${AU.repeat(3)}`],
+    ["the code point before the vowels", "\u0904", `${KA}\u0904 ${SA}\u0904 ${RA}\u0904`],
+    ["the code point after the consonants", "\u093A", `${KA}\u093A ${SA}\u093A ${RA}\u093A`],
+  ])("writes the group of %s", (_name, letter, group) => {
+    expect(buildWeakKeyDrill(keys(letter, KA), "hi").startsWith(`${group} ${KA.repeat(3)} ${KA.repeat(3)} `)).toBe(true);
   });
 
   it("puts the nukta on letters that keep it apart, so each layout can type the group", () => {
