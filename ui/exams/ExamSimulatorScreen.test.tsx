@@ -397,6 +397,8 @@ describe("exam run", () => {
     finishRun({ accuracy: 80 });
     await act(async () => second.resolve(stored(input, "VLR-LATE")));
     expect(screen.getByText("Did Not Meet Qualifying Cutoff")).toBeTruthy();
+    // A run below the cutoff is stored as not passed.
+    expect(api.saveTypingTestResult.mock.calls[2][0]).toMatchObject({ accuracy: 80, passed: false });
     expect(screen.queryByTestId("exam-certificate")).toBeNull();
     // A refused save keeps the verdict, shows no code, and says the run was not stored.
     await act(async () => third.reject("Failed to begin save_typing_test_result: database is locked"));
