@@ -16,6 +16,7 @@ const KHA_HALF = "\u0916\u094D";
 const SHORT_I = "\u093F";
 const REPH = "\u0930\u094D";
 const RAKAR = "\u094D\u0930";
+const VIRAMA = "\u094D";
 
 /** Applies results as the session view does: append, or replace the last code points. */
 function apply(entered: string, result: { commitText: string | null; backspaceUnits: number }): string {
@@ -58,6 +59,9 @@ describe("RemingtonComposer", () => {
     ["the reph then the aa sign becomes the full ra", [REPH, AA_SIGN], [[REPH, 0], ["\u0930", 2]]],
     ["letter u then pha does not upgrade", [U, PHA], [[U, 0], [PHA, 0]]],
     ["letter i then the reph upgrades to letter ii", [I, REPH], [[I, 0], [II, 1]]],
+    ["the reph then the rakar enters a full ra", [REPH, RAKAR], [[REPH, 0], ["\u0930", 0]]],
+    // A lone virama is no half form: there is no letter for the aa sign to make whole.
+    ["a lone virama then the aa sign", [VIRAMA, AA_SIGN], [[VIRAMA, 0], [AA_SIGN, 0]]],
   ])("without expected text: %s", (_name, keys, want) => {
     expect(typeBlind(keys).map((r) => [r.commitText, r.backspaceUnits])).toEqual(want);
   });
@@ -119,10 +123,32 @@ describe("RemingtonComposer", () => {
     expect(run.composer.hasPendingPrefix()).toBe(false);
   });
 
-  it("enters a held vowel together with an output that does not compose with it", () => {
+  // The reph is no half form to hold for the next letter here: it goes in with the vowel.
+  it.each([
+    ["a letter", KA],
+    ["the reph", REPH],
+  ])("enters a held vowel together with %s that does not compose with it", (_name, key) => {
     const composer = new RemingtonComposer();
     expect(composer.push(A, AA, AA).commitText).toBeNull();
-    expect(composer.push(KA, AA, AA)).toEqual({ commitText: A + KA, backspaceUnits: 0 });
+    expect(composer.push(key, AA, AA)).toEqual({ commitText: A + key, backspaceUnits: 0 });
+    expect(composer.hasPendingPrefix()).toBe(false);
+  });
+
+  // A short i goes under a reph only where the letter there takes it; otherwise it stays held for the next
+  // letter. A consonant after a short i is held as a half form only for a rakar that follows it.
+  it.each([
+    ["a short i under a reph", "\u0927\u093E\u0930\u094D\u092E\u093F\u0915",
+      ["\u0927", AA_SIGN, SHORT_I, "\u092E", REPH, KA], ["\u0927", AA_SIGN, null, null, "\u0930\u094D\u092E\u093F", KA],
+      "\u0927\u093E\u0930\u094D\u092E\u093F\u0915", false],
+    ["a short i before a reph whose letter takes none", "\u0915\u0930\u094D\u092E",
+      [KA, SHORT_I, "\u092E", REPH], [KA, null, null, "\u0930\u094D\u092E"], "\u0915\u0930\u094D\u092E", true],
+    ["a short i then the first letter of a cluster without a rakar", "\u0938\u094D\u0924\u093F",
+      [SHORT_I, "\u0938"], [null, "\u0938\u093F"], "\u0938\u093F", false],
+  ])("%s", (_name, expected, keys, results, entered, shortIHeld) => {
+    const run = typeWithExpected(expected, keys);
+    expect(run.results).toEqual(results);
+    expect(run.entered).toBe(entered);
+    expect(run.composer.hasPendingShortI()).toBe(shortIHeld);
   });
 
   it("upgrades letter u with pha in place only when letter uu is expected", () => {
