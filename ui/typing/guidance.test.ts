@@ -27,6 +27,7 @@ describe("remingtonNextKeyChar", () => {
     ["then the consonant", HI.ki, { shortI: true }, "\u0915"],
     ["a reph ahead: the consonant under it first", HI.rma, {}, "\u092E"],
     ["then the reph", HI.rma, { tail: "\u092E" }, REPH],
+    ["a reph ahead whose letter takes a short i, the i held: the letter", "\u0930\u094D\u0915\u093F", { shortI: true }, "\u0915"],
     ["a vowel built from keys is asked for whole", HI.o, {}, HI.o],
     ["with its first stroke held", HI.o, { compose: A }, AA_SIGN],
     ["with two strokes held", HI.o, { compose: AA }, E_SIGN],
@@ -36,9 +37,12 @@ describe("remingtonNextKeyChar", () => {
     ["three consonants take their short i first", HI.stri, {}, SHORT_I],
     ["then the first half form", HI.stri, { shortI: true }, "\u0938" + VIRAMA],
     ["then the second", HI.stri, { shortI: true, half: "\u0938" + VIRAMA }, "\u0924" + VIRAMA],
+    // द has no half form's key, but द्रि is typed ि, द, ्र.
+    ["a rakar cluster takes its short i first without a half form's key", "\u0926\u094D\u0930\u093F", {}, SHORT_I],
     ["letters without a key are asked for whole", HI.khaa, {}, "\u0916"],
     ["and completed with the aa sign", HI.khaa, { half: "\u0916" + VIRAMA }, AA_SIGN],
     ["a listed conjunct is one output", HI.kssamaa, {}, HI.kssa],
+    ["a listed conjunct with a virama after it: its first half form", "\u0915\u094D\u0937\u094D\u092E\u093E", {}, "\u0915" + VIRAMA],
     ["a rakar at the cursor", RAKAR + "\u092F", {}, RAKAR],
     ["nothing left", "", {}, null],
   ])("%s", (_name, lookahead, pending, want) => {
@@ -60,6 +64,7 @@ describe("keyHint", () => {
     ["a compound letter", "hi_krutidev_010", "\u0916", { code: "BracketLeft", finger: "R_PINKY", instruction: HI.hintKha }],
     ["a compound that needs Shift", "hi_remington_gail", HI.kssa, { code: "BracketLeft", needsShift: true, shiftCode: "ShiftLeft" }],
     ["a Shift output of the left hand", "hi_remington_gail", HI.danda, { code: "Digit1", needsShift: true, shiftCode: "ShiftRight", instruction: HI.hintDanda }],
+    ["a Shift output of the right hand", "hi_inscript", "\u0925", { code: "KeyL", needsShift: true, shiftCode: "ShiftLeft", instruction: "Hold Left Shift + Press '\u0925' (L) with Right Ring" }],
     ["the same output elsewhere on Kruti Dev", "hi_krutidev_010", HI.danda, { code: "KeyA", needsShift: true }],
     ["the earlier of two keys", "hi_remington_gail", ",", { code: "Digit7", needsShift: true }],
     ["an Alt output with a numpad code", "hi_remington_gail", "!", { code: "Digit1", needsAlt: true, altShortcut: "Alt+33", instruction: HI.hintBang }],
