@@ -85,6 +85,13 @@ TEST_F(UpdateCheck, Outcomes) {
          failed("Invalid update manifest: error decoding response body")},
         {"body stalls", {.status = 200, .fault = Fault::StallInBody, .stall = kPastTimeout},
          failed("Invalid update manifest: error decoding response body")},
+        // A whole, newer manifest is no update while the reply around it never ends.
+        {"body stalls after a newer manifest",
+         {.status = 200,
+          .body = manifest("1.0.0", "null", key),
+          .fault = Fault::StallInBody,
+          .stall = kPastTimeout},
+         failed("Invalid update manifest: error decoding response body")},
         {"server error", {.status = 500, .body = "{}"}, failed("Update check returned HTTP 500 Internal Server Error.")},
         {"not found", {.status = 404, .body = ""}, failed("Update check returned HTTP 404 Not Found.")},
         {"odd status", {.status = 299, .body = ""}, failed("Invalid update manifest: error decoding response body")},

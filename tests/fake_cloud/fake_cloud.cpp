@@ -119,10 +119,13 @@ struct FakeCloud::State {
             case Fault::StallInBody: {
                 res.status = reply.status;
                 const auto wait = reply.stall;
-                res.set_chunked_content_provider(reply.content_type, [this, wait](size_t, httplib::DataSink&) {
-                    stall(wait);
-                    return false;  // ends the connection without finishing the body
-                });
+                const std::string start = reply.body;
+                res.set_chunked_content_provider(
+                    reply.content_type, [this, wait, start](size_t, httplib::DataSink& sink) {
+                        if (!start.empty()) sink.write(start.data(), start.size());
+                        stall(wait);
+                        return false;  // ends the connection without finishing the body
+                    });
                 return;
             }
             case Fault::None:

@@ -30,7 +30,7 @@ struct RecordedRequest {
 enum class Fault {
     None,
     StallBeforeReply,  // wait `stall`, then answer
-    StallInBody,       // send status and headers, wait `stall`, then drop the connection
+    StallInBody,       // send status, headers and `body` (if any), wait `stall`, then drop the connection
     CloseConnection,   // drop the connection without answering
     LoseReply,         // handle the request as the server would, then drop the connection unanswered
     RewriteBody,       // handle the request as the server would, then send `rewrite(its body)`
