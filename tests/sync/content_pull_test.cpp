@@ -35,11 +35,13 @@ TEST_F(ContentPull, UpsertsInPlaceWithoutCascadingAndKeepsCourseCodes) {
     exec("INSERT INTO lesson_progress (id, student_id, lesson_id, status) VALUES ('lp-1', '" + guest() +
          "', '" + builtin + "', 'completed')");
 
+    // The update differs from the built-in lesson in every column it carries.
+    RemoteLesson updated = lesson(builtin, "course-en-foundation", "Updated lesson");
+    updated.minWpm = 99;
     RemoteContentManifest m;
     m.courses = {course("course-en-foundation", "changed_code", "Renamed"), course("", "blank_id_course"),
                  course("remote-c", "remote_code", "First"), course("remote-c", "other_code", "Second")};
-    m.lessons = {lesson(builtin, "course-en-foundation", "Updated lesson"), lesson(" \t", "remote-c"),
-                 lesson("remote-l", "remote-c")};
+    m.lessons = {updated, lesson(" \t", "remote-c"), lesson("remote-l", "remote-c")};
     m.passages = {passage("remote-p"), passage("\xC2\xA0")};
     const PullOutcome outcome = apply_manifest(db(), m);
     EXPECT_TRUE(outcome.committed);
@@ -54,10 +56,11 @@ TEST_F(ContentPull, UpsertsInPlaceWithoutCascadingAndKeepsCourseCodes) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM lessons WHERE course_id = 'course-en-foundation'"),
               builtin_lessons);
     EXPECT_EQ(
-        text("SELECT title || '|' || lesson_type || '|' || target_keys_json || '|' || min_accuracy || '|' || "
-             "min_wpm FROM lessons WHERE id = '" +
+        text("SELECT course_id || '|' || title || '|' || lesson_type || '|' || target_keys_json || '|' || "
+             "content_text || '|' || min_accuracy || '|' || min_wpm || '|' || sort_order FROM lessons "
+             "WHERE id = '" +
              builtin + "'"),
-        "Updated lesson|words|[\"Q\"]|88.5|12");
+        "course-en-foundation|Updated lesson|words|[\"Q\"]|qqq|88.5|99|40");
     EXPECT_EQ(text("SELECT status FROM lesson_progress WHERE id = 'lp-1'"), "completed");
 
     // A course with an empty id is written; blank lesson and passage ids are not; the later of two
@@ -75,6 +78,21 @@ TEST_F(ContentPull, UpsertsInPlaceWithoutCascadingAndKeepsCourseCodes) {
     EXPECT_TRUE(apply_manifest(db(), later).committed);
     EXPECT_EQ(count("SELECT COUNT(*) FROM lessons WHERE id = 'remote-l'"), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM passages WHERE id IN ('remote-p', 'remote-p2')"), 2);
+
+    // Pulled again with every field changed, a known lesson and passage are rewritten column by column.
+    RemoteContentManifest again;
+    again.lessons = {
+        {"remote-l", "course-hi-foundation", "Moved", "drill", R"(["W"])", "www", 91.5, 99, 41, 5}};
+    again.passages = {{{"remote-p", "Retitled", "en", "news", "hard", "new text", 7}, 5}};
+    EXPECT_TRUE(apply_manifest(db(), again).committed);
+    EXPECT_EQ(
+        text("SELECT course_id || '|' || title || '|' || lesson_type || '|' || target_keys_json || '|' || "
+             "content_text || '|' || min_accuracy || '|' || min_wpm || '|' || sort_order FROM lessons "
+             "WHERE id = 'remote-l'"),
+        "course-hi-foundation|Moved|drill|[\"W\"]|www|91.5|99|41");
+    EXPECT_EQ(text("SELECT title || '|' || language || '|' || category || '|' || difficulty || '|' || "
+                   "content_text || '|' || word_count || '|' || version FROM passages WHERE id = 'remote-p'"),
+              "Retitled|en|news|hard|new text|7|5");
 }
 
 TEST_F(ContentPull, AFailingElementLosesOnlyItself) {
