@@ -12,6 +12,7 @@
 
 #include "db/database.h"
 #include "test_support.h"
+#include "util/time.h"
 
 namespace velmoran::db {
 namespace {
@@ -68,6 +69,9 @@ TEST(Backup, KeepsTheFiveNewestAndLeavesOtherFilesAlone) {
     touch(dir / "VELMORAN-BACKUP-20000101-000000-000.db");
     touch(dir / "velmoran-backup-20000101-000000-000.sqlite");
     fs::create_directory(dir / "velmoran-backup-19990101-000000-000.db");
+    // Ending like an unfinished copy of ours is not enough to be cleared away as one.
+    touch(dir / "notes.db.part");
+    touch(dir / "notes.db.part-journal");
 
     auto path = db->create_backup();
     ASSERT_TRUE(path.ok()) << path.error();
@@ -79,7 +83,9 @@ TEST(Backup, KeepsTheFiveNewestAndLeavesOtherFilesAlone) {
     EXPECT_EQ(names.count("VELMORAN-BACKUP-20000101-000000-000.db"), 1u);
     EXPECT_EQ(names.count("velmoran-backup-20000101-000000-000.sqlite"), 1u);
     EXPECT_EQ(names.count("velmoran-backup-19990101-000000-000.db"), 1u);
-    EXPECT_EQ(names.size(), 5u + 3u);
+    EXPECT_EQ(names.count("notes.db.part"), 1u);
+    EXPECT_EQ(names.count("notes.db.part-journal"), 1u);
+    EXPECT_EQ(names.size(), 5u + 5u);
 }
 
 TEST(Backup, NewBackupSurvivesWhenItsNameSortsFirst) {
@@ -94,6 +100,30 @@ TEST(Backup, NewBackupSurvivesWhenItsNameSortsFirst) {
     EXPECT_EQ(names.size(), 5u);
     EXPECT_EQ(names.count(fs::path(*path).filename().string()), 1u);
     EXPECT_EQ(names.count("velmoran-backup-29990101-000000-000.db"), 0u);
+}
+
+// A clock set back, or two backups within one millisecond, can give a name that is already taken: the
+// copy fails rather than replace that file, and nothing is pruned.
+TEST(Backup, NameAlreadyTakenFailsAndLeavesThatFileAlone) {
+    TempDir tmp;
+    auto db = std::move(*Database::open(tmp.path()));
+    const fs::path dir = tmp.path() / "backups";
+    // The clock cannot be set from here, so every name of the next few seconds is taken instead.
+    const timespec now = util::now_realtime();
+    const int64_t start_ms = static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    std::set<std::string> taken;
+    for (int64_t ms = start_ms; ms < start_ms + 5000; ++ms) {
+        const timespec at{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000};
+        const std::string name = "velmoran-backup-" + util::compact_utc_millis(at) + ".db";
+        touch(dir / name);
+        taken.insert(name);
+    }
+
+    auto path = db->create_backup();
+    ASSERT_FALSE(path.ok()) << *path;
+    EXPECT_EQ(path.error().rfind("Failed to create SQLite backup: ", 0), 0u) << path.error();
+    EXPECT_EQ(names_in(dir), taken);
+    for (const auto& name : taken) ASSERT_EQ(fs::file_size(dir / name), 1u) << name;
 }
 
 TEST(Backup, MissingFolderFailsAndIsNotCreatedAgain) {
