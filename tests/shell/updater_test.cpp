@@ -39,6 +39,7 @@ protected:
                 res.status = 204;
                 return;
             }
+            res.status = status_;
             res.set_content(description_, "application/json");
         });
         server_.routes().Get("/package.tar.gz", [this](const httplib::Request&, httplib::Response& res) {
@@ -147,6 +148,7 @@ protected:
     std::mutex mutex_;
     std::string description_;
     std::string served_package_;
+    int status_ = 200;  // of a reply with a description
     std::vector<std::string> queries_;
     std::deque<std::function<void()>> main_loop_;
     std::vector<std::string> events_;
@@ -296,6 +298,41 @@ TEST_F(UpdaterTest, APackageThatFailsAnyCheckInstallsNothing) {
     EXPECT_EQ(current(), "versions/0.1.62");
     EXPECT_EQ(backups_, backups_before);
     EXPECT_TRUE(cache_files().empty());
+
+    // A package swapped in the cache folder after its download is checked again before it is installed.
+    serve("0.1.67", package_, signature_for(key_, package_, "0.1.67"));
+    const std::string swap_args = R"({"rid":)" + std::to_string(check_rid()) + "}";
+    ASSERT_TRUE(call("download", swap_args).ok());
+    ASSERT_EQ(cache_files().size(), 1u);
+    velmoran::testing::write_file(
+        dir_.path() / "cache" / cache_files().front(),
+        make_tar_gz(app_tree("velmoran-typing-tutor-0.1.67-linux-x86_64", "swapped")));
+    auto swapped = call("install", swap_args);
+    ASSERT_FALSE(swapped.ok());
+    EXPECT_EQ(swapped.error(), "The update package does not match its signature");
+    EXPECT_EQ(current(), "versions/0.1.62");
+    EXPECT_FALSE(fs::exists(root_ / "versions" / "0.1.67"));
+    EXPECT_EQ(backups_, backups_before);
+}
+
+TEST_F(UpdaterTest, AReplyOutsideTheSuccessStatusesGivesNoHandle) {
+    start(options(update::format_public_key(key_.public_key())));
+    // Each with a valid description of a newer version: only the status refuses it.
+    for (const int status : {300, 404, 500}) {
+        {
+            std::lock_guard lock(mutex_);
+            status_ = status;
+        }
+        auto reply = call("check");
+        ASSERT_FALSE(reply.ok()) << status;
+        EXPECT_EQ(reply.error(), "The update server answered with HTTP status " + std::to_string(status));
+    }
+    {
+        std::lock_guard lock(mutex_);
+        status_ = 200;
+    }
+    EXPECT_EQ(check_rid(), 1)
+        << "the same description with 200 is taken, and the refused replies left no handle";
 }
 
 TEST_F(UpdaterTest, CheckingAgainKeepsTheHandleOfTheSameRelease) {
