@@ -25,6 +25,8 @@ TEST(UpdateVersions, ComparesBySemanticVersionPrecedence) {
         {"1.0.0-alpha.beta", "1.0.0-beta"},
         {"1.0.0-beta.2", "1.0.0-beta.11"},
         {"1.0.0-beta.11", "1.0.0-rc.1"},
+        {"1.0.0-rc.2", "1.0.0-rc.3"},  // numbers of the same length
+        {"1.0.0-rc.19", "1.0.0-rc.20"},
         {"1.0.0-rc.1", "1.0.0"},
         {"18446744073709551614.0.0", "18446744073709551615.0.0"},
     };
@@ -118,6 +120,12 @@ TEST(UpdateReleaseDescription, NothingWhenNotStrictlyNewerOrNotForThisPlatform) 
     auto prerelease = read_release(R"({"version":"0.1.67-rc.1","platforms":{}})", v("0.1.67"), "linux-x86_64");
     ASSERT_TRUE(prerelease.ok());
     EXPECT_FALSE(prerelease->has_value());
+    // An earlier release candidate while a later one runs.
+    auto candidate = read_release(R"({"version":"1.0.0-rc.2","platforms":{"linux-x86_64":)"
+                                  R"({"url":"https://d.example/p","signature":"s"}}})",
+                                  v("1.0.0-rc.3"), "linux-x86_64");
+    ASSERT_TRUE(candidate.ok());
+    EXPECT_FALSE(candidate->has_value());
 }
 
 TEST(UpdateReleaseDescription, MalformedDescriptionsFail) {
