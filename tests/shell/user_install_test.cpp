@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "update_test_support.h"
@@ -39,11 +42,67 @@ TEST(UserInstallLayout, OnlyTheVersionsLayoutWithItsLinkIsAPerUserInstall) {
     // The same tree without its link, a system prefix and a build folder are system installs.
     const fs::path unlinked = dir.path() / "other" / "versions" / "0.1.62" / "bin" / kExecutable;
     write_file(unlinked, "x");
-    for (const fs::path& path : {unlinked, fs::path("/usr/bin") / kExecutable, dir.path() / "build" / kExecutable}) {
+    // A link beside a version folder that does not sit in `versions` is not the layout either.
+    const fs::path linked_elsewhere = dir.path() / "linked" / "other" / "0.1.62" / "bin" / kExecutable;
+    write_file(linked_elsewhere, "x");
+    fs::create_directory_symlink("other/0.1.62", dir.path() / "linked" / "current");
+    for (const fs::path& path : {unlinked, linked_elsewhere, fs::path("/usr/bin") / kExecutable,
+                                 dir.path() / "build" / kExecutable}) {
         const InstallLayout system = detect_layout(path);
         EXPECT_FALSE(system.per_user) << path;
         EXPECT_EQ(installed_executable(system), path) << path;
     }
+}
+
+// `tar_gz` with the regular-file type bits in each hard link's mode field, as some tar writers store it
+// (libarchive's writer keeps only the permissions there). Read back, such a link is a regular file that
+// names another one.
+std::string with_typed_hard_links(const std::string& tar_gz) {
+    std::string tar;
+    archive* reader = archive_read_new();
+    archive_read_support_filter_gzip(reader);
+    archive_read_support_format_raw(reader);
+    archive_read_open_memory(reader, tar_gz.data(), tar_gz.size());
+    archive_entry* whole = nullptr;
+    if (archive_read_next_header(reader, &whole) == ARCHIVE_OK) {
+        char buffer[4096];
+        for (la_ssize_t got; (got = archive_read_data(reader, buffer, sizeof buffer)) > 0;)
+            tar.append(buffer, got);
+    }
+    archive_read_free(reader);
+    for (size_t at = 0; at + 512 <= tar.size() && tar[at] != '\0';) {
+        char* header = tar.data() + at;
+        const unsigned long size = std::strtoul(std::string(header + 124, 12).c_str(), nullptr, 8);
+        if (header[156] == '1') {
+            const unsigned long perms = std::strtoul(std::string(header + 100, 8).c_str(), nullptr, 8);
+            std::snprintf(header + 100, 8, "%07lo", (perms & 07777) | 0100000);
+            std::memset(header + 148, ' ', 8);
+            unsigned sum = 0;
+            for (size_t i = 0; i < 512; ++i) sum += static_cast<unsigned char>(header[i]);
+            std::snprintf(header + 148, 8, "%06o", sum);  // six digits and a NUL; the space after stays
+        }
+        at += 512 + (size + 511) / 512 * 512;
+    }
+    std::string out;
+    archive* writer = archive_write_new();
+    archive_write_add_filter_gzip(writer);
+    archive_write_set_format_raw(writer);
+    archive_write_open(
+        writer, &out, nullptr,
+        [](archive*, void* data, const void* buffer, size_t length) -> la_ssize_t {
+            static_cast<std::string*>(data)->append(static_cast<const char*>(buffer), length);
+            return static_cast<la_ssize_t>(length);
+        },
+        nullptr);
+    archive_entry* entry = archive_entry_new();
+    archive_entry_set_filetype(entry, AE_IFREG);
+    archive_entry_set_size(entry, static_cast<la_int64_t>(tar.size()));
+    archive_write_header(writer, entry);
+    archive_write_data(writer, tar.data(), tar.size());
+    archive_entry_free(entry);
+    archive_write_close(writer);
+    archive_write_free(writer);
+    return out;
 }
 
 class UserInstallTest : public ::testing::Test {
@@ -107,10 +166,14 @@ TEST_F(UserInstallTest, ABadPackageInstallsNothing) {
         entries.insert(entries.end(), extra.begin(), extra.end());
         return entries;
     };
+    UnpackLimits three_entries;
+    three_entries.max_entries = 3;
     struct Case {
         std::string name;
         std::vector<PackageEntry> entries;
         std::string error;
+        UnpackLimits limits = {};
+        bool typed_hard_links = false;
     };
     const std::vector<Case> cases = {
         {"a path leaving the folder", tree({{"top/../../evil", "x"}}), problem + "an entry's path leaves its folder"},
@@ -121,14 +184,23 @@ TEST_F(UserInstallTest, ABadPackageInstallsNothing) {
         {"a symbolic link", tree({{"top/lib", "/etc", AE_IFLNK, 0777}}), problem + "\"top/lib\" is neither a folder nor a file"},
         {"a hard link", tree({{"top/bin/copy", "", AE_IFREG, 0755, "top/bin/velmoran-typing-tutor"}}),
          problem + "\"top/bin/copy\" is neither a folder nor a file"},
+        {"a hard link typed as a file",
+         tree({{"top/bin/copy", "", AE_IFREG, 0755, "top/bin/velmoran-typing-tutor"}}),
+         problem + "\"top/bin/copy\" is neither a folder nor a file",
+         {},
+         true},
         {"a device", tree({{"top/dev", "", AE_IFCHR, 0600}}), problem + "\"top/dev\" is neither a folder nor a file"},
         {"no executable", {{"top/share/readme", "x"}}, problem + "it holds no bin/velmoran-typing-tutor"},
         {"an executable that cannot run", {{"top/bin/velmoran-typing-tutor", "x", AE_IFREG, 0644}},
          problem + "it holds no bin/velmoran-typing-tutor"},
         {"empty", {}, problem + "it is empty"},
+        {"more entries than the limit", app_tree("top", "new"), problem + "it holds too many entries",
+         three_entries},
     };
     for (const Case& c : cases) {
-        auto done = install_package(layout_, package(c.entries), "0.1.67", kExecutable);
+        const fs::path path = package(c.entries);
+        if (c.typed_hard_links) write_file(path, with_typed_hard_links(read_file(path)));
+        auto done = install_package(layout_, path, "0.1.67", kExecutable, c.limits);
         ASSERT_FALSE(done.ok()) << c.name;
         EXPECT_EQ(done.error(), c.error) << c.name;
         EXPECT_EQ(current(), "versions/0.1.62") << c.name;
