@@ -3,8 +3,9 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import type { StudentProfile } from "./types";
-import { APP_VERSION } from "./config";
+import { APP_VERSION, DEFAULT_API_BASE_URL } from "./config";
 import { dropFocus } from "./testing/dropFocus";
+import { result } from "../reports/resultFixture";
 
 // Screens of other features are replaced by stubs that expose the properties the root gives them.
 const captured = vi.hoisted(() => ({
@@ -37,6 +38,16 @@ vi.mock("../settings/SettingsScreen", () => ({
     return <p>settings screen</p>;
   },
 }));
+// The typing test keeps its real screen (a test below presses through to it); its properties are recorded too.
+vi.mock("../tests/TypingTestScreen", async (importOriginal) => {
+  const actual = await importOriginal<typeof import("../tests/TypingTestScreen")>();
+  return {
+    TypingTestScreen: (props: Parameters<typeof actual.TypingTestScreen>[0]) => {
+      captured.props.typingTest = props as unknown as Record<string, unknown>;
+      return <actual.TypingTestScreen {...props} />;
+    },
+  };
+});
 const updater = vi.hoisted(() => ({ checkSignedUpdate: vi.fn(), restartApp: vi.fn() }));
 vi.mock("./frameworkUpdater", () => updater);
 
@@ -208,7 +219,8 @@ describe("App inside the shell", () => {
         return [profile("p1", "Guest Student", true)];
       },
       cloud_auth_status: AUTH_IN,
-      check_app_updates: NO_UPDATE,
+      // The server names its latest version even when it is the one running: no update to offer.
+      check_app_updates: { ...NO_UPDATE, latestVersion: APP_VERSION },
       trigger_sync_now: {},
       get_student_progress_summary: summary(33),
     });
@@ -225,6 +237,7 @@ describe("App inside the shell", () => {
     await userEvent.click(nav("Settings"));
     await waitFor(() => expect(captured.props.settings.health).toMatchObject({ status: "ok" }));
     expect(captured.props.settings.healthError).toBeNull();
+    expect(screen.queryByText(/New Software Update Available/)).toBeNull();
   });
 
   it("runs start-up once under strict mode and still applies its answers", async () => {
@@ -249,6 +262,52 @@ describe("App inside the shell", () => {
     expect(screen.getByRole("heading", { level: 1 }).textContent).toMatch(/, ASHA \(DEMO0001\)$/);
   });
 
+  it("hands the active profile's own name and target speed to the reports and typing test screens", async () => {
+    installShell({
+      app_health_check: {},
+      list_student_profiles: [{ ...profile("p1", "Asha Verma", true), targetWpm: 20 }],
+      cloud_auth_status: AUTH_IN,
+      check_app_updates: NO_UPDATE,
+      trigger_sync_now: {},
+      get_student_progress_summary: summary(0),
+      list_typing_test_results: [result("aaaa0001", { studentId: "p1" })],
+      list_passages: [],
+    });
+    render(<App />);
+    await waitFor(() =>
+      expect(screen.getByRole("heading", { level: 1 }).textContent).toMatch(/, ASHA \(DEMO0001\)$/),
+    );
+
+    // A certificate carries the student's full name, not the header's short cloud form.
+    await userEvent.click(nav("Reports & Certificates"));
+    const certificate = await screen.findByTestId("certificate");
+    expect(within(certificate).getByText("Asha Verma")).toBeTruthy();
+    expect(certificate.textContent).not.toContain("ASHA (DEMO0001)");
+
+    // The pass bar of a run follows the profile's own target.
+    await userEvent.click(nav("Typing Test"));
+    expect(captured.props.typingTest).toMatchObject({ studentId: "p1", targetWpm: 20 });
+  });
+
+  it.each([
+    ["the account's server", "https://a.example", "https://a.example"],
+    ["the default server when the account names none", "", DEFAULT_API_BASE_URL],
+  ])("signed out and online at start: checks %s for updates and does not sync", async (_, given, checked) => {
+    const invoke = installShell({
+      app_health_check: {},
+      list_student_profiles: [profile("p1", "Asha", true)],
+      cloud_auth_status: { ...AUTH_OUT, apiBaseUrl: given },
+      check_app_updates: NO_UPDATE,
+      trigger_sync_now: {},
+      get_student_progress_summary: summary(0),
+    });
+    render(<App />);
+    await waitFor(() => expect(commands(invoke)).toContain("check_app_updates"));
+    expect(invoke).toHaveBeenCalledWith("check_app_updates", { apiBaseUrl: checked });
+    expect(commands(invoke)).not.toContain("trigger_sync_now");
+    expect(screen.getByText("Cloud Not Linked")).toBeTruthy();
+  });
+
   it("checks the default server when the account status fails, shows the health failure, and keeps the guest", async () => {
     const invoke = installShell({
       app_health_check: () => {
@@ -268,11 +327,12 @@ describe("App inside the shell", () => {
     expect(captured.props.settings.healthError).toBe("bridge down");
   });
 
-  it("started offline: no update check or sync until the network comes back", async () => {
+  it("started offline: no update check or sync until the network comes back, then the synced profiles", async () => {
     setOnline(false);
+    let profiles = [profile("p1", "Asha", true)];
     const invoke = installShell({
       app_health_check: {},
-      list_student_profiles: [profile("p1", "Asha", true)],
+      list_student_profiles: () => profiles,
       cloud_auth_status: AUTH_IN,
       check_app_updates: UPDATE,
       trigger_sync_now: {},
@@ -282,6 +342,8 @@ describe("App inside the shell", () => {
     await screen.findByText("Cloud Online (learner01)");
     expect(commands(invoke)).not.toContain("check_app_updates");
     expect(commands(invoke)).not.toContain("trigger_sync_now");
+    // The sync brings the profile's new name from the cloud.
+    profiles = [profile("p1", "Meera", true)];
 
     setOnline(true);
     // The sync's listener comes with the effects of the render that shows the cloud user, which may not
@@ -290,6 +352,9 @@ describe("App inside the shell", () => {
       window.dispatchEvent(new Event("online"));
       expect(commands(invoke)).toContain("trigger_sync_now");
     });
+    await waitFor(() =>
+      expect(screen.getByRole("heading", { level: 1 }).textContent).toMatch(/, MEERA \(DEMO0001\)$/),
+    );
     await screen.findByText(/New Software Update Available: v0\.2\.0/);
 
     await userEvent.click(screen.getByRole("button", { name: "Later" }));
@@ -326,6 +391,31 @@ describe("App inside the shell", () => {
     });
     await waitFor(() => expect(commands(invoke)).toContain("check_app_updates"));
     expect(commands(invoke)).not.toContain("trigger_sync_now");
+  });
+
+  it("signs in through the settings screen: the profiles are read again", async () => {
+    let profiles = [profile("p1", "Asha", true)];
+    const invoke = installShell({
+      app_health_check: {},
+      list_student_profiles: () => profiles,
+      cloud_auth_status: AUTH_OUT,
+      check_app_updates: NO_UPDATE,
+      get_student_progress_summary: summary(0),
+    });
+    render(<App />);
+    await screen.findByText("Asha", { selector: "aside p" });
+    await waitFor(() => expect(commands(invoke)).toContain("check_app_updates"));
+    const listed = () => commands(invoke).filter((c) => c === "list_student_profiles").length;
+    expect(listed()).toBe(1);
+    // Signing in links the profiles to the account, which may rename them.
+    profiles = [profile("p1", "Asha Verma", true)];
+    await userEvent.click(nav("Settings"));
+    act(() =>
+      (captured.props.settings.onAuthChanged as (i: unknown) => void)({ username: "learner01", firstName: "Demo", studentCode: null }),
+    );
+    expect(screen.getByText("Cloud Online (learner01)")).toBeTruthy();
+    await screen.findByText("Asha Verma", { selector: "aside p" });
+    expect(listed()).toBe(2);
   });
 
   it("reads the summary on every screen change and drops a late answer for an earlier request", async () => {
@@ -556,17 +646,20 @@ describe("App inside the shell", () => {
     expect(retry.every((button) => !(button as HTMLButtonElement).disabled)).toBe(true);
   });
 
-  it("opens the server's download page when the update names no address", async () => {
+  it.each([
+    ["the server's download page when the update names no address", null, "https://cloud.test/downloads/"],
+    ["the address the update names", "https://dl.example/v2.exe", "https://dl.example/v2.exe"],
+  ])("opens %s", async (_, downloadUrl, opened) => {
     const invoke = installShell({
       app_health_check: {},
       list_student_profiles: [profile("p1", "Asha", true)],
       cloud_auth_status: { ...AUTH_OUT, apiBaseUrl: "https://cloud.test//" },
-      check_app_updates: UPDATE,
+      check_app_updates: { ...UPDATE, downloadUrl },
       get_student_progress_summary: summary(0),
       open_external_url: null,
     });
     render(<App />);
     await userEvent.click(await screen.findByRole("button", { name: "Download Update" }));
-    expect(invoke).toHaveBeenCalledWith("open_external_url", { url: "https://cloud.test/downloads/" });
+    expect(invoke).toHaveBeenCalledWith("open_external_url", { url: opened });
   });
 });
