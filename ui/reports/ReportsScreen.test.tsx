@@ -188,6 +188,14 @@ describe("ReportsScreen", () => {
     await act(async () => replies.get("s-4")!([result("dddd0001")]));
     expect(certificate().textContent).toContain("VLR-2026-DDDD0001");
     expect(certificate().textContent).toContain("Kiran Rao");
+
+    // The earlier student's reply comes last: the shown list stays the later one's.
+    rerender(show({ studentId: "s-5", studentName: "Nita Sen" }));
+    rerender(show({ studentId: "s-6", studentName: "Om Prakash" }));
+    await act(async () => replies.get("s-6")!([result("ffff0001")]));
+    await act(async () => replies.get("s-5")!([result("eeee0001")]));
+    expect(certificate().textContent).toContain("VLR-2026-FFFF0001");
+    expect(certificate().textContent).toContain("Om Prakash");
   });
 
   it("prints the page from both print buttons, which stay off the paper with the selector", async () => {
