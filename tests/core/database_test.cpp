@@ -31,6 +31,15 @@ int64_t count(Database& db, const std::string& sql) {
     return n.ok() ? *n : -1;
 }
 
+std::string text(Database& db, const std::string& sql) {
+    auto guard = db.lock();
+    auto stmt = guard->conn().prepare(sql);
+    auto row = stmt.ok() ? stmt->single_row() : Result<Row>(fail(stmt.error()));
+    auto value = row.ok() ? row->text(0) : Result<std::string>(fail(row.error()));
+    EXPECT_TRUE(value.ok()) << sql << ": " << (value.ok() ? "" : value.error());
+    return value.ok() ? *value : "";
+}
+
 void exec(Database& db, const std::string& sql) {
     auto guard = db.lock();
     auto s = guard->conn().execute_batch(sql);
@@ -64,7 +73,13 @@ TEST(DatabaseOpen, FreshFolderGetsSchemaLayoutsAndGuest) {
 
     EXPECT_EQ(count(*db, "SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name != 'sqlite_sequence'"), 14);
     EXPECT_EQ(count(*db, "SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND name LIKE 'idx_%'"), 4);
-    EXPECT_EQ(count(*db, "SELECT COUNT(*) FROM keyboard_layouts"), 3);
+    EXPECT_EQ(text(*db,
+                   "SELECT group_concat(id || ',' || code || ',' || name || ',' || language || ',' || "
+                   "keymap_json || ',' || is_builtin || ',' || version, '|') "
+                   "FROM (SELECT * FROM keyboard_layouts ORDER BY id)"),
+              "layout-en-qwerty,en_qwerty,English (QWERTY),en,{},1,1|"
+              "layout-hi-inscript,hi_inscript,Hindi (Inscript - Mangal),hi,{},1,1|"
+              "layout-hi-remington-gail,hi_remington_gail,Hindi (Remington Gail - Mangal),hi,{},1,1");
     EXPECT_EQ(count(*db, "SELECT COUNT(*) FROM schema_migrations WHERE (version, name) IN "
                          "(VALUES (1,'001_initial_schema'),(2,'002_student_contact'),(3,'003_student_address'))"),
               3);
@@ -243,6 +258,94 @@ TEST(DatabaseOpen, UnreadableFileFailsToOpen) {
     auto db = Database::open(tmp.path());
     ASSERT_FALSE(db.ok());
     EXPECT_EQ(db.error().rfind("Failed to ", 0), 0u) << db.error();
+}
+
+// A learner linked to an account, with progress, a practice run and a test result on a passage. Each row
+// names only the columns without a default.
+void seed_linked_rows(Database& db) {
+    exec(db,
+         "INSERT INTO users (id) VALUES ('u1');"
+         "INSERT INTO student_profiles (id, user_id, display_name) VALUES ('st', 'u1', 'Asha');"
+         "INSERT INTO lesson_progress (id, student_id, lesson_id) VALUES ('lp', 'st', 'lesson-en-01');"
+         "INSERT INTO practice_sessions (id, student_id, lesson_id, layout_id, started_at, duration_sec, "
+         "gross_wpm, net_wpm, accuracy, keystrokes_total, errors_uncorrected) VALUES "
+         "('ps', 'st', 'lesson-en-01', 'layout-en-qwerty', '2026-01-01T00:00:00Z', 60, 30, 28, 95, 300, 2);"
+         "INSERT INTO passages (id, title, language, content_text, word_count) "
+         "VALUES ('pa', 'P', 'en', 'a', 1);"
+         "INSERT INTO typing_tests (id, passage_id, layout_id) VALUES ('tt', 'pa', 'layout-en-qwerty');"
+         "INSERT INTO typing_test_results (id, student_id, test_id, passage_id, layout_id, started_at, "
+         "completed_at, duration_sec, gross_wpm, net_wpm, cpm, accuracy, chars_correct, chars_incorrect) "
+         "VALUES ('tr', 'st', 'tt', 'pa', 'layout-en-qwerty', '2026-01-01T00:00:00Z', "
+         "'2026-01-01T00:01:00Z', 60, 30, 28, 150, 95, 140, 5);");
+}
+
+TEST(DatabaseSchema, OmittedColumnsTakeTheirDefaults) {
+    TempDir tmp;
+    auto db = open_ok(tmp.path());
+    ASSERT_TRUE(db);
+    seed_linked_rows(*db);
+    EXPECT_EQ(text(*db,
+                   "SELECT target_wpm || ',' || is_active || ',' || preferred_language FROM student_profiles "
+                   "WHERE id = 'st'"),
+              "35,0,en");
+    EXPECT_EQ(text(*db, "SELECT sync_status || ',' || errors_corrected FROM practice_sessions"), "pending,0");
+    EXPECT_EQ(text(*db,
+                   "SELECT passed || ',' || backspace_count || ',' || sync_status || ',' || "
+                   "coalesce(certificate_code, 'none') FROM typing_test_results"),
+              "1,0,pending,none");
+    EXPECT_EQ(text(*db, "SELECT test_mode || ',' || time_limit_sec FROM typing_tests"), "timer,300");
+}
+
+TEST(DatabaseSchema, DeletingAReferencedRowCascadesOrClearsTheReference) {
+    struct Case {
+        const char* deletion;
+        std::vector<const char*> holds;  // each query yields 1 afterwards
+    };
+    const Case cases[] = {
+        {"DELETE FROM lessons WHERE id = 'lesson-en-01'",
+         {"SELECT COUNT(*) = 0 FROM lesson_progress WHERE id = 'lp'",
+          "SELECT COUNT(*) FROM practice_sessions WHERE id = 'ps' AND lesson_id IS NULL"}},
+        {"DELETE FROM passages WHERE id = 'pa'",
+         {"SELECT COUNT(*) FROM typing_tests WHERE id = 'tt' AND passage_id IS NULL",
+          "SELECT COUNT(*) FROM typing_test_results WHERE id = 'tr' AND passage_id IS NULL "
+          "AND test_id = 'tt'"}},
+        {"DELETE FROM typing_tests WHERE id = 'tt'",
+         {"SELECT COUNT(*) FROM typing_test_results WHERE id = 'tr' AND test_id IS NULL "
+          "AND passage_id = 'pa'"}},
+        {"DELETE FROM users WHERE id = 'u1'",
+         {"SELECT COUNT(*) FROM student_profiles WHERE id = 'st' AND user_id IS NULL"}},
+    };
+    for (const Case& c : cases) {
+        TempDir tmp;
+        auto db = open_ok(tmp.path());
+        ASSERT_TRUE(db);
+        seed_linked_rows(*db);
+        exec(*db, c.deletion);
+        for (const char* query : c.holds) EXPECT_EQ(count(*db, query), 1) << c.deletion << " then " << query;
+    }
+}
+
+// Ordering the outbox by id is the order in which changes were queued, so an id is never reused.
+TEST(DatabaseSchema, OutboxIdsAreNeverGivenOutAgain) {
+    TempDir tmp;
+    const std::string insert =
+        "INSERT INTO sync_queue (entity_type, entity_id, operation, payload_json, idempotency_key) VALUES ";
+    {
+        auto db = open_ok(tmp.path());
+        ASSERT_TRUE(db);
+        exec(*db, insert + "('x','1','INSERT','{}','a'),('x','2','INSERT','{}','b')");
+        exec(*db, "DELETE FROM sync_queue WHERE idempotency_key = 'b'");
+        exec(*db, insert + "('x','3','INSERT','{}','c')");
+        EXPECT_EQ(
+            text(*db,
+                 "SELECT group_concat(id || idempotency_key) FROM (SELECT * FROM sync_queue ORDER BY id)"),
+            "1a,3c");
+        exec(*db, "DELETE FROM sync_queue");
+    }
+    auto db = open_ok(tmp.path());
+    ASSERT_TRUE(db);
+    exec(*db, insert + "('x','4','INSERT','{}','d')");
+    EXPECT_EQ(count(*db, "SELECT id FROM sync_queue WHERE idempotency_key = 'd'"), 4);
 }
 
 TEST(DatabaseLock, AnExceptionInsideAStepPoisonsForGood) {
