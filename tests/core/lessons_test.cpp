@@ -260,6 +260,13 @@ TEST_F(CourseSeeding, AddsOnlyWhatIsMissing) {
         auto guard = (*db)->lock();
         const auto& conn = guard->conn();
         EXPECT_EQ(*conn.query_integer("SELECT COUNT(*) FROM courses"), 2);
+        auto courses = conn.prepare(
+            "SELECT group_concat(id || ',' || code || ',' || title || ',' || language || ',' || "
+            "layout_code || ',' || sort_order || ',' || version, '|') "
+            "FROM (SELECT * FROM courses ORDER BY id)");
+        EXPECT_EQ(*courses->single_row()->text(0),
+                  "course-en-foundation,en_foundation,English Touch Typing Foundation,en,en_qwerty,1,1|"
+                  "course-hi-foundation,hi_foundation,Hindi Unicode (Mangal) Foundation,hi,hi_inscript,2,1");
         EXPECT_EQ(
             *conn.query_integer("SELECT COUNT(*) FROM lessons WHERE course_id = 'course-en-foundation'"), 32);
         EXPECT_EQ(
