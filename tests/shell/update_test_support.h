@@ -76,12 +76,11 @@ struct PackageEntry {
     std::string hardlink = {};
 };
 
-// A gzip-compressed tar file of `entries`, in their order.
-inline std::string make_tar_gz(const std::vector<PackageEntry>& entries) {
-    std::string out;
+// A writer of gzip-compressed output, in the format `set_format` chooses, appended to `out`.
+inline archive* open_gzip_writer(std::string& out, int (*set_format)(archive*)) {
     archive* writer = archive_write_new();
     archive_write_add_filter_gzip(writer);
-    archive_write_set_format_pax_restricted(writer);
+    set_format(writer);
     archive_write_open(
         writer, &out, nullptr,
         [](archive*, void* data, const void* buffer, size_t length) -> la_ssize_t {
@@ -89,6 +88,13 @@ inline std::string make_tar_gz(const std::vector<PackageEntry>& entries) {
             return static_cast<la_ssize_t>(length);
         },
         nullptr);
+    return writer;
+}
+
+// A gzip-compressed tar file of `entries`, in their order.
+inline std::string make_tar_gz(const std::vector<PackageEntry>& entries) {
+    std::string out;
+    archive* writer = open_gzip_writer(out, archive_write_set_format_pax_restricted);
     for (const PackageEntry& e : entries) {
         archive_entry* entry = archive_entry_new();
         archive_entry_set_pathname(entry, e.path.c_str());

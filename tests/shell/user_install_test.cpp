@@ -16,6 +16,7 @@ namespace fs = std::filesystem;
 using velmoran::testing::app_tree;
 using velmoran::testing::make_tar_gz;
 using velmoran::testing::make_user_install;
+using velmoran::testing::open_gzip_writer;
 using velmoran::testing::PackageEntry;
 using velmoran::testing::read_file;
 using velmoran::testing::TempDir;
@@ -84,16 +85,7 @@ std::string with_typed_hard_links(const std::string& tar_gz) {
         at += 512 + (size + 511) / 512 * 512;
     }
     std::string out;
-    archive* writer = archive_write_new();
-    archive_write_add_filter_gzip(writer);
-    archive_write_set_format_raw(writer);
-    archive_write_open(
-        writer, &out, nullptr,
-        [](archive*, void* data, const void* buffer, size_t length) -> la_ssize_t {
-            static_cast<std::string*>(data)->append(static_cast<const char*>(buffer), length);
-            return static_cast<la_ssize_t>(length);
-        },
-        nullptr);
+    archive* writer = open_gzip_writer(out, archive_write_set_format_raw);
     archive_entry* entry = archive_entry_new();
     archive_entry_set_filetype(entry, AE_IFREG);
     archive_entry_set_size(entry, static_cast<la_int64_t>(tar.size()));
